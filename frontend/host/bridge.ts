@@ -1,0 +1,137 @@
+/**
+ * The page's door to the desktop host: whether we run inside it, the command
+ * call (`invoke`) and the operations on our own window.
+ *
+ * Commands travel as POST requests to `ipc://localhost/<command>`: a JSON body
+ * (`Content-Type: application/json`) of named arguments, or a raw byte body
+ * (`application/octet-stream`) with `x-kadro-*` headers. The host answers JSON,
+ * text or bytes; a failure is a non-2xx status whose body is the failure text.
+ * When the request itself cannot be made, a JSON call falls back to the host's
+ * message channel. Window operations go over the message channel only.
+ */
+
+interface HostMessageHandler {
+  postMessage(message: unknown): Promise<unknown>;
+}
+
+interface HostGlobal {
+  __VINTRA_DESKTOP__?: boolean;
+  webkit?: { messageHandlers?: Record<string, HostMessageHandler | undefined> };
+}
+
+function hostGlobal(): HostGlobal {
+  return globalThis as unknown as HostGlobal;
+}
+
+/** True when the page runs inside the desktop host; decided once, at load. */
+export const isDesktop: boolean = hostGlobal().__VINTRA_DESKTOP__ === true;
+
+export type InvokeArgs = Record<string, unknown>;
+
+export interface RawCall {
+  body: Uint8Array;
+  headers?: Record<string, string>;
+}
+
+function isRawCall(value: InvokeArgs | RawCall | Uint8Array | undefined): value is RawCall {
+  return typeof value === "object" && value !== null && (value as RawCall).body instanceof Uint8Array;
+}
+
+function messageHandler(name: string): HostMessageHandler | undefined {
+  return hostGlobal().webkit?.messageHandlers?.[name];
+}
+
+async function readAnswer(response: Response): Promise<unknown> {
+  const type = response.headers.get("content-type") ?? "";
+  if (!response.ok) throw await response.text();
+  if (type.startsWith("application/octet-stream")) return new Uint8Array(await response.arrayBuffer());
+  if (type.startsWith("application/json")) return JSON.parse(await response.text());
+  return response.text();
+}
+
+/**
+ * Calls a host command. `args` is an object of named arguments (camel-case
+ * keys), or raw bytes with optional headers. Resolves with the decoded JSON
+ * value, or a `Uint8Array` for a binary answer; rejects with the failure text.
+ */
+export async function invoke<T = unknown>(command: string, args: InvokeArgs | RawCall | Uint8Array = {}): Promise<T> {
+  const url = `ipc://localhost/${command}`;
+  if (args instanceof Uint8Array || isRawCall(args)) {
+    const raw: RawCall = args instanceof Uint8Array ? { body: args } : args;
+    const response = await fetch(url, {
+      method: "POST",
+      headers: { "Content-Type": "application/octet-stream", ...(raw.headers ?? {}) },
+      body: raw.body as BodyInit,
+    });
+    return (await readAnswer(response)) as T;
+  }
+  const json = JSON.stringify(args);
+  let response: Response;
+  try {
+    response = await fetch(url, { method: "POST", headers: { "Content-Type": "application/json" }, body: json });
+  } catch (requestFailure) {
+    const fallback = messageHandler("ipc");
+    if (!fallback) throw requestFailure;
+    return (await fallback.postMessage({ command, args: json })) as T;
+  }
+  return (await readAnswer(response)) as T;
+}
+
+export interface CloseRequestEvent {
+  preventDefault(): void;
+}
+
+/** The page's own window, as the host lets it be used. */
+export interface HostWindow {
+  readonly label: string;
+  setTitle(title: string): Promise<void>;
+  destroy(): Promise<void>;
+  setAlwaysOnTop(onTop: boolean): Promise<void>;
+  /**
+   * Registers a close-request handler; while one is registered the host asks
+   * the page before closing. Resolves with a function that unregisters it.
+   */
+  onCloseRequested(handler: (event: CloseRequestEvent) => void | Promise<void>): Promise<() => void>;
+}
+
+const CLOSE_REQUEST_EVENT = "vintra:close-requested";
+
+async function windowOperation(operation: string, args: Record<string, unknown> = {}): Promise<unknown> {
+  const handler = messageHandler("window");
+  if (!handler) throw "Window operations need the desktop app";
+  return handler.postMessage({ operation, ...args });
+}
+
+function currentLabel(): string {
+  const fromHost = (globalThis as unknown as { __VINTRA_WINDOW_LABEL__?: string }).__VINTRA_WINDOW_LABEL__;
+  return typeof fromHost === "string" ? fromHost : "main";
+}
+
+export function getCurrentWindow(): HostWindow {
+  return {
+    label: currentLabel(),
+    async setTitle(title) {
+      await windowOperation("setTitle", { title });
+    },
+    async destroy() {
+      await windowOperation("destroy");
+    },
+    async setAlwaysOnTop(onTop) {
+      await windowOperation("setAlwaysOnTop", { onTop });
+    },
+    async onCloseRequested(handler) {
+      // The host dispatches CLOSE_REQUEST_EVENT on the window when the user asks
+      // to close it, and closes the window itself only when no listener is
+      // registered. The handler closes explicitly with destroy().
+      const listener = () => {
+        void handler({ preventDefault() {} });
+      };
+      window.addEventListener(CLOSE_REQUEST_EVENT, listener);
+      await windowOperation("listenCloseRequested", { listen: true });
+      return () => {
+        window.removeEventListener(CLOSE_REQUEST_EVENT, listener);
+        void windowOperation("listenCloseRequested", { listen: false }).catch(() => undefined);
+      };
+    },
+  };
+}

@@ -1,0 +1,30 @@
+/// <reference types="vitest/config" />
+import { defineConfig } from "vite";
+import react from "@vitejs/plugin-react";
+import { resolve } from "node:path";
+
+// Two pages: the editor and the detached animation preview. Workers are
+// emitted as ES modules so they can import the same model modules as the page.
+export default defineConfig({
+  root: __dirname,
+  base: "./",
+  plugins: [react()],
+  build: {
+    outDir: process.env.VINTRA_FRONTEND_OUT ?? resolve(__dirname, "dist"),
+    emptyOutDir: true,
+    modulePreload: { polyfill: false },
+    assetsInlineLimit: 0,
+    rollupOptions: {
+      input: {
+        index: resolve(__dirname, "index.html"),
+        preview: resolve(__dirname, "preview.html"),
+      },
+    },
+  },
+  worker: { format: "es" },
+  test: {
+    include: ["**/*.test.ts", "**/*.test.tsx"],
+    exclude: ["node_modules/**", "dist/**", "e2e/**"],
+    environment: "node",
+  },
+});

@@ -1,0 +1,68 @@
+// The small interfaces through which command code reaches the machine: native
+// file dialogs, the system clipboard, windows and the application's data
+// folder. src/host implements them with GTK; test builds substitute scripted
+// answers. Every call here may block and must be made from a blocking job,
+// never from the main thread (the host marshals to the main thread itself).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vintra {
+
+struct FileFilter {
+  std::string name;                     // "PNG", "vintra", "Palette" ...
+  std::vector<std::string> extensions;  // without dot, lower case: {"png"}
+};
+
+class DialogService {
+ public:
+  virtual ~DialogService() = default;
+  // nullopt when the user cancels. `window_label` is the calling window, for transient parenting.
+  virtual std::optional<std::filesystem::path> open_file(const std::string& window_label,
+                                                         const std::vector<FileFilter>& filters) = 0;
+  // Overwrite confirmation on; the first filter's extension is appended when the user typed none.
+  virtual std::optional<std::filesystem::path> save_file(const std::string& window_label,
+                                                         const std::vector<FileFilter>& filters,
+                                                         const std::string& default_name) = 0;
+};
+
+struct ClipboardImage {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  std::vector<uint8_t> rgba;  // width * height * 4, straight (not premultiplied) alpha
+};
+
+// Failures of the clipboard service: `busy` when another program holds it.
+struct ClipboardError {
+  bool busy = false;
+  std::string message;
+};
+
+class ClipboardService {
+ public:
+  virtual ~ClipboardService() = default;
+  // nullopt image with no error: the clipboard holds no image.
+  virtual std::optional<ClipboardImage> read_image(std::optional<ClipboardError>& error) = 0;
+  virtual std::optional<ClipboardError> write_image(const ClipboardImage& image) = 0;
+};
+
+class WindowService {
+ public:
+  virtual ~WindowService() = default;
+  // Opens or re-targets the preview window; returns an error text on failure, nullopt on success.
+  virtual std::optional<std::string> open_preview(const std::string& session) = 0;
+};
+
+struct HostServices {
+  DialogService* dialogs = nullptr;
+  ClipboardService* clipboard = nullptr;
+  WindowService* windows = nullptr;
+  // The application's own data folder (created on demand by the host).
+  std::filesystem::path app_data_dir;
+};
+
+}  // namespace vintra

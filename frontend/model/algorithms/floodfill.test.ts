@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { fillIndices, samePixel, type FillMode } from "./floodfill";
 import { celFromRows, indexRows } from "./test-fixtures";
-import type { Selection } from "./selection";
+import type { Selection } from "../selection-region";
 
 // "." and "," are fully transparent with different colour bits.
 const palette = { ".": 0, ",": 0x12345600, R: 0xff0000ff, B: 0x0000ffff };

@@ -9,7 +9,8 @@
  * neighbours continue across the canvas edges. The queue is the answer: the
  * pixels are listed in the order they were taken.
  */
-import { paintSelectionMask, selectionContains, type Selection } from "./selection";
+import { inSelection, type Selection } from "../selection-region";
+import { paintSelectionMask } from "./selection";
 
 export type FillMode = "contiguous" | "global";
 
@@ -40,7 +41,7 @@ export function fillIndices(
     throw new Error("Invalid fill dimensions");
   }
   if (!Number.isInteger(x) || !Number.isInteger(y) || x < 0 || y < 0 || x >= width || y >= height) return EMPTY;
-  if (selection && !selectionContains(selection, x, y)) return EMPTY;
+  if (selection && !inSelection(selection, x, y)) return EMPTY;
   const seed = pixels[y * width + x];
   if (samePixel(seed, value)) return EMPTY;
   // A full-canvas byte map is cheaper than box arithmetic per pixel on the hot path.

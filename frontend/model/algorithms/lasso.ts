@@ -10,7 +10,9 @@
  * 1024 pixels, so no pixel moves by rounding. Rows are walked with an active
  * edge list, so memory stays in proportion to the number of edges.
  */
-import { maskToSelection, type Selection } from "./selection";
+import type { Selection } from "../selection-region";
+import { traceLine } from "./line";
+import { maskToSelection } from "./selection";
 
 export const MAX_LASSO_POINTS = 65_536;
 
@@ -43,36 +45,15 @@ export function lassoSelection(points: readonly LassoPoint[], width: number, hei
   if (n === 0) return null;
 
   const mask = new Uint8Array(width * height);
+  const setOutline = (x: number, y: number): void => {
+    mask[y * width + x] = 1;
+  };
   for (let i = 0; i < n; i++) {
     const j = i + 1 === n ? 0 : i + 1;
-    drawLine(mask, width, xs[i], ys[i], xs[j], ys[j]);
+    traceLine(xs[i], ys[i], xs[j], ys[j], setOutline);
   }
   fillInterior(mask, width, height, xs, ys);
   return maskToSelection(mask, width, height);
-}
-
-/** The integer line from (x0, y0) to (x1, y1), both ends included, over all octants. */
-function drawLine(mask: Uint8Array, width: number, x0: number, y0: number, x1: number, y1: number): void {
-  const adx = Math.abs(x1 - x0);
-  const ady = Math.abs(y1 - y0);
-  const sx = x0 < x1 ? 1 : -1;
-  const sy = y0 < y1 ? 1 : -1;
-  let err = adx - ady;
-  let x = x0;
-  let y = y0;
-  for (;;) {
-    mask[y * width + x] = 1;
-    if (x === x1 && y === y1) return;
-    const e2 = 2 * err;
-    if (e2 >= -ady) {
-      err -= ady;
-      x += sx;
-    }
-    if (e2 <= adx) {
-      err += adx;
-      y += sy;
-    }
-  }
 }
 
 function fillInterior(mask: Uint8Array, width: number, height: number, xs: Int32Array, ys: Int32Array): void {

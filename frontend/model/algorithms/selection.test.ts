@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { combineSelection, invertedSelection, maskToSelection, type Selection, type SelectionMode } from "./selection";
+import type { Selection } from "../selection-region";
+import { combineSelection, invertedSelection, maskToSelection, type SelectionMode } from "./selection";
 import { selectionRows } from "./test-fixtures";
 
 const W = 6;

@@ -8,15 +8,12 @@
  * mask and reducing that mask back to the normal form, so the result never
  * depends on how the operands were shaped. A full mask is at most 1 MiB.
  */
+import type { Selection } from "../selection-region";
 
-/** A region of the canvas; `mask` (row by row over the box) marks the selected pixels, absent = all. */
-export interface Selection {
-  x: number;
-  y: number;
-  width: number;
-  height: number;
-  mask?: Uint8Array;
-}
+// The record and its membership test live beside the engine; re-exported for
+// the rasterisers that import them from here.
+export type { Selection } from "../selection-region";
+export { inSelection as selectionContains } from "../selection-region";
 
 export type SelectionMode = "replace" | "add" | "subtract";
 
@@ -121,14 +118,6 @@ export function invertedSelection(selection: Selection | null, width: number, he
   const full = new Uint8Array(width * height).fill(1);
   paintSelectionMask(full, width, height, selection, 0);
   return maskToSelection(full, width, height);
-}
-
-/** Whether (x, y) lies in the selection's box and, when it has a mask, its mask byte is set. */
-export function selectionContains(selection: Selection, x: number, y: number): boolean {
-  const cx = x - selection.x;
-  const cy = y - selection.y;
-  if (cx < 0 || cy < 0 || cx >= selection.width || cy >= selection.height) return false;
-  return !selection.mask || selection.mask[cy * selection.width + cx] !== 0;
 }
 
 /**

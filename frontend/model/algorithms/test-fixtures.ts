@@ -2,7 +2,7 @@
  * Small picture fixtures for the algorithm tests: cels and selections drawn as
  * rows of characters, so a table case shows the pixels it is about.
  */
-import type { Selection } from "./selection";
+import type { Selection } from "../selection-region";
 
 /** Builds a cel from rows of characters; `palette` maps each character to a pixel value. */
 export function celFromRows(rows: string[], palette: Record<string, number>): Uint32Array {

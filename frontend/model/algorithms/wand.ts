@@ -8,7 +8,8 @@
  * queue and a visited map as large as the cel instead of recursion, so a
  * 1024x1024 region cannot exhaust the call stack.
  */
-import { maskToSelection, type Selection } from "./selection";
+import type { Selection } from "../selection-region";
+import { maskToSelection } from "./selection";
 
 export function wandSelection(
   pixels: Uint32Array,

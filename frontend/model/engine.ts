@@ -1,0 +1,1067 @@
+/**
+ * The editing engine: the one object per editor window that owns the open
+ * document and everything editing changes — the current frame and layer, the
+ * frame selection, the pixel selection, the internal clipboard, the stroke in
+ * progress, the bounded undo and redo history, the state numbers that say
+ * whether the document is saved, and a cache of composited frames.
+ *
+ * Components read its fields and derived properties, call its operations and
+ * re-render on its notifications (`subscribe`, `getRevision`); the engine
+ * never calls the interface except through those listeners.
+ *
+ * Adding an operation (painting, selection and canvas operations live in
+ * `frontend/model/ops/*.ts` as functions taking the engine; the class holds
+ * only a one-line wrapper for each, in the section at the end):
+ *
+ * 1. Refuse bad arguments first, changing nothing and notifying nothing
+ *    (or throw the operation's fixed "Invalid …" text).
+ * 2. Call `engine.endStroke()` before changing anything, unless the operation
+ *    feeds the open stroke.
+ * 3. Change the current frame or layer only through `engine.setCurrent`, which
+ *    ends the open stroke first and clears the pixel selection when the cel
+ *    changes.
+ * 4. Record the change:
+ *    - pixels of the current cel: write them with `engine.setPixel` (checked)
+ *      or `engine.writeStrokePixel` (index already checked), reading the value
+ *      before the stroke with `engine.strokeBase`; then `engine.endStroke()`
+ *      (or leave the stroke open for the canvas to end);
+ *    - a whole-document change: `engine.structure(mutate)`;
+ *    - anything else: apply it, then `engine.commit(undo, redo, bytes, kind)`
+ *      with a cost from `./history` (`celChangesCost`, `colorReplacementCost`, …).
+ *      Undo and redo actions must copy what they install, never hand out
+ *      their stored arrays.
+ * 5. Drop stale composites: `engine.invalidate(frameId)` for one frame,
+ *    `engine.invalidate()` for all.
+ * 6. Notify with `engine.emit()` unless `commit` already did.
+ */
+import { blendCelInto, isBlendMode } from "./blend";
+import { compositeFrame } from "./composite";
+import {
+  MAX_DOCUMENT_PIXELS,
+  MAX_FRAMES,
+  MAX_FRAME_DURATION_MS,
+  MAX_LAYERS,
+  MAX_NAME_LENGTH,
+  MAX_TAGS,
+  MAX_TAG_NAME_LENGTH,
+  MIN_FRAME_DURATION_MS,
+  TAG_DIRECTIONS,
+  cloneProject,
+  createCel,
+  createLayer,
+  createProject,
+  newId,
+  type AnimationTag,
+  type BlendMode,
+  type Frame,
+  type Layer,
+  type Project,
+  type TagDirection,
+} from "./document";
+import {
+  DURATION_BYTES,
+  LAYER_UPDATE_BYTES,
+  layerVisibilityCost,
+  selectedDurationsCost,
+  snapshotCost,
+  strokeCost,
+  tagsCost,
+  trimUndoStack,
+  type HistoryEntry,
+  type HistoryKind,
+} from "./history";
+import { cloneSelection, inSelection, type ClipboardContent, type Selection } from "./selection-region";
+import { PendingPixels, type PixelPerfectStroke } from "./stroke";
+import { normalizeName, toWellFormedText, trimTagName } from "./text";
+
+export type { ClipboardContent, Selection } from "./selection-region";
+export { cloneSelection, inSelection } from "./selection-region";
+
+/** The timeline's frame selection, captured before changes that reorder frames and restored by their undo and redo. */
+export interface FrameView {
+  /** The current frame's id. */
+  active: string;
+  /** Ids of the selected frames. */
+  selected: string[];
+  /** The fixed end of range selections. */
+  anchor: string;
+}
+
+export type FrameSelectMode = "single" | "toggle" | "range" | "addRange";
+
+/** A pixel-perfect stroke in progress with the paint it lays down. */
+export interface PerfectStrokeState {
+  path: PixelPerfectStroke;
+  color: number;
+  operation: "over" | "replace" | "erase";
+}
+
+/** The selection before and after a stroke that also moves or replaces the selection. */
+export interface SelectionChange {
+  before: Selection | null;
+  after: Selection | null;
+}
+
+/** An image added as a layer. */
+export interface LayerImage {
+  name: string;
+  width: number;
+  height: number;
+  pixels: ArrayLike<number>;
+}
+
+/** Layer fields `updateLayer` may change. */
+export interface LayerPatch {
+  name?: string;
+  visible?: boolean;
+  locked?: boolean;
+  opacity?: number;
+  blendMode?: BlendMode;
+}
+
+/** What a structural snapshot restores. */
+interface DocumentSnapshot {
+  document: Project;
+  frameIndex: number;
+  layerIndex: number;
+  view: FrameView;
+}
+
+const FRAME_SELECT_MODES: readonly string[] = ["single", "toggle", "range", "addRange"];
+
+function isDuration(ms: unknown): ms is number {
+  return Number.isInteger(ms) && (ms as number) >= MIN_FRAME_DURATION_MS && (ms as number) <= MAX_FRAME_DURATION_MS;
+}
+
+function copyTags(tags: readonly AnimationTag[]): AnimationTag[] {
+  return tags.map((tag) => ({ ...tag, frameIds: tag.frameIds.slice() }));
+}
+
+function sameTags(a: readonly AnimationTag[], b: readonly AnimationTag[]): boolean {
+  if (a.length !== b.length) return false;
+  return a.every((tag, i) => {
+    const other = b[i];
+    return (
+      tag.id === other.id &&
+      tag.name === other.name &&
+      tag.direction === other.direction &&
+      tag.frameIds.length === other.frameIds.length &&
+      tag.frameIds.every((id, k) => id === other.frameIds[k])
+    );
+  });
+}
+
+function moveItem<T>(list: T[], from: number, to: number): void {
+  const [item] = list.splice(from, 1);
+  list.splice(to, 0, item);
+}
+
+export class EditorEngine {
+  /** The open document, owned by the engine and changed in place by its operations. */
+  document: Project;
+  private currentFrame = 0;
+  private currentLayer = 0;
+  /** Grows each time `replace` installs another document. */
+  documentEpoch = 0;
+  /** The pixel selection on the current cel; null when nothing is selected. */
+  selection: Selection | null = null;
+  /** Put into frame and layer drag data; a drop carrying another token came from another window. */
+  readonly dragToken: string = newId();
+  /** Ids of the frames selected in the timeline; never empty, always holds the current frame. */
+  selectedFrames = new Set<string>();
+  /** The fixed end of range selections. */
+  frameAnchor = "";
+  clipboard: ClipboardContent | null = null;
+  readonly listeners = new Set<() => void>();
+  undoStack: HistoryEntry[] = [];
+  redoStack: HistoryEntry[] = [];
+  /** Pixels changed by the stroke in progress; they always belong to the current cel. */
+  readonly pending = new PendingPixels();
+  perfectStroke: PerfectStrokeState | null = null;
+  /** Counts notifications. */
+  revision = 0;
+  /** Number of the committed document state. */
+  stateId = 0;
+  /** Next state number to hand out; numbers are never reused. */
+  nextStateId = 1;
+  /** State number last saved, or -1 when the document must count as unsaved whatever the history does. */
+  savedStateId = 0;
+  /** Composites by frame id, computed on demand. */
+  readonly composites = new Map<string, Uint32Array>();
+
+  constructor(document: Project = createProject()) {
+    this.document = document;
+    this.resetFrameSelection();
+  }
+
+  // ---------------------------------------------------------------------------
+  // Notification and caching
+  // ---------------------------------------------------------------------------
+
+  /** Adds a listener; answers the function that removes it. Bound, so it can be passed around. */
+  readonly subscribe = (listener: () => void): (() => void) => {
+    this.listeners.add(listener);
+    return () => {
+      this.listeners.delete(listener);
+    };
+  };
+
+  /** Bound, so it can be passed around. */
+  readonly getRevision = (): number => this.revision;
+
+  emit(): void {
+    this.revision++;
+    for (const listener of [...this.listeners]) listener();
+  }
+
+  /** Drops one frame's cached composite, or all of them. */
+  invalidate(frameId?: string): void {
+    if (frameId === undefined) this.composites.clear();
+    else this.composites.delete(frameId);
+  }
+
+  /** The composite of a frame (cached); a blank array, not cached, for an id no frame has. Do not change it. */
+  composite(frameId: string = this.frame.id): Uint32Array {
+    const cached = this.composites.get(frameId);
+    if (cached) return cached;
+    const index = this.findFrameIndex(frameId);
+    if (index < 0) return createCel(this.document.width, this.document.height);
+    const image = compositeFrame(this.document, index);
+    this.composites.set(frameId, image);
+    return image;
+  }
+
+  // ---------------------------------------------------------------------------
+  // Derived properties
+  // ---------------------------------------------------------------------------
+
+  get frameIndex(): number {
+    return this.currentFrame;
+  }
+
+  get layerIndex(): number {
+    return this.currentLayer;
+  }
+
+  /** The live pixels of the current cel. */
+  get pixels(): Uint32Array {
+    return this.document.frames[this.currentFrame].cels[this.currentLayer];
+  }
+
+  get layer(): Layer {
+    return this.document.layers[this.currentLayer];
+  }
+
+  get frame(): Frame {
+    return this.document.frames[this.currentFrame];
+  }
+
+  get editable(): boolean {
+    const layer = this.layer;
+    return layer.visible && !layer.locked;
+  }
+
+  get mergeLayerBlockedByBlend(): boolean {
+    const below = this.document.layers[this.currentLayer - 1];
+    const blocks = (layer: Layer | undefined) => layer !== undefined && (layer.blendMode ?? "normal") !== "normal";
+    return blocks(this.layer) || blocks(below);
+  }
+
+  get canMergeLayerDown(): boolean {
+    const below = this.document.layers[this.currentLayer - 1];
+    return (
+      below !== undefined && this.editable && below.visible && !below.locked && !this.mergeLayerBlockedByBlend
+    );
+  }
+
+  get hasClipboard(): boolean {
+    return this.clipboard !== null;
+  }
+
+  /** The selection, or the whole canvas without one. */
+  get region(): Selection {
+    return this.selection ?? { x: 0, y: 0, width: this.document.width, height: this.document.height };
+  }
+
+  get canRotate(): boolean {
+    const region = this.region;
+    return region.height <= this.document.width && region.width <= this.document.height;
+  }
+
+  get canAddLayer(): boolean {
+    const { layers, frames } = this.document;
+    return layers.length < MAX_LAYERS && this.fits(layers.length + 1, frames.length);
+  }
+
+  get canAddFrame(): boolean {
+    const { layers, frames } = this.document;
+    return frames.length < MAX_FRAMES && this.fits(layers.length, frames.length + 1);
+  }
+
+  /** Indices of the selected frames, ascending. */
+  get selectedFrameIndices(): number[] {
+    const indices: number[] = [];
+    this.document.frames.forEach((frame, index) => {
+      if (this.selectedFrames.has(frame.id)) indices.push(index);
+    });
+    return indices;
+  }
+
+  get selectedFrameCount(): number {
+    return this.selectedFrameIndices.length;
+  }
+
+  get canDuplicateSelectedFrames(): boolean {
+    const total = this.document.frames.length + this.selectedFrameCount;
+    return total <= MAX_FRAMES && this.fits(this.document.layers.length, total);
+  }
+
+  get canDeleteSelectedFrames(): boolean {
+    return this.document.frames.some((frame) => !this.selectedFrames.has(frame.id));
+  }
+
+  get canShowOnlyLayer(): boolean {
+    return this.document.layers.some((layer, index) => layer.visible !== (index === this.currentLayer));
+  }
+
+  get canShowAllLayers(): boolean {
+    return this.document.layers.some((layer) => !layer.visible);
+  }
+
+  get canUndo(): boolean {
+    return this.undoStack.length > 0;
+  }
+
+  get canRedo(): boolean {
+    return this.redoStack.length > 0;
+  }
+
+  get committedStateId(): number {
+    return this.stateId;
+  }
+
+  get hasPendingStroke(): boolean {
+    return this.pending.size > 0;
+  }
+
+  /** Unsaved changes: another committed state than the saved one, or an open stroke that changed a pixel. */
+  get dirty(): boolean {
+    return this.stateId !== this.savedStateId || this.pending.changedCount > 0;
+  }
+
+  /** Whether a document of this size with that many layers and frames stays within the pixel budget. */
+  fits(layers: number, frames: number): boolean {
+    return this.document.width * this.document.height * layers * frames <= MAX_DOCUMENT_PIXELS;
+  }
+
+  // ---------------------------------------------------------------------------
+  // Lookup and the current cel
+  // ---------------------------------------------------------------------------
+
+  findFrameIndex(frameId: string): number {
+    return this.document.frames.findIndex((frame) => frame.id === frameId);
+  }
+
+  findLayerIndex(layerId: string): number {
+    return this.document.layers.findIndex((layer) => layer.id === layerId);
+  }
+
+  /** The live cel of a frame and layer given by id, or null when either is gone. */
+  celById(frameId: string, layerId: string): Uint32Array | null {
+    const frameIndex = this.findFrameIndex(frameId);
+    const layerIndex = this.findLayerIndex(layerId);
+    if (frameIndex < 0 || layerIndex < 0) return null;
+    return this.document.frames[frameIndex].cels[layerIndex];
+  }
+
+  /**
+   * Makes another frame and layer current. The open stroke is ended first, so
+   * its pixels are committed against the cel they were painted on; the pixel
+   * selection belongs to a cel and is cleared when the cel changes.
+   */
+  setCurrent(frameIndex: number, layerIndex: number): void {
+    if (frameIndex === this.currentFrame && layerIndex === this.currentLayer) return;
+    this.endStroke();
+    this.selection = null;
+    this.currentFrame = frameIndex;
+    this.currentLayer = layerIndex;
+  }
+
+  // ---------------------------------------------------------------------------
+  // Frame selection and current layer (no history)
+  // ---------------------------------------------------------------------------
+
+  isFrameSelected(index: number): boolean {
+    const frame = this.document.frames[index];
+    return frame !== undefined && this.selectedFrames.has(frame.id);
+  }
+
+  resetFrameSelection(): void {
+    const id = this.frame.id;
+    this.selectedFrames = new Set([id]);
+    this.frameAnchor = id;
+  }
+
+  normalizeFrameSelection(): void {
+    const ids = new Set(this.document.frames.map((frame) => frame.id));
+    for (const id of this.selectedFrames) if (!ids.has(id)) this.selectedFrames.delete(id);
+    if (!this.selectedFrames.has(this.frame.id)) this.resetFrameSelection();
+    if (!ids.has(this.frameAnchor)) this.frameAnchor = this.frame.id;
+  }
+
+  frameView(): FrameView {
+    return { active: this.frame.id, selected: [...this.selectedFrames], anchor: this.frameAnchor };
+  }
+
+  restoreFrameView(view: FrameView): void {
+    const index = this.findFrameIndex(view.active);
+    if (index >= 0) this.setCurrent(index, this.currentLayer);
+    this.selectedFrames = new Set(view.selected);
+    this.frameAnchor = view.anchor;
+    this.normalizeFrameSelection();
+  }
+
+  selectFrame(index: number, mode: FrameSelectMode = "single"): void {
+    if (!Number.isInteger(index) || index < 0 || index >= this.document.frames.length) return;
+    if (!FRAME_SELECT_MODES.includes(mode)) return;
+    this.endStroke();
+    const frames = this.document.frames;
+    const id = frames[index].id;
+    let current = this.currentFrame;
+    if (mode === "single") {
+      current = index;
+      this.selectedFrames = new Set([id]);
+      this.frameAnchor = id;
+    } else if (mode === "range" || mode === "addRange") {
+      const anchor = Math.max(0, this.findFrameIndex(this.frameAnchor));
+      if (mode === "range") this.selectedFrames.clear();
+      for (let i = Math.min(anchor, index); i <= Math.max(anchor, index); i++) this.selectedFrames.add(frames[i].id);
+      current = index;
+    } else {
+      if (!this.selectedFrames.has(id)) {
+        this.selectedFrames.add(id);
+        current = index;
+      } else if (this.selectedFrames.size > 1) {
+        this.selectedFrames.delete(id);
+        if (index === this.currentFrame) current = this.selectedFrameIndices[0];
+      }
+      this.frameAnchor = frames[current].id;
+    }
+    this.setCurrent(current, this.currentLayer);
+    this.normalizeFrameSelection();
+    this.emit();
+  }
+
+  selectAllFrames(): void {
+    this.endStroke();
+    for (const frame of this.document.frames) this.selectedFrames.add(frame.id);
+    this.emit();
+  }
+
+  collapseFrameSelection(): void {
+    this.endStroke();
+    this.resetFrameSelection();
+    this.emit();
+  }
+
+  selectLayer(index: number): void {
+    if (!Number.isInteger(index) || index < 0 || index >= this.document.layers.length) return;
+    this.endStroke();
+    this.setCurrent(this.currentFrame, index);
+    this.emit();
+  }
+
+  /** Selects a tag's frames; the first of them becomes current and the anchor. */
+  selectAnimationTagFrames(id: string): void {
+    const tag = this.document.tags?.find((candidate) => candidate.id === id);
+    if (!tag) return;
+    const members = new Set(tag.frameIds);
+    const indices = this.document.frames.flatMap((frame, index) => (members.has(frame.id) ? [index] : []));
+    if (indices.length === 0) return;
+    this.endStroke();
+    this.setCurrent(indices[0], this.currentLayer);
+    this.selection = null;
+    this.selectedFrames = new Set(indices.map((index) => this.document.frames[index].id));
+    this.frameAnchor = this.frame.id;
+    this.emit();
+  }
+
+  // ---------------------------------------------------------------------------
+  // Document replacement
+  // ---------------------------------------------------------------------------
+
+  /** Installs another document: clean, without history; the clipboard survives. */
+  replace(document: Project): void {
+    this.pending.clear();
+    this.perfectStroke = null;
+    this.document = document;
+    this.currentFrame = 0;
+    this.currentLayer = document.layers.length - 1;
+    this.selection = null;
+    this.documentEpoch++;
+    this.resetFrameSelection();
+    this.stateId = this.nextStateId++;
+    this.savedStateId = this.stateId;
+    this.undoStack = [];
+    this.redoStack = [];
+    this.invalidate();
+    this.emit();
+  }
+
+  // ---------------------------------------------------------------------------
+  // History
+  // ---------------------------------------------------------------------------
+
+  /** Records a change that has already been applied, trims the history to its budget and notifies. */
+  commit(undo: () => void, redo: () => void, bytes: number, kind?: HistoryKind): void {
+    const before = this.stateId;
+    this.stateId = this.nextStateId++;
+    const entry: HistoryEntry = { undo, redo, before, after: this.stateId, bytes };
+    if (kind) entry.kind = kind;
+    this.undoStack.push(entry);
+    this.redoStack = [];
+    trimUndoStack(this.undoStack);
+    this.emit();
+  }
+
+  undo(): void {
+    this.endStroke();
+    const entry = this.undoStack.pop();
+    if (!entry) return;
+    this.selection = null;
+    entry.undo();
+    this.normalizeFrameSelection();
+    this.stateId = entry.before;
+    this.redoStack.push(entry);
+    this.emit();
+  }
+
+  redo(): void {
+    this.endStroke();
+    const entry = this.redoStack.pop();
+    if (!entry) return;
+    this.selection = null;
+    entry.redo();
+    this.normalizeFrameSelection();
+    this.stateId = entry.after;
+    this.undoStack.push(entry);
+    this.emit();
+  }
+
+  /** Ends the stroke and answers a copy of the document with the number of its state, for saving. */
+  captureSave(): { document: Project; stateId: number } {
+    this.endStroke();
+    return { document: cloneProject(this.document), stateId: this.stateId };
+  }
+
+  /** Called with the number `captureSave` gave once that save succeeded; later edits keep the document dirty. */
+  markSaved(stateId: number): void {
+    this.savedStateId = stateId;
+    this.emit();
+  }
+
+  /** Makes the document count as unsaved until the next successful save or `replace`. */
+  markUnsaved(): void {
+    this.savedStateId = -1;
+    this.emit();
+  }
+
+  // ---------------------------------------------------------------------------
+  // Strokes
+  // ---------------------------------------------------------------------------
+
+  beginStroke(): void {
+    this.endStroke();
+  }
+
+  /**
+   * Writes one pixel of the current cel as part of the open stroke. Nothing
+   * happens on a hidden or locked layer, outside the canvas or outside the
+   * selection; writing the value a pixel already has records nothing.
+   */
+  setPixel(x: number, y: number, value: number): void {
+    if (!this.editable) return;
+    const { width, height } = this.document;
+    if (!Number.isInteger(x) || !Number.isInteger(y) || x < 0 || y < 0 || x >= width || y >= height) return;
+    if (this.selection && !inSelection(this.selection, x, y)) return;
+    this.writeStrokePixel(y * width + x, value);
+  }
+
+  /**
+   * `setPixel` for callers that have already checked the layer, the canvas
+   * bounds and the selection (fills, rasterised brush stamps).
+   */
+  writeStrokePixel(index: number, value: number): void {
+    const cel = this.pixels;
+    const present = cel[index];
+    const next = value >>> 0;
+    if (present === next) return;
+    this.pending.record(cel, index, present, next);
+    cel[index] = next;
+  }
+
+  /** The current cel's value at `index` before the open stroke: what painting is computed from. */
+  strokeBase(index: number): number {
+    return this.pending.baseValue(index, this.pixels[index]);
+  }
+
+  /** Turns the open stroke's changed pixels into one history entry; nothing when none changed. */
+  endStroke(selectionChange?: SelectionChange): void {
+    this.perfectStroke = null;
+    const pending = this.pending;
+    if (pending.changedCount === 0) {
+      if (pending.size > 0) pending.clear();
+      return;
+    }
+    const before = cloneSelection(selectionChange ? selectionChange.before : this.selection);
+    const after = selectionChange ? cloneSelection(selectionChange.after) : before;
+    const { frameId, layerId } = this.locateCel(pending.cel!);
+    const triples = pending.changedTriples();
+    pending.clear();
+    const apply = (valueOffset: 1 | 2, selection: Selection | null) => () => {
+      const frameIndex = this.findFrameIndex(frameId);
+      const layerIndex = this.findLayerIndex(layerId);
+      if (frameIndex < 0 || layerIndex < 0) return;
+      this.setCurrent(frameIndex, layerIndex);
+      this.selection = cloneSelection(selection);
+      const cel = this.document.frames[frameIndex].cels[layerIndex];
+      for (let i = 0; i < triples.length; i += 3) cel[triples[i]] = triples[i + valueOffset];
+      this.invalidate(frameId);
+    };
+    this.commit(apply(1, before), apply(2, after), strokeCost(triples.length / 3, before, after), "stroke");
+  }
+
+  /** Abandons the open stroke, putting back every pixel it changed. */
+  cancelStroke(): void {
+    this.perfectStroke = null;
+    this.pending.restoreBefore();
+    this.pending.clear();
+    this.invalidate(this.frame.id);
+    this.emit();
+  }
+
+  /**
+   * The frame and layer ids of a cel. Pending pixels always belong to the
+   * current cel (every operation that moves away ends the stroke first); the
+   * search keeps a stroke entry honest even if that rule were ever broken.
+   */
+  private locateCel(cel: Uint32Array): { frameId: string; layerId: string } {
+    if (this.pixels !== cel) {
+      for (const frame of this.document.frames) {
+        const layerIndex = frame.cels.indexOf(cel);
+        if (layerIndex >= 0) return { frameId: frame.id, layerId: this.document.layers[layerIndex].id };
+      }
+    }
+    return { frameId: this.frame.id, layerId: this.layer.id };
+  }
+
+  // ---------------------------------------------------------------------------
+  // Structural snapshot
+  // ---------------------------------------------------------------------------
+
+  private snapshot(): DocumentSnapshot {
+    return {
+      document: cloneProject(this.document),
+      frameIndex: this.currentFrame,
+      layerIndex: this.currentLayer,
+      view: this.frameView(),
+    };
+  }
+
+  private installSnapshot(snapshot: DocumentSnapshot): void {
+    this.document = cloneProject(snapshot.document);
+    this.currentFrame = snapshot.frameIndex;
+    this.currentLayer = snapshot.layerIndex;
+    this.restoreFrameView(snapshot.view);
+    this.invalidate();
+  }
+
+  /**
+   * Runs a change of the document's structure as one history entry holding
+   * whole copies before and after. The mutation may change the document (or
+   * install another one), the current indices (through `setCurrent`) and the
+   * frame selection; tags losing frames are pruned afterwards.
+   */
+  structure(mutate: () => void): void {
+    this.endStroke();
+    this.selection = null;
+    const before = this.snapshot();
+    mutate();
+    const tags = this.document.tags;
+    if (tags) {
+      const ids = new Set(this.document.frames.map((frame) => frame.id));
+      this.document.tags = tags
+        .map((tag) => ({ ...tag, frameIds: tag.frameIds.filter((id) => ids.has(id)) }))
+        .filter((tag) => tag.frameIds.length > 0);
+    }
+    this.normalizeFrameSelection();
+    const after = this.snapshot();
+    this.invalidate();
+    this.commit(
+      () => this.installSnapshot(before),
+      () => this.installSnapshot(after),
+      snapshotCost(before.document, after.document),
+      "snapshot",
+    );
+  }
+
+  // ---------------------------------------------------------------------------
+  // Layers (index 0 is the bottom layer)
+  // ---------------------------------------------------------------------------
+
+  addLayer(duplicate = false): void {
+    if (!this.canAddLayer) return;
+    this.structure(() => {
+      const { layers, frames, width, height } = this.document;
+      const source = this.currentLayer;
+      const at = source + 1;
+      layers.splice(at, 0, duplicate === true ? { ...layers[source], id: newId() } : createLayer());
+      for (const frame of frames) {
+        frame.cels.splice(at, 0, duplicate === true ? frame.cels[source].slice() : createCel(width, height));
+      }
+      this.setCurrent(this.currentFrame, at);
+    });
+  }
+
+  /** Adds an image of the document's size as a new layer above the current one, in the current frame. */
+  importLayer(image: LayerImage): void {
+    const { width, height } = this.document;
+    if (!this.canAddLayer || image === null || typeof image !== "object") return;
+    if (image.width !== width || image.height !== height || image.pixels?.length !== width * height) return;
+    this.structure(() => {
+      const layer = createLayer(normalizeName(String(image.name ?? ""), MAX_NAME_LENGTH));
+      const at = this.currentLayer + 1;
+      this.document.layers.splice(at, 0, layer);
+      this.document.frames.forEach((frame, index) => {
+        frame.cels.splice(at, 0, index === this.currentFrame ? Uint32Array.from(image.pixels) : createCel(width, height));
+      });
+      this.setCurrent(this.currentFrame, at);
+    });
+  }
+
+  deleteLayer(): void {
+    if (this.document.layers.length <= 1) return;
+    this.structure(() => {
+      const at = this.currentLayer;
+      this.document.layers.splice(at, 1);
+      for (const frame of this.document.frames) frame.cels.splice(at, 1);
+      this.currentLayer = Math.min(at, this.document.layers.length - 1);
+    });
+  }
+
+  /**
+   * Merges the current layer into the one below, baking both opacities into
+   * the pixels so the merged layer (opacity 1) looks as the pair did.
+   */
+  mergeLayerDown(): void {
+    if (!this.canMergeLayerDown) return;
+    this.structure(() => {
+      const upperIndex = this.currentLayer;
+      const lowerIndex = upperIndex - 1;
+      const { layers, frames, width, height } = this.document;
+      const lower = layers[lowerIndex];
+      const upper = layers[upperIndex];
+      for (const frame of frames) {
+        const merged = createCel(width, height);
+        blendCelInto(merged, frame.cels[lowerIndex], lower.opacity, "normal");
+        blendCelInto(merged, frame.cels[upperIndex], upper.opacity, "normal");
+        frame.cels.splice(lowerIndex, 2, merged);
+      }
+      layers.splice(lowerIndex, 2, { ...lower, opacity: 1 });
+      this.currentLayer = lowerIndex;
+    });
+  }
+
+  moveLayerTo(index: number): void {
+    if (!Number.isInteger(index) || index === this.currentLayer) return;
+    if (index < 0 || index >= this.document.layers.length) return;
+    this.structure(() => {
+      const from = this.currentLayer;
+      moveItem(this.document.layers, from, index);
+      for (const frame of this.document.frames) moveItem(frame.cels, from, index);
+      this.currentLayer = index;
+    });
+  }
+
+  moveLayer(delta: number): void {
+    if (!Number.isInteger(delta)) return;
+    this.moveLayerTo(this.currentLayer + delta);
+  }
+
+  /** Changes a layer's name, visibility, lock, opacity or blend mode; the layer becomes current. */
+  updateLayer(index: number, patch: LayerPatch): void {
+    if (!Number.isInteger(index) || index < 0 || index >= this.document.layers.length) return;
+    if (patch === null || typeof patch !== "object") return;
+    const present = this.document.layers[index];
+    const next: Layer = { ...present };
+    if (patch.name !== undefined) {
+      if (typeof patch.name !== "string") return;
+      const name = toWellFormedText(patch.name);
+      if (name.length > MAX_NAME_LENGTH) return;
+      next.name = name;
+    }
+    if (patch.visible !== undefined) {
+      if (typeof patch.visible !== "boolean") return;
+      next.visible = patch.visible;
+    }
+    if (patch.locked !== undefined) {
+      if (typeof patch.locked !== "boolean") return;
+      next.locked = patch.locked;
+    }
+    if (patch.opacity !== undefined) {
+      const opacity = patch.opacity;
+      if (typeof opacity !== "number" || !Number.isFinite(opacity) || opacity < 0 || opacity > 1) return;
+      next.opacity = opacity;
+    }
+    if (patch.blendMode !== undefined) {
+      if (!isBlendMode(patch.blendMode)) return;
+      next.blendMode = patch.blendMode;
+    }
+    const fields = ["name", "visible", "locked", "opacity", "blendMode"] as const;
+    if (fields.every((field) => next[field] === present[field])) return;
+    this.endStroke();
+    const old: Layer = { ...present };
+    const install = (record: Layer) => () => {
+      const at = this.findLayerIndex(record.id);
+      if (at < 0) return;
+      this.document.layers[at] = { ...record };
+      this.setCurrent(this.currentFrame, at);
+      this.invalidate();
+    };
+    install(next)();
+    this.commit(install(old), install(next), LAYER_UPDATE_BYTES, "layerUpdate");
+  }
+
+  /** With `only`, every layer but the current one is hidden and the current one shown; otherwise every layer is shown. */
+  setLayerVisibility(only: boolean): void {
+    const layers = this.document.layers;
+    const changes: { id: string; before: boolean; after: boolean }[] = [];
+    layers.forEach((layer, index) => {
+      const visible = only ? index === this.currentLayer : true;
+      if (layer.visible !== visible) changes.push({ id: layer.id, before: layer.visible, after: visible });
+    });
+    if (changes.length === 0) return;
+    this.endStroke();
+    const currentId = this.layer.id;
+    const apply = (side: "before" | "after") => () => {
+      for (const change of changes) {
+        const at = this.findLayerIndex(change.id);
+        if (at >= 0) this.document.layers[at].visible = change[side];
+      }
+      const current = this.findLayerIndex(currentId);
+      if (current >= 0) this.setCurrent(this.currentFrame, current);
+      this.invalidate();
+    };
+    apply("after")();
+    this.commit(apply("before"), apply("after"), layerVisibilityCost(changes.length), "layerVisibility");
+  }
+
+  showOnlyLayer(): void {
+    this.setLayerVisibility(true);
+  }
+
+  showAllLayers(): void {
+    this.setLayerVisibility(false);
+  }
+
+  // ---------------------------------------------------------------------------
+  // Frames
+  // ---------------------------------------------------------------------------
+
+  addFrame(duplicate = false): void {
+    if (!this.canAddFrame) return;
+    this.structure(() => {
+      const { frames, width, height } = this.document;
+      const source = frames[this.currentFrame];
+      const cels = source.cels.map((cel) => (duplicate === true ? cel.slice() : createCel(width, height)));
+      frames.splice(this.currentFrame + 1, 0, { id: newId(), durationMs: source.durationMs, cels });
+      this.currentFrame++;
+    });
+  }
+
+  deleteFrame(): void {
+    if (this.document.frames.length <= 1) return;
+    this.structure(() => {
+      this.document.frames.splice(this.currentFrame, 1);
+      this.currentFrame = Math.min(this.currentFrame, this.document.frames.length - 1);
+    });
+  }
+
+  /** Sets the current frame's duration in milliseconds. */
+  setDuration(ms: number): void {
+    if (!isDuration(ms) || ms === this.frame.durationMs) return;
+    this.endStroke();
+    const frameId = this.frame.id;
+    const old = this.frame.durationMs;
+    const apply = (duration: number) => () => {
+      const at = this.findFrameIndex(frameId);
+      if (at < 0) return;
+      this.document.frames[at].durationMs = duration;
+      this.setCurrent(at, this.currentLayer);
+    };
+    apply(ms)();
+    this.commit(apply(old), apply(ms), DURATION_BYTES, "duration");
+  }
+
+  /** Sets every selected frame's duration. */
+  setSelectedDuration(ms: number): void {
+    if (!isDuration(ms)) return;
+    const frames = this.selectedFrameIndices.map((index) => this.document.frames[index]);
+    if (frames.every((frame) => frame.durationMs === ms)) return;
+    this.endStroke();
+    const view = this.frameView();
+    const old = frames.map((frame) => ({ id: frame.id, durationMs: frame.durationMs }));
+    const apply = (durationOf: (record: { id: string; durationMs: number }) => number) => () => {
+      for (const record of old) {
+        const at = this.findFrameIndex(record.id);
+        if (at >= 0) this.document.frames[at].durationMs = durationOf(record);
+      }
+      this.restoreFrameView(view);
+    };
+    for (const frame of frames) frame.durationMs = ms;
+    this.commit(
+      apply((record) => record.durationMs),
+      apply(() => ms),
+      selectedDurationsCost(old.length),
+      "selectedDurations",
+    );
+  }
+
+  /** Copies of the selected frames, inserted as one block after the last selected frame, become the selection. */
+  duplicateSelectedFrames(): void {
+    if (!this.canDuplicateSelectedFrames) return;
+    this.structure(() => {
+      const frames = this.document.frames;
+      const indices = this.selectedFrameIndices;
+      const copies = indices.map((index) => ({
+        id: newId(),
+        durationMs: frames[index].durationMs,
+        cels: frames[index].cels.map((cel) => cel.slice()),
+      }));
+      frames.splice(indices[indices.length - 1] + 1, 0, ...copies);
+      const current = copies[indices.indexOf(this.currentFrame)];
+      this.currentFrame = frames.indexOf(current);
+      this.selectedFrames = new Set(copies.map((copy) => copy.id));
+      this.frameAnchor = current.id;
+    });
+  }
+
+  deleteSelectedFrames(): void {
+    if (!this.canDeleteSelectedFrames) return;
+    this.structure(() => {
+      const first = this.selectedFrameIndices[0];
+      this.document.frames = this.document.frames.filter((frame) => !this.selectedFrames.has(frame.id));
+      this.currentFrame = Math.min(first, this.document.frames.length - 1);
+      this.resetFrameSelection();
+    });
+  }
+
+  /** Whether moving the selected frames one place by `delta` would move any of them. */
+  canMoveSelectedFrames(delta: number): boolean {
+    const frames = this.document.frames;
+    return this.selectedFrameIndices.some((index) => {
+      const neighbour = frames[index + delta];
+      return neighbour !== undefined && !this.selectedFrames.has(neighbour.id);
+    });
+  }
+
+  /** Moves every run of selected frames one place earlier (-1) or later (+1); runs at the edge stay. */
+  moveSelectedFrames(delta: number): void {
+    if ((delta !== -1 && delta !== 1) || !this.canMoveSelectedFrames(delta)) return;
+    this.structure(() => {
+      const frames = this.document.frames;
+      const currentId = this.frame.id;
+      const selected = (position: number) => this.selectedFrames.has(frames[position].id);
+      const swapIfMoving = (position: number) => {
+        const neighbour = position + delta;
+        if (selected(position) && !selected(neighbour)) {
+          [frames[position], frames[neighbour]] = [frames[neighbour], frames[position]];
+        }
+      };
+      if (delta === -1) for (let p = 1; p < frames.length; p++) swapIfMoving(p);
+      else for (let p = frames.length - 2; p >= 0; p--) swapIfMoving(p);
+      this.currentFrame = this.findFrameIndex(currentId);
+    });
+  }
+
+  /** Moves the selected frames as one block next to the frame at `index` (after it when that lies later). */
+  moveSelectedFramesTo(index: number): void {
+    if (!Number.isInteger(index) || index < 0 || index >= this.document.frames.length) return;
+    if (this.isFrameSelected(index)) return;
+    this.structure(() => {
+      const frames = this.document.frames;
+      const target = frames[index];
+      const currentId = this.frame.id;
+      const later = index > this.selectedFrameIndices[0];
+      const moving = frames.filter((frame) => this.selectedFrames.has(frame.id));
+      const rest = frames.filter((frame) => !this.selectedFrames.has(frame.id));
+      const at = rest.indexOf(target) + (later ? 1 : 0);
+      rest.splice(at, 0, ...moving);
+      this.document.frames = rest;
+      this.currentFrame = this.findFrameIndex(currentId);
+    });
+  }
+
+  // ---------------------------------------------------------------------------
+  // Animation tags
+  // ---------------------------------------------------------------------------
+
+  /**
+   * Creates a tag (no `id`) from the selected frames, or edits the tag `id`,
+   * keeping its frames unless `reassign`. Answers false when refused.
+   */
+  setAnimationTag(name: string, id?: string, reassign = false, direction?: TagDirection): boolean {
+    if (direction !== undefined && !(TAG_DIRECTIONS as readonly string[]).includes(direction)) return false;
+    if (typeof name !== "string") return false;
+    const trimmed = trimTagName(toWellFormedText(name));
+    if (trimmed.length === 0 || trimmed.length > MAX_TAG_NAME_LENGTH) return false;
+    const tags = this.document.tags ?? [];
+    const editing = id === undefined || id === null || id === "" ? undefined : id;
+    const edited = editing === undefined ? undefined : tags.find((tag) => tag.id === editing);
+    if (tags.some((tag) => tag.name === trimmed && tag.id !== editing)) return false;
+    if (editing !== undefined && !edited) return false;
+    if (editing === undefined && tags.length >= MAX_TAGS) return false;
+    const frameIds =
+      edited && !reassign
+        ? edited.frameIds.slice()
+        : this.selectedFrameIndices.map((index) => this.document.frames[index].id);
+    const record: AnimationTag = { id: edited ? edited.id : newId(), name: trimmed, frameIds };
+    const chosen = direction ?? edited?.direction;
+    if (chosen !== undefined) record.direction = chosen;
+    this.changeTags(edited ? tags.map((tag) => (tag === edited ? record : tag)) : [...tags, record]);
+    return true;
+  }
+
+  deleteAnimationTag(id: string): void {
+    const tags = this.document.tags ?? [];
+    if (!tags.some((tag) => tag.id === id)) return;
+    this.changeTags(tags.filter((tag) => tag.id !== id));
+  }
+
+  /**
+   * Replaces the tag list as one history entry; equal content changes
+   * nothing. The list is not validated: callers pass valid tags.
+   */
+  changeTags(tags: readonly AnimationTag[]): void {
+    this.endStroke();
+    const hadList = this.document.tags !== undefined;
+    const before = copyTags(this.document.tags ?? []);
+    const after = copyTags(tags);
+    if (sameTags(before, after)) return;
+    // A document that had no tag list gets none back on undo, so undo restores
+    // exactly the project text it had.
+    const install = (list: AnimationTag[] | undefined) => () => {
+      if (list) this.document.tags = copyTags(list);
+      else delete this.document.tags;
+    };
+    install(after)();
+    this.commit(install(hadList ? before : undefined), install(after), tagsCost(before, after), "tags");
+  }
+
+  // ---------------------------------------------------------------------------
+  // Painting, selection and canvas operations.
+  //
+  // One thin wrapper per operation; the bodies live in frontend/model/ops/*.ts
+  // as functions taking the engine (see the module comment for the rules).
+  // ---------------------------------------------------------------------------
+}

@@ -68,7 +68,7 @@ function globalIndices(pixels: Uint32Array, seed: number, selected: Uint8Array |
       if (pixels[i] === seed && (selected === null || selected[i] !== 0)) out[n++] = i;
     }
   }
-  return out.slice(0, n);
+  return out.subarray(0, n);
 }
 
 function contiguousIndices(
@@ -109,5 +109,5 @@ function contiguousIndices(
     if (index < lastRow) visit(index + width);
     else if (wrap) visit(index - lastRow);
   }
-  return queue.slice(0, tail);
+  return queue.subarray(0, tail);
 }

@@ -1,0 +1,56 @@
+import { test } from "vitest";
+import { testEngine } from "./engine-fixtures";
+import type { EditorEngine } from "./engine";
+
+const SIDE = 1024;
+
+/** A stroke over every pixel of a 1024x1024 cel, as a fill paints it, then its history entry. */
+function fillStroke(engine: EditorEngine, color: number, checked: boolean): void {
+  engine.beginStroke();
+  if (checked) {
+    for (let y = 0; y < SIDE; y++) for (let x = 0; x < SIDE; x++) engine.setPixel(x, y, color);
+  } else {
+    for (let i = 0; i < SIDE * SIDE; i++) engine.writeStrokePixel(i, color);
+  }
+  engine.endStroke();
+}
+
+/** Heap and array-buffer bytes in use, after a full collection when the runtime exposes one (node --expose-gc). */
+function heapBytes(): number {
+  (globalThis as { gc?: () => void }).gc?.();
+  const usage = process.memoryUsage();
+  return usage.heapUsed + usage.arrayBuffers;
+}
+
+test("stroke over a whole 1024x1024 cel", async ({ bench }) => {
+  // What one such stroke keeps alive: its history entry plus the pending index map.
+  const probe = testEngine(1, 1, SIDE, SIDE);
+  const start = heapBytes();
+  fillStroke(probe, 0xff0000ff, true);
+  console.log(`retained after one full-cel stroke: ${((heapBytes() - start) / 2 ** 20).toFixed(1)} MiB`);
+
+  const checked = testEngine(1, 1, SIDE, SIDE);
+  const unchecked = testEngine(1, 1, SIDE, SIDE);
+  let color = 1;
+  await bench.compare(
+    bench("setPixel per pixel + endStroke", () => fillStroke(checked, color++, true)),
+    bench("writeStrokePixel per index + endStroke", () => fillStroke(unchecked, color++, false)),
+    { time: 2000 },
+  );
+});
+
+test("structural snapshot on 1024x1024, 3 layers to 4", async ({ bench }) => {
+  const engine = testEngine(1, 3, SIDE, SIDE);
+  const withLayers = (count: number) => () => {
+    if (engine.document.layers.length === count) return;
+    if (count === 3) engine.undo();
+    else if (engine.canRedo) engine.redo();
+    else engine.addLayer();
+  };
+  await bench.compare(
+    bench("addLayer", { beforeEach: withLayers(3) }, () => engine.addLayer()),
+    bench("undo", { beforeEach: withLayers(4) }, () => engine.undo()),
+    bench("redo", { beforeEach: withLayers(3) }, () => engine.redo()),
+    { time: 2000 },
+  );
+});

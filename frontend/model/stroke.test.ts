@@ -1,0 +1,114 @@
+import { describe, expect, it } from "vitest";
+import { PendingPixels, PixelPerfectStroke, type PixelPerfectBrush, type StrokePoint } from "./stroke";
+
+describe("pending pixels", () => {
+  it("keeps the first before, the last after, insertion order and the changed count", () => {
+    const cel = new Uint32Array(16);
+    const pending = new PendingPixels();
+    const write = (index: number, value: number) => {
+      pending.record(cel, index, cel[index], value);
+      cel[index] = value;
+    };
+    write(9, 1);
+    write(2, 5);
+    write(9, 2);
+    expect([pending.size, pending.changedCount]).toEqual([2, 2]);
+    write(9, 0);
+    expect(pending.changedCount).toBe(1);
+    expect(pending.get(9)).toEqual({ index: 9, before: 0, after: 0 });
+    expect([pending.baseValue(2, 5), pending.baseValue(3, 7)]).toEqual([0, 7]);
+    write(9, 4);
+    expect([...pending.changedTriples()]).toEqual([9, 0, 4, 2, 0, 5]);
+    pending.restoreBefore();
+    expect(cel.every((pixel) => pixel === 0)).toBe(true);
+    pending.clear();
+    expect([pending.size, pending.has(9), pending.cel]).toEqual([0, false, null]);
+  });
+
+  it("grows to a whole cel and starts empty again after clearing", () => {
+    const cel = new Uint32Array(300 * 300);
+    const pending = new PendingPixels();
+    for (let i = 0; i < cel.length; i++) pending.record(cel, i, 0, i + 1);
+    expect([pending.size, pending.changedCount, pending.changedTriples().length]).toEqual([cel.length, cel.length, 3 * cel.length]);
+    pending.clear();
+    pending.record(cel, 17, 0, 1);
+    expect([pending.size, pending.get(17)?.before, pending.has(18)]).toEqual([1, 0, false]);
+  });
+});
+
+describe("pixel-perfect stroke", () => {
+  /** Appends the points and answers the covered pixels as "x,y" texts. */
+  function draw(points: StrokePoint[], brush: PixelPerfectBrush = {}, width = 8, height = 8): string[] {
+    const stroke = new PixelPerfectStroke(width, height, brush);
+    const covered = new Map<number, boolean>();
+    for (const point of points) for (const [index, on] of stroke.append(point)) covered.set(index, on);
+    return [...covered]
+      .filter(([, on]) => on)
+      .map(([index]) => `${index % width},${Math.floor(index / width)}`)
+      .sort();
+  }
+
+  const cases: { name: string; points: StrokePoint[]; brush?: PixelPerfectBrush; covered: string[] }[] = [
+    {
+      name: "an L-shaped corner is taken back",
+      points: [{ x: 0, y: 0 }, { x: 1, y: 0 }, { x: 1, y: 1 }],
+      covered: ["0,0", "1,1"],
+    },
+    {
+      name: "right then down through a jump keeps the straight pixels and drops the corner",
+      points: [{ x: 0, y: 0 }, { x: 3, y: 0 }, { x: 3, y: 2 }],
+      covered: ["0,0", "1,0", "2,0", "3,1", "3,2"],
+    },
+    {
+      name: "a straight line paints every pixel",
+      points: [{ x: 0, y: 2 }, { x: 4, y: 2 }],
+      covered: ["0,2", "1,2", "2,2", "3,2", "4,2"],
+    },
+    {
+      name: "a repeated point is stamped once",
+      points: [{ x: 2, y: 2 }, { x: 2, y: 2 }],
+      covered: ["2,2"],
+    },
+    {
+      name: "mirroring paints the mirror image",
+      points: [{ x: 1, y: 1 }],
+      brush: { mirrorX: true, mirrorY: true },
+      covered: ["1,1", "1,6", "6,1", "6,6"],
+    },
+    {
+      name: "wrapping folds points outside the canvas back in",
+      points: [{ x: -1, y: 9 }],
+      brush: { wrap: true },
+      covered: ["7,1"],
+    },
+  ];
+  it.each(cases)("$name", ({ points, brush, covered }) => {
+    expect(draw(points, brush)).toEqual(covered);
+  });
+
+  it("the kept selection limits the stamp and is a copy", () => {
+    const selection = { x: 0, y: 0, width: 2, height: 1, mask: new Uint8Array([1, 0]) };
+    const stroke = new PixelPerfectStroke(4, 4, {}, selection);
+    selection.mask[1] = 1;
+    expect([...stroke.append({ x: 0, y: 0 }).keys()]).toEqual([0]);
+    expect([...stroke.append({ x: 1, y: 0 }).keys()]).toEqual([]);
+  });
+
+  const refusals: { name: string; make: () => unknown; error: string }[] = [
+    { name: "a size-2 brush", make: () => new PixelPerfectStroke(8, 8, { size: 2 }), error: "Pixel-perfect requires a solid 1px brush" },
+    { name: "a dithered brush", make: () => new PixelPerfectStroke(8, 8, { dither: "sparse" }), error: "Pixel-perfect requires a solid 1px brush" },
+    { name: "a size-33 brush", make: () => new PixelPerfectStroke(8, 8, { size: 33 }), error: "Invalid brush" },
+    { name: "a wrap that is no boolean", make: () => new PixelPerfectStroke(8, 8, { wrap: "yes" as never }), error: "Invalid wrap mode" },
+    { name: "a canvas wider than 1024", make: () => new PixelPerfectStroke(1025, 8), error: "Invalid paint dimensions" },
+    { name: "a point outside the canvas", make: () => new PixelPerfectStroke(8, 8).append({ x: 8, y: 0 }), error: "Invalid stroke point" },
+    { name: "a fractional point", make: () => new PixelPerfectStroke(8, 8).append({ x: 1.5, y: 0 }), error: "Invalid stroke point" },
+    {
+      name: "a wrapping point beyond the tiled surface",
+      make: () => new PixelPerfectStroke(8, 8, { wrap: true }).append({ x: 16, y: 0 }),
+      error: "Invalid stroke point",
+    },
+  ];
+  it.each(refusals)("refuses $name", ({ make, error }) => {
+    expect(make).toThrow(error);
+  });
+});

@@ -4,12 +4,13 @@
 
 #include <memory>
 
+#include "lib/app_state.h"
 #include "lib/channel.h"
 #include "lib/services.h"
 
 namespace vintra {
 
-struct AppState;  // the four shared state objects
+struct AppState;  // the four shared state objects (lib/app_state.h)
 
 // FileSession (no file, id counter 0), StartupProject (from the first
 // argument), ClipboardSession, PixelSources (empty slot, id counter 0) —

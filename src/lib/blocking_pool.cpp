@@ -1,0 +1,145 @@
+#include "lib/blocking_pool.h"
+
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <thread>
+
+namespace vintra {
+
+BlockingPool::BlockingPool(size_t max_threads, std::chrono::milliseconds idle_timeout)
+    : max_threads_(max_threads == 0 ? 1 : max_threads), idle_timeout_(idle_timeout) {}
+
+BlockingPool::~BlockingPool() {
+  std::unique_lock lock(mutex_);
+  stopping_ = true;
+  wake_.notify_all();
+  all_gone_.wait(lock, [&] { return threads_ == 0; });
+}
+
+size_t BlockingPool::thread_count() const {
+  std::lock_guard lock(mutex_);
+  return threads_;
+}
+
+uint64_t BlockingPool::enqueue(std::unique_ptr<Job> job) {
+  std::unique_lock lock(mutex_);
+  const uint64_t number = ++last_number_;
+  job->number = number;
+  queue_.push_back(std::move(job));
+  if (idle_ < queue_.size() && threads_ < max_threads_) {
+    ++threads_;
+    try {
+      std::thread([this] { work(); }).detach();
+    } catch (...) {
+      --threads_;
+      // With no thread at all the job would never run: refuse it loudly.
+      if (threads_ == 0) {
+        queue_.pop_back();
+        throw;
+      }
+    }
+  } else {
+    wake_.notify_one();
+  }
+  return number;
+}
+
+void BlockingPool::work() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    if (!queue_.empty()) {
+      std::unique_ptr<Job> job = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      job->run(job->number);
+      job.reset();
+      lock.lock();
+      continue;
+    }
+    if (stopping_) break;
+    ++idle_;
+    const bool woken = wake_.wait_for(lock, idle_timeout_, [&] { return stopping_ || !queue_.empty(); });
+    --idle_;
+    if (!woken) break;
+  }
+  if (--threads_ == 0) all_gone_.notify_all();
+}
+
+BlockingPool& shared_blocking_pool() {
+  static BlockingPool* const pool = new BlockingPool();
+  return *pool;
+}
+
+std::string failed_job_text(uint64_t job_number, std::exception_ptr error) {
+  std::string text = "job " + std::to_string(job_number) + " panicked";
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    text += " with message \"";
+    text += e.what();
+    text += '"';
+  } catch (...) {
+  }
+  return text;
+}
+
+namespace {
+
+// Holds the reply handle of one call so that exactly one answer leaves, even
+// when the task is dropped without running.
+class Responder {
+ public:
+  explicit Responder(ReplyHandle reply) : reply_(std::move(reply)) {}
+  Responder(Responder&& other) noexcept
+      : reply_(std::move(other.reply_)), job_number_(other.job_number_) {
+    other.reply_ = nullptr;
+  }
+  Responder& operator=(Responder&&) = delete;
+  ~Responder() {
+    if (reply_) answer(Reply::failure("job " + std::to_string(job_number_) + " was cancelled"));
+  }
+
+  void set_job_number(uint64_t number) { job_number_ = number; }
+  void answer(Reply reply) {
+    ReplyHandle handle = std::move(reply_);
+    reply_ = nullptr;
+    if (handle) handle(std::move(reply));
+  }
+
+ private:
+  ReplyHandle reply_;
+  uint64_t job_number_ = 0;
+};
+
+void submit_command_job(BlockingPool& pool, std::function<Reply()> task, ReplyHandle reply) {
+  pool.submit([task = std::move(task), responder = Responder(std::move(reply))](uint64_t number) mutable {
+    responder.set_job_number(number);
+    Reply answer;
+    try {
+      answer = task();
+    } catch (...) {
+      try {
+        answer = Reply::failure(failed_job_text(number, std::current_exception()));
+      } catch (...) {
+        answer = Reply::failure("job failed");
+      }
+    }
+    // The task's captures (request body, images) go before the answer leaves.
+    task = nullptr;
+    responder.answer(std::move(answer));
+  });
+}
+
+}  // namespace
+
+void run_command_task(BlockingPool& pool, std::function<Reply()> task, ReplyHandle reply) {
+  // When no thread can be started the dropped job has already answered.
+  try {
+    submit_command_job(pool, std::move(task), std::move(reply));
+  } catch (const std::system_error&) {
+  }
+}
+
+}  // namespace vintra

@@ -1,3 +1,18 @@
+#include <cstdint>
+#include <span>
+
+#include "host/gtk_host.h"
 #include "lib/startup.h"
 
-int main(int argc, char** argv) { return vintra::run(argc, argv); }
+// Linked in by the build (cmake/Embed.cmake): the packed front end and the brand icon.
+extern "C" const std::uint8_t vintra_frontend_manifest[], vintra_frontend_manifest_end[];
+extern "C" const std::uint8_t vintra_frontend_blob[], vintra_frontend_blob_end[];
+extern "C" const std::uint8_t vintra_brand_icon[], vintra_brand_icon_end[];
+
+int main(int argc, char** argv) {
+  return vintra::run(argc, argv,
+                     {{vintra_frontend_manifest, vintra_frontend_manifest_end},
+                      {vintra_frontend_blob, vintra_frontend_blob_end},
+                      {vintra_brand_icon, vintra_brand_icon_end}},
+                     vintra::host::gtk_desktop_host());
+}

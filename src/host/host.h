@@ -1,0 +1,79 @@
+// The GTK + WebKitGTK desktop host: the one place that knows the toolkit.
+// Everything here runs on the main thread unless a function says otherwise.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lib/app_config.h"
+#include "lib/dispatcher.h"
+#include "lib/startup.h"
+
+namespace vintra::host {
+
+struct HostWindow {
+  std::string label;
+  GtkWindow* window = nullptr;
+  WebKitWebView* view = nullptr;
+  WebKitUserContentManager* content = nullptr;
+  // While the page listens, a close request goes to the page instead of closing.
+  bool page_handles_close = false;
+  // Test probes only: a view that may show a page from another origin.
+  bool foreign_pages_allowed = false;
+};
+
+struct Host {
+  AppContext context;
+  std::filesystem::path data_dir;
+  WebKitWebContext* web_context = nullptr;
+  CommandContext commands{};
+  std::vector<std::unique_ptr<HostWindow>> windows;
+
+  HostWindow* find_label(std::string_view label);
+  HostWindow* find_view(WebKitWebView* view);
+  HostWindow* find_content(WebKitUserContentManager* content);
+  // The window of `view` when it is one of ours and shows a page of our own
+  // origin; null otherwise. Every command and window operation asks this.
+  HostWindow* trusted_sender(WebKitWebView* view);
+};
+
+Host& the_host();
+
+// windows.cpp
+HostWindow* open_window(const config::WindowConfig& config, const std::string& page);
+void set_default_icon(const DecodedIcon& icon);
+// Gives the window the default icon set as its own; the work happens on the
+// main thread (at once when called there).
+void sync_window_icon(const std::string& label);
+std::string page_address(std::string_view page);  // "app://localhost/<page>"
+bool is_own_page(std::string_view uri);
+
+// asset_scheme.cpp / ipc.cpp
+void register_asset_scheme(WebKitWebContext* context);
+void register_ipc_scheme(WebKitWebContext* context);
+// Message channels of one window: "ipc" (JSON commands) and "window".
+void connect_message_handlers(HostWindow& window);
+
+// services
+DialogService& gtk_dialogs();
+ClipboardService& gtk_clipboard();
+WindowService& gtk_windows();
+
+// Appends the chosen filter's first extension when the name carries none of
+// that filter's extensions (any letter case).
+std::filesystem::path with_filter_extension(const std::filesystem::path& chosen, const FileFilter& filter);
+
+// Test builds only (no-ops otherwise); see test_hooks.h for the command side.
+std::optional<std::string> take_test_arguments(int& argc, char** argv);
+void install_test_hooks(HostWindow& main_window);
+void connect_test_handlers(HostWindow& window);
+DialogService& test_dialogs(DialogService& real);
+
+}  // namespace vintra::host

@@ -1,0 +1,35 @@
+#include "host/main_thread.h"
+
+#include <glib.h>
+
+#include <atomic>
+#include <thread>
+
+namespace vintra::host {
+namespace {
+
+gboolean run_posted(gpointer data) {
+  (*static_cast<std::function<void()>*>(data))();
+  return G_SOURCE_REMOVE;
+}
+
+void free_posted(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+
+std::thread::id main_thread_id;
+
+}  // namespace
+
+void mark_main_thread() { main_thread_id = std::this_thread::get_id(); }
+
+bool on_main_thread() { return std::this_thread::get_id() == main_thread_id; }
+
+void post_to_main(std::function<void()> work) {
+  if (on_main_thread()) {
+    work();
+    return;
+  }
+  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_posted, new std::function<void()>(std::move(work)),
+                             free_posted);
+}
+
+}  // namespace vintra::host

@@ -1,0 +1,436 @@
+// What test builds add to the host: a page script run once the editor has
+// loaded (its JSON result goes to stdout), scripted dialog answers, an echo
+// command, and probes that look at the program from outside its pages.
+#include "host/test_hooks.h"
+
+#include "host/host.h"
+
+#ifdef VINTRA_TEST_HOOKS
+
+#include <gdk/gdkx.h>
+
+#include <cstdio>
+#include <deque>
+#include <mutex>
+
+#include "host/main_thread.h"
+
+namespace vintra::host {
+namespace {
+
+constexpr std::string_view kEchoCommand = "test_echo";
+constexpr const char* kForeignOrigin = "http://foreign.test/";
+
+std::string test_script;
+
+// ---- scripted dialogs --------------------------------------------------------
+
+struct ScriptedDialogs final : DialogService {
+  std::mutex lock;
+  std::deque<std::optional<std::string>> answers;  // nullopt: the user cancels
+  std::vector<std::string> log;                    // JSON records of the dialogs asked for
+
+  std::optional<std::filesystem::path> next(std::string record) {
+    std::lock_guard guard(lock);
+    log.push_back(std::move(record));
+    if (answers.empty() || !answers.front()) {
+      if (!answers.empty()) answers.pop_front();
+      return std::nullopt;
+    }
+    std::string path = *answers.front();
+    answers.pop_front();
+    return std::filesystem::path(path);
+  }
+
+  static std::string quoted(const std::string& text) {
+    std::string json = "\"";
+    for (unsigned char c : text) {
+      if (c == '"' || c == '\\') {
+        json += '\\';
+        json += static_cast<char>(c);
+      } else if (c < 0x20) {
+        char escape[8];
+        g_snprintf(escape, sizeof escape, "\\u%04x", c);
+        json += escape;
+      } else {
+        json += static_cast<char>(c);
+      }
+    }
+    return json + "\"";
+  }
+
+  static std::string describe(const char* kind, const std::string& label, const std::vector<FileFilter>& filters,
+                              const std::string& default_name) {
+    std::string record = "{\"kind\":\"" + std::string(kind) + "\",\"window\":" + quoted(label) + ",\"filters\":[";
+    for (std::size_t i = 0; i < filters.size(); ++i) {
+      if (i) record += ",";
+      record += "{\"name\":" + quoted(filters[i].name) + ",\"extensions\":[";
+      for (std::size_t j = 0; j < filters[i].extensions.size(); ++j) {
+        record += (j ? "," : "") + quoted(filters[i].extensions[j]);
+      }
+      record += "]}";
+    }
+    return record + "],\"defaultName\":" + quoted(default_name) + "}";
+  }
+
+  std::optional<std::filesystem::path> open_file(const std::string& label,
+                                                 const std::vector<FileFilter>& filters) override {
+    return next(describe("open", label, filters, ""));
+  }
+
+  std::optional<std::filesystem::path> save_file(const std::string& label, const std::vector<FileFilter>& filters,
+                                                 const std::string& default_name) override {
+    auto chosen = next(describe("save", label, filters, default_name));
+    if (chosen && !filters.empty()) chosen = with_filter_extension(*chosen, filters.front());
+    return chosen;
+  }
+};
+
+ScriptedDialogs& scripted_dialogs() {
+  static ScriptedDialogs dialogs;
+  return dialogs;
+}
+
+// ---- running scripts in pages -------------------------------------------------
+
+using ScriptDone = std::function<void(std::string json, std::optional<std::string> error)>;
+
+void run_script(WebKitWebView* view, const std::string& body, ScriptDone done) {
+  auto* pending = new ScriptDone(std::move(done));
+  webkit_web_view_call_async_javascript_function(
+      view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<ScriptDone> finish(static_cast<ScriptDone*>(data));
+        GError* error = nullptr;
+        JSCValue* value =
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (value == nullptr) {
+          (*finish)("", std::string(error ? error->message : "script failed"));
+          if (error) g_error_free(error);
+          return;
+        }
+        char* json = jsc_value_is_undefined(value) ? g_strdup("null") : jsc_value_to_json(value, 0);
+        (*finish)(json ? json : "null", std::nullopt);
+        g_free(json);
+        g_object_unref(value);
+      },
+      pending);
+}
+
+void finish_test(const std::string& line, int status) {
+  std::fprintf(stdout, "%s\n", line.c_str());
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
+}
+
+void on_main_loaded(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  static bool started = false;
+  if (event != WEBKIT_LOAD_FINISHED || started) return;
+  started = true;
+  run_script(view, test_script, [](std::string json, std::optional<std::string> error) {
+    if (error) finish_test("{\"scriptError\":" + ScriptedDialogs::quoted(*error) + "}", 1);
+    finish_test(json, 0);
+  });
+}
+
+// ---- probes -------------------------------------------------------------------
+
+// Loads an address in a view of its own and reports the response as WebKit saw it.
+void probe_asset(const std::string& uri, std::function<void(std::string)> done) {
+  GtkWidget* holder = gtk_offscreen_window_new();
+  WebKitWebView* view =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", the_host().web_context, nullptr));
+  gtk_container_add(GTK_CONTAINER(holder), GTK_WIDGET(view));
+  gtk_widget_show_all(holder);
+  struct Probe {
+    GtkWidget* holder;
+    std::function<void(std::string)> done;
+    bool finished = false;
+  };
+  auto* probe = new Probe{holder, std::move(done)};
+  g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+                     auto* probe = static_cast<Probe*>(data);
+                     if (event != WEBKIT_LOAD_FINISHED || probe->finished) return;
+                     probe->finished = true;
+                     WebKitWebResource* resource = webkit_web_view_get_main_resource(view);
+                     webkit_web_resource_get_data(
+                         resource, nullptr,
+                         [](GObject* source, GAsyncResult* result, gpointer data) {
+                           auto* probe = static_cast<Probe*>(data);
+                           gsize length = 0;
+                           guchar* bytes = webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(source), result,
+                                                                               &length, nullptr);
+                           WebKitURIResponse* response = webkit_web_resource_get_response(WEBKIT_WEB_RESOURCE(source));
+                           SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+                           const char* policy =
+                               headers ? soup_message_headers_get_one(headers, "Content-Security-Policy") : nullptr;
+                           const char* type = webkit_uri_response_get_mime_type(response);
+                           GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
+                           g_checksum_update(checksum, bytes, static_cast<gssize>(length));
+                           guint8 digest[32];
+                           gsize digest_length = sizeof digest;
+                           g_checksum_get_digest(checksum, digest, &digest_length);
+                           g_checksum_free(checksum);
+                           char* digest64 = g_base64_encode(digest, digest_length);
+                           std::string json = "{\"status\":" + std::to_string(webkit_uri_response_get_status_code(response)) +
+                                              ",\"contentType\":" + ScriptedDialogs::quoted(type ? type : "") +
+                                              ",\"policy\":" + (policy ? ScriptedDialogs::quoted(policy) : "null") +
+                                              ",\"sha256\":" + ScriptedDialogs::quoted(digest64) +
+                                              ",\"size\":" + std::to_string(length) + "}";
+                           g_free(digest64);
+                           g_free(bytes);
+                           probe->done(json);
+                           gtk_widget_destroy(probe->holder);
+                           delete probe;
+                         },
+                         probe);
+                   }),
+                   probe);
+  webkit_web_view_load_uri(view, uri.c_str());
+}
+
+std::string asset_table_json() {
+  const EmbeddedFrontEnd& front_end = the_host().context.front_end;
+  std::string json = "[";
+  for (const std::string& path : front_end.paths()) {
+    std::string content = front_end.file_bytes(path).value_or("");
+    char* digest = g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(content.data()),
+                                               content.size());
+    // Hex to base64, as the policy writes digests.
+    guint8 raw[32];
+    for (int i = 0; i < 32; ++i) raw[i] = static_cast<guint8>(std::stoi(std::string(digest + 2 * i, 2), nullptr, 16));
+    g_free(digest);
+    char* digest64 = g_base64_encode(raw, sizeof raw);
+    if (json.size() > 1) json += ",";
+    json += "{\"path\":" + ScriptedDialogs::quoted(path) + ",\"sha256\":" + ScriptedDialogs::quoted(digest64) + "}";
+    g_free(digest64);
+  }
+  return json + "]";
+}
+
+// A window of ours, labelled like the editor, showing a page of another origin.
+void foreign_probe(const std::string& script, std::function<void(std::string, std::optional<std::string>)> done) {
+  config::WindowConfig probe_config = config::kMainWindow;
+  probe_config.title = "foreign probe";
+  HostWindow* window = open_window(probe_config, "index.html");
+  window->foreign_pages_allowed = true;
+  webkit_web_view_stop_loading(window->view);
+  gtk_window_move(window->window, 1400, 0);
+  struct Probe {
+    HostWindow* window;
+    std::string script;
+    std::function<void(std::string, std::optional<std::string>)> done;
+    bool started = false;
+  };
+  auto* probe = new Probe{window, script, std::move(done)};
+  g_signal_connect(window->view, "load-changed",
+                   G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+                     auto* probe = static_cast<Probe*>(data);
+                     if (event != WEBKIT_LOAD_FINISHED || probe->started) return;
+                     const char* uri = webkit_web_view_get_uri(view);
+                     if (uri == nullptr || std::string_view(uri).rfind(kForeignOrigin, 0) != 0) return;
+                     probe->started = true;
+                     run_script(view, probe->script, [probe](std::string json, std::optional<std::string> error) {
+                       GtkWindow* gone = probe->window->window;
+                       probe->done(std::move(json), std::move(error));
+                       gtk_widget_destroy(GTK_WIDGET(gone));
+                       delete probe;
+                     });
+                   }),
+                   probe);
+  webkit_web_view_load_html(window->view, "<!doctype html><title>foreign</title><p>foreign page</p>",
+                            kForeignOrigin);
+}
+
+std::string window_properties(const std::string& label) {
+  HostWindow* window = the_host().find_label(label);
+  if (window == nullptr) return "";
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window->window));
+  if (gdk_window == nullptr || !GDK_IS_X11_WINDOW(gdk_window)) return "";
+  std::string id = std::to_string(gdk_x11_window_get_xid(gdk_window));
+  gdk_display_sync(gdk_display_get_default());
+  const char* argv[] = {"xprop", "-id", id.c_str(), "_NET_WM_NAME", "WM_NORMAL_HINTS", "_NET_WM_ICON", nullptr};
+  char* out = nullptr;
+  g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out, nullptr,
+               nullptr, nullptr);
+  std::string text = out ? out : "";
+  g_free(out);
+  return text;
+}
+
+// ---- the page's test channel --------------------------------------------------
+
+std::optional<std::string> text_of(JSCValue* message, const char* name) {
+  JSCValue* value = jsc_value_object_get_property(message, name);
+  std::optional<std::string> text;
+  if (jsc_value_is_string(value)) {
+    char* raw = jsc_value_to_string(value);
+    text = raw;
+    g_free(raw);
+  }
+  g_object_unref(value);
+  return text;
+}
+
+void reply_json(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& json) {
+  JSCValue* value = jsc_value_new_from_json(context, json.c_str());
+  webkit_script_message_reply_return_value(reply, value);
+  g_object_unref(value);
+}
+
+gboolean on_test_message(WebKitUserContentManager* content, JSCValue* message, WebKitScriptMessageReply* reply,
+                         gpointer) {
+  Host& host = the_host();
+  HostWindow* window = host.find_content(content);
+  if (window == nullptr || host.trusted_sender(window->view) != window || !jsc_value_is_object(message)) {
+    webkit_script_message_reply_return_error_message(reply, "refused");
+    return TRUE;
+  }
+  std::string operation = text_of(message, "operation").value_or("");
+  JSCContext* context = jsc_value_get_context(message);
+  if (operation == "queueDialogAnswers") {
+    JSCValue* answers = jsc_value_object_get_property(message, "answers");
+    std::lock_guard guard(scripted_dialogs().lock);
+    for (int i = 0; jsc_value_is_array(answers); ++i) {
+      JSCValue* item = jsc_value_object_get_property_at_index(answers, static_cast<guint>(i));
+      if (jsc_value_is_undefined(item)) {
+        g_object_unref(item);
+        break;
+      }
+      if (jsc_value_is_string(item)) {
+        char* raw = jsc_value_to_string(item);
+        scripted_dialogs().answers.emplace_back(raw);
+        g_free(raw);
+      } else {
+        scripted_dialogs().answers.emplace_back(std::nullopt);
+      }
+      g_object_unref(item);
+    }
+    g_object_unref(answers);
+    reply_json(reply, context, "null");
+  } else if (operation == "dialogLog") {
+    std::lock_guard guard(scripted_dialogs().lock);
+    std::string json = "[";
+    for (const std::string& record : scripted_dialogs().log) json += (json.size() > 1 ? "," : "") + record;
+    reply_json(reply, context, json + "]");
+  } else if (operation == "windowProperties") {
+    reply_json(reply, context, ScriptedDialogs::quoted(window_properties(text_of(message, "label").value_or(""))));
+  } else if (operation == "windowLabels") {
+    std::string json = "[";
+    for (auto& open : host.windows) json += (json.size() > 1 ? "," : "") + ScriptedDialogs::quoted(open->label);
+    reply_json(reply, context, json + "]");
+  } else if (operation == "assetTable") {
+    reply_json(reply, context, asset_table_json());
+  } else if (operation == "probeAsset" || operation == "evalIn" || operation == "foreignProbe") {
+    WebKitScriptMessageReply* held = webkit_script_message_reply_ref(reply);
+    auto* held_context = JSC_CONTEXT(g_object_ref(context));
+    auto answer = [held, held_context](std::string json, std::optional<std::string> error) {
+      if (error) {
+        webkit_script_message_reply_return_error_message(held, error->c_str());
+      } else {
+        reply_json(held, held_context, json);
+      }
+      webkit_script_message_reply_unref(held);
+      g_object_unref(held_context);
+    };
+    if (operation == "probeAsset") {
+      probe_asset(text_of(message, "uri").value_or(""), [answer](std::string json) { answer(json, std::nullopt); });
+    } else if (operation == "foreignProbe") {
+      foreign_probe(text_of(message, "script").value_or("return null"), answer);
+    } else {
+      HostWindow* target = host.find_label(text_of(message, "label").value_or(""));
+      if (target == nullptr) {
+        answer("", std::string("no such window"));
+      } else {
+        run_script(target->view, text_of(message, "script").value_or("return null"), answer);
+      }
+    }
+  } else {
+    webkit_script_message_reply_return_error_message(reply, "unknown test operation");
+  }
+  return TRUE;
+}
+
+gboolean on_watchdog(gpointer) {
+  finish_test("{\"scriptError\":\"timed out\"}", 2);
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+std::optional<std::string> take_test_arguments(int& argc, char** argv) {
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::string_view(argv[i]) != "--test-script") continue;
+    char* text = nullptr;
+    GError* error = nullptr;
+    if (!g_file_get_contents(argv[i + 1], &text, nullptr, &error)) {
+      std::string message = error->message;
+      g_error_free(error);
+      return message;
+    }
+    test_script = text;
+    g_free(text);
+    for (int j = i; j + 2 <= argc; ++j) argv[j] = argv[j + 2];
+    argc -= 2;
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+void install_test_hooks(HostWindow& main_window) {
+  if (test_script.empty()) return;
+  g_signal_connect(main_window.view, "load-changed", G_CALLBACK(on_main_loaded), nullptr);
+  const char* limit = g_getenv("VINTRA_TEST_TIMEOUT");
+  g_timeout_add_seconds(limit ? static_cast<guint>(std::atoi(limit)) : 120, on_watchdog, nullptr);
+}
+
+void connect_test_handlers(HostWindow& window) {
+  webkit_user_content_manager_register_script_message_handler_with_reply(window.content, "vintraTest", nullptr);
+  g_signal_connect(window.content, "script-message-with-reply-received::vintraTest", G_CALLBACK(on_test_message),
+                   nullptr);
+}
+
+DialogService& test_dialogs(DialogService&) { return scripted_dialogs(); }
+
+bool answer_test_command(const Request& request, ReplyHandle& reply) {
+  if (request.command != kEchoCommand) return false;
+  // Framed like the open commands: a little-endian length, a JSON header, the body.
+  std::string header = "{\"raw\":" + std::string(request.raw_body ? "true" : "false") +
+                       ",\"window\":" + ScriptedDialogs::quoted(request.window_label) + ",\"headers\":[";
+  for (std::size_t i = 0; i < request.headers.size(); ++i) {
+    const auto& [name, value] = request.headers[i];
+    std::string hex;
+    for (unsigned char c : value) {
+      char pair[3];
+      g_snprintf(pair, sizeof pair, "%02x", c);
+      hex += pair;
+    }
+    auto text = request.header_text(name);
+    header += (i ? "," : "") + std::string("{\"name\":") + ScriptedDialogs::quoted(name) + ",\"hex\":\"" + hex +
+              "\",\"text\":" + (text ? ScriptedDialogs::quoted(std::string(*text)) : "null") + "}";
+  }
+  header += "]}";
+  std::string framed(4, '\0');
+  for (int i = 0; i < 4; ++i) framed[i] = static_cast<char>((header.size() >> (8 * i)) & 0xFF);
+  framed += header;
+  framed += request.body;
+  reply(Reply::bytes(std::move(framed)));
+  return true;
+}
+
+}  // namespace vintra::host
+
+#else
+
+namespace vintra::host {
+
+std::optional<std::string> take_test_arguments(int&, char**) { return std::nullopt; }
+void install_test_hooks(HostWindow&) {}
+void connect_test_handlers(HostWindow&) {}
+DialogService& test_dialogs(DialogService& real) { return real; }
+bool answer_test_command(const Request&, ReplyHandle&) { return false; }
+
+}  // namespace vintra::host
+
+#endif

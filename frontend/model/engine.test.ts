@@ -4,6 +4,7 @@ import { compositeFrame } from "./composite";
 import { EditorEngine, type FrameSelectMode } from "./engine";
 import { frameIds, layerIds, selectedIds, testEngine, testProject } from "./engine-fixtures";
 import type { BlendMode } from "./document";
+import { serializeProject } from "./project-format";
 
 describe("frame selection", () => {
   type Step = [index: number, mode: FrameSelectMode];
@@ -620,22 +621,26 @@ describe("animation tags", () => {
     engine.selectFrame(0);
     engine.setAnimationTag("Idle");
     const before = structuredClone(engine.document);
+    const text = serializeProject(engine.document);
     engine.selectFrame(1);
     engine.selectFrame(2, "range");
     engine.deleteSelectedFrames();
     expect(engine.document.tags!.map((tag) => tag.name)).toEqual(["Idle"]);
     engine.undo();
     expect(engine.document).toEqual(before);
+    expect(serializeProject(engine.document)).toBe(text);
   });
 
   it("undoing the first tag of a document without tags takes the list away again", () => {
     const engine = testEngine(2);
+    const text = serializeProject(engine.document);
     engine.setAnimationTag("Walk");
     engine.deleteAnimationTag(engine.document.tags![0].id);
     expect(engine.document.tags).toEqual([]);
     engine.undo();
     engine.undo();
     expect("tags" in engine.document).toBe(false);
+    expect(serializeProject(engine.document)).toBe(text);
     engine.redo();
     expect(engine.document.tags!.length).toBe(1);
   });

@@ -414,6 +414,7 @@ export class EditorEngine {
   }
 
   restoreFrameView(view: FrameView): void {
+    this.endStroke();
     const index = this.findFrameIndex(view.active);
     if (index >= 0) this.setCurrent(index, this.currentLayer);
     this.selectedFrames = new Set(view.selected);
@@ -593,6 +594,9 @@ export class EditorEngine {
    */
   writeStrokePixel(index: number, value: number): void {
     const cel = this.pixels;
+    // Pending values belong to one cel; should the current cel ever change
+    // under an open stroke, that stroke is committed against its own cel.
+    if (this.pending.cel !== null && this.pending.cel !== cel) this.endStroke();
     const present = cel[index];
     const next = value >>> 0;
     if (present === next) return;

@@ -225,6 +225,18 @@ describe("strokes", () => {
     expect(engine.document.frames.flatMap((frame) => frame.cels).every((cel) => cel.every((p) => p === 0))).toBe(true);
   });
 
+  it("a stroke whose cel stops being current is committed against its own cel", () => {
+    const engine = testEngine(2);
+    engine.setPixel(0, 0, 5);
+    engine.document.frames.reverse();
+    engine.setPixel(1, 0, 6);
+    engine.endStroke();
+    expect(engine.undoStack.length).toBe(2);
+    engine.undo();
+    engine.undo();
+    expect(engine.document.frames.every((frame) => frame.cels[0].every((pixel) => pixel === 0))).toBe(true);
+  });
+
   it("a stroke entry restores the selection it was given as before and after", () => {
     const engine = testEngine();
     const before = { x: 0, y: 0, width: 2, height: 1, mask: new Uint8Array([1, 0]) };

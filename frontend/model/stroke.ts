@@ -7,7 +7,9 @@
  * A running count of records whose value differs from the value before the
  * stroke answers "did this stroke change anything" in constant time.
  */
-import { inSelection, cloneSelection, type Selection } from "./selection-region";
+import { checkPaintDimensions, normalizeBrush, rasterizeStroke, type BrushOptions } from "./algorithms/brush";
+import { traceLine } from "./algorithms/line";
+import { cloneSelection, type Selection } from "./selection-region";
 
 /** One pending pixel as callers see it. */
 export interface PendingPixel {
@@ -166,71 +168,14 @@ export interface StrokePoint {
 }
 
 /** The brush fields a pixel-perfect stroke accepts: a solid one-pixel brush, optionally mirrored or wrapping. */
-export interface PixelPerfectBrush {
-  size?: number;
-  tip?: string;
-  mirrorX?: boolean;
-  mirrorY?: boolean;
-  dither?: string;
-  wrap?: boolean;
-}
+export type PixelPerfectBrush = Partial<BrushOptions>;
 
-const BRUSH_TIPS = ["square", "circle"];
-const BRUSH_DITHERS = ["off", "sparse", "checker", "dense", "twoColor"];
-const MAX_BRUSH_SIZE = 32;
-const MAX_PAINT_SIZE = 1024;
-
-/** The brush checks of the brush rasteriser, then the pixel-perfect restriction to a solid one-pixel brush. */
-function checkPixelPerfectBrush(width: number, height: number, brush: PixelPerfectBrush): void {
-  const side = (value: number) => Number.isInteger(value) && value >= 1 && value <= MAX_PAINT_SIZE;
-  if (!side(width) || !side(height)) throw new Error("Invalid paint dimensions");
-  const size = brush.size ?? 1;
-  const tip = brush.tip ?? "square";
-  const dither = brush.dither ?? "off";
-  const mirrorX = brush.mirrorX ?? false;
-  const mirrorY = brush.mirrorY ?? false;
-  if (
-    !Number.isInteger(size) ||
-    size < 1 ||
-    size > MAX_BRUSH_SIZE ||
-    !BRUSH_TIPS.includes(tip) ||
-    typeof mirrorX !== "boolean" ||
-    typeof mirrorY !== "boolean" ||
-    !BRUSH_DITHERS.includes(dither)
-  ) {
-    throw new Error("Invalid brush");
-  }
-  if (brush.wrap !== undefined && typeof brush.wrap !== "boolean") throw new Error("Invalid wrap mode");
-  if (size !== 1 || dither !== "off") throw new Error("Pixel-perfect requires a solid 1px brush");
-}
-
-function wrapCoordinate(value: number, size: number): number {
-  return ((value % size) + size) % size;
-}
-
-/** Bresenham from a to b, both ends included. */
-function linePoints(a: StrokePoint, b: StrokePoint): StrokePoint[] {
-  const points: StrokePoint[] = [];
-  const dx = Math.abs(b.x - a.x);
-  const dy = Math.abs(b.y - a.y);
-  const sx = a.x < b.x ? 1 : -1;
-  const sy = a.y < b.y ? 1 : -1;
-  let err = dx - dy;
-  let x = a.x;
-  let y = a.y;
-  for (;;) {
-    points.push({ x, y });
-    if (x === b.x && y === b.y) return points;
-    const e2 = 2 * err;
-    if (e2 >= -dy) {
-      err -= dy;
-      x += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y += sy;
-    }
-  }
+/** The brush rasteriser's checks, then the pixel-perfect restriction to a solid one-pixel brush. */
+function pixelPerfectBrush(width: number, height: number, options: PixelPerfectBrush): BrushOptions {
+  checkPaintDimensions(width, height);
+  const brush = normalizeBrush(options);
+  if (brush.size !== 1 || brush.dither !== "off") throw new Error("Pixel-perfect requires a solid 1px brush");
+  return brush;
 }
 
 function isStraightStep(a: StrokePoint, b: StrokePoint): boolean {
@@ -252,14 +197,13 @@ export class PixelPerfectStroke {
   last: StrokePoint | null = null;
   /** How many stamps currently cover each canvas pixel. */
   readonly coverage: Float32Array;
-  readonly brush: PixelPerfectBrush;
+  readonly brush: BrushOptions;
   readonly selection: Selection | null;
 
   constructor(width: number, height: number, brush: PixelPerfectBrush = {}, selection: Selection | null = null) {
-    checkPixelPerfectBrush(width, height, brush);
+    this.brush = pixelPerfectBrush(width, height, brush);
     this.width = width;
     this.height = height;
-    this.brush = { ...brush };
     this.selection = cloneSelection(selection);
     this.coverage = new Float32Array(width * height);
   }
@@ -269,7 +213,9 @@ export class PixelPerfectStroke {
     this.checkPoint(point);
     const covered = new Map<number, boolean>();
     const next = { x: point.x, y: point.y };
-    const points = this.last ? linePoints(this.last, next) : [next];
+    const points: StrokePoint[] = [];
+    if (this.last) traceLine(this.last.x, this.last.y, next.x, next.y, (x, y) => points.push({ x, y }));
+    else points.push(next);
     for (const n of points) {
       const i = this.tail[this.tail.length - 1];
       const l = this.tail[this.tail.length - 2];
@@ -305,37 +251,11 @@ export class PixelPerfectStroke {
     }
   }
 
-  /** Adds `weight` to the coverage of every pixel the brush paints at `point`. */
+  /** Adds `weight` to the coverage of every pixel the brush paints at `point` (mirrored, wrapped, within the kept selection). */
   private stamp(point: StrokePoint, weight: number, covered: Map<number, boolean>): void {
-    for (const index of this.stampIndices(point)) {
+    for (const index of rasterizeStroke([point], this.width, this.height, this.brush, this.selection)) {
       const coverage = (this.coverage[index] += weight);
       covered.set(index, coverage > 0);
     }
-  }
-
-  /**
-   * The pixels a solid one-pixel brush paints at a point: the point and its
-   * mirror images, wrapped when the brush wraps, each once, dropping those
-   * outside the canvas or the kept selection.
-   */
-  private stampIndices(point: StrokePoint): number[] {
-    const { width, height, brush, selection } = this;
-    let { x, y } = point;
-    if (brush.wrap) {
-      x = wrapCoordinate(x, width);
-      y = wrapCoordinate(y, height);
-    }
-    const places: [number, number][] = [[x, y]];
-    if (brush.mirrorX) places.push([width - 1 - x, y]);
-    if (brush.mirrorY) places.push([x, height - 1 - y]);
-    if (brush.mirrorX && brush.mirrorY) places.push([width - 1 - x, height - 1 - y]);
-    const indices: number[] = [];
-    for (const [px, py] of places) {
-      if (px < 0 || py < 0 || px >= width || py >= height) continue;
-      if (selection && !inSelection(selection, px, py)) continue;
-      const index = py * width + px;
-      if (!indices.includes(index)) indices.push(index);
-    }
-    return indices;
   }
 }

@@ -1,0 +1,271 @@
+#include "files/project_parser.h"
+
+#include <gtest/gtest.h>
+#include <simdjson.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "files/project_text_samples.h"
+
+namespace vintra {
+namespace {
+
+std::string read_fixture(const std::string& name) {
+  std::ifstream file(std::string(VINTRA_SOURCE_DIR) + "/tests/fixtures/projects/" + name, std::ios::binary);
+  EXPECT_TRUE(file) << name;
+  std::stringstream content;
+  content << file.rdbuf();
+  return content.str();
+}
+
+std::string answer_of(const ProjectParse& parsed) { return parsed.ok() ? "ok" : parsed.error; }
+
+struct CorpusCase {
+  std::string file;
+  std::string native;
+  std::string what;
+};
+
+std::vector<CorpusCase> load_corpus() {
+  simdjson::dom::parser parser;
+  simdjson::padded_string manifest(read_fixture("cases.json"));
+  std::vector<CorpusCase> cases;
+  for (simdjson::dom::object entry : parser.parse(manifest).get_array()) {
+    cases.push_back({std::string(entry["file"].get_string().value()),
+                     std::string(entry["native"].get_string().value()),
+                     std::string(entry["what"].get_string().value())});
+  }
+  return cases;
+}
+
+// Every shared fixture answers what the manifest says the native reader answers,
+// whether the text is copied or read in place.
+TEST(ProjectParser, AnswersTheSharedCorpusAsItsManifestSays) {
+  std::vector<CorpusCase> cases = load_corpus();
+  ASSERT_GT(cases.size(), 100u);
+  for (const CorpusCase& c : cases) {
+    std::string text = read_fixture(c.file);
+    EXPECT_EQ(answer_of(parse_project(text)), c.native) << c.file << ": " << c.what;
+    std::string owned = text;
+    EXPECT_EQ(answer_of(parse_project_in_place(owned)), c.native) << c.file << " (in place)";
+    EXPECT_EQ(owned, text) << c.file << ": reading in place must not change the text";
+  }
+}
+
+TEST(ProjectParser, SummarisesAnAcceptedProject) {
+  ProjectParse parsed = parse_project(read_fixture("v5-full.vintra"));
+  ASSERT_TRUE(parsed.ok()) << parsed.error;
+  EXPECT_EQ(parsed.project->version, 5u);
+  EXPECT_EQ(parsed.project->name, "Walk cycle");
+  EXPECT_EQ(parsed.project->width, 2u);
+  EXPECT_EQ(parsed.project->height, 1u);
+  EXPECT_EQ(parsed.project->layer_count, 4u);
+  EXPECT_EQ(parsed.project->frame_count, 3u);
+  EXPECT_EQ(parsed.project->tag_count, 2u);
+
+  ProjectParse v1 = parse_project(read_fixture("v1-valid.vintra"));
+  ASSERT_TRUE(v1.ok()) << v1.error;
+  EXPECT_EQ(v1.project->version, 1u);
+  EXPECT_EQ(v1.project->layer_count, 0u);
+  EXPECT_EQ(v1.project->frame_count, 0u);
+}
+
+TEST(ProjectParser, ValidationAnswersTheNameOrTheParseFailure) {
+  SampleProject walk;
+  walk.name = "Walk";
+  ProjectNameCheck ok = validate_project_text(write_sample_project(walk));
+  ASSERT_TRUE(ok.ok()) << ok.error;
+  EXPECT_EQ(*ok.name, "Walk");
+
+  // Escapes in the name come back decoded.
+  walk.name = "W\\u00e4lk \\ud83d\\ude00\\n";
+  EXPECT_EQ(validate_project_text(write_sample_project(walk)).name, "W\xC3\xA4lk \xF0\x9F\x98\x80\n");
+
+  std::string broken = read_fixture("layer-duplicate-id.vintra");
+  ProjectNameCheck refused = validate_project_text(broken);
+  EXPECT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error, parse_project(broken).error);
+  EXPECT_EQ(validate_project_text_in_place(broken).error, "Invalid layer");
+}
+
+TEST(ProjectParser, SizeLimitIsCheckedBeforeParsing) {
+  // White space after the value is allowed, so a valid project padded to the
+  // limit is accepted; one byte more is refused before any JSON is read.
+  std::string text = write_sample_project({});
+  text.resize(kMaxProjectBytes, ' ');
+  EXPECT_EQ(answer_of(parse_project(text)), "ok");
+  text.push_back(' ');
+  EXPECT_EQ(answer_of(parse_project(text)), "Project exceeds the size limit");
+  EXPECT_EQ(answer_of(parse_project_in_place(text)), "Project exceeds the size limit");
+
+  std::string garbage(kMaxProjectBytes + 1, '[');
+  EXPECT_EQ(answer_of(parse_project(garbage)), "Project exceeds the size limit");
+}
+
+TEST(ProjectParser, ReadsInPlaceWithoutMovingATextThatHasRoomToSpare) {
+  std::string text = write_sample_project({});
+  text.reserve(text.size() + kProjectTextPadding);
+  const char* before = text.data();
+  EXPECT_TRUE(parse_project_in_place(text).ok());
+  EXPECT_EQ(text.data(), before);
+}
+
+struct LimitCase {
+  const char* what;
+  SampleProject project;
+  const char* answer;
+};
+
+SampleProject sized(uint32_t width, uint32_t height, uint32_t layers, uint32_t frames) {
+  SampleProject p;
+  p.width = width;
+  p.height = height;
+  p.layers = layers;
+  p.frames = frames;
+  return p;
+}
+
+SampleProject with_layer_id_length(std::size_t units) {
+  SampleProject p;
+  // The sample appends the layer index ("0") to the prefix.
+  p.layer_id_prefix = std::string(units - 1, 'i');
+  return p;
+}
+
+std::string repeat(std::string_view piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+SampleProject with_tag_name(std::string name) {
+  SampleProject p;
+  p.tag_name = std::move(name);
+  return p;
+}
+
+TEST(ProjectParser, LimitsAreCheckedAtTheirEdges) {
+  const LimitCase cases[] = {
+      {"32x32 with 32 layers and 128 frames is the cell limit", sized(32, 32, 32, 128), "ok"},
+      {"33x32 with 32 layers and 128 frames is over it", sized(33, 32, 32, 128), "Invalid project structure"},
+      {"1024x1024 with 4 layers is the cell limit", sized(1024, 1024, 4, 1), "ok"},
+      {"1024 a side", sized(1024, 1, 1, 1), "ok"},
+      {"1025 a side", sized(1025, 1, 1, 1), "Dimensions must be between 1 and 1024"},
+      {"33 layers", sized(1, 1, 33, 1), "Invalid project structure"},
+      {"129 frames", sized(1, 1, 1, 129), "Invalid project structure"},
+      {"layer id of 128 code units", with_layer_id_length(128), "ok"},
+      {"layer id of 129 code units", with_layer_id_length(129), "Invalid layer"},
+      {"tag name of 40 code units", with_tag_name(std::string(40, 'n')), "ok"},
+      {"tag name of 41 code units", with_tag_name(std::string(41, 'n')), "Invalid animation tag"},
+      {"tag name of 20 astral characters (40 units)", with_tag_name(repeat("\xF0\x9F\x98\x80", 20)), "ok"},
+      {"tag name of 21 astral characters (42 units)", with_tag_name(repeat("\xF0\x9F\x98\x80", 21)), "Invalid animation tag"},
+      {"tag name ending in U+0085", with_tag_name("Run\xC2\x85"), "Invalid animation tag"},
+      {"tag name ending in U+FEFF", with_tag_name("Run\xEF\xBB\xBF"), "ok"},
+      {"tag name starting with U+2028", with_tag_name("\xE2\x80\xA8Run"), "Invalid animation tag"},
+      {"tag name of one space written as an escape", with_tag_name("\\u0020"), "Invalid animation tag"},
+  };
+  for (const LimitCase& c : cases) {
+    EXPECT_EQ(answer_of(parse_project(write_sample_project(c.project))), c.answer) << c.what;
+  }
+}
+
+// The page accepts a larger name than the bytes suggest: lengths are UTF-16 units.
+TEST(ProjectParser, NamesAreMeasuredInUtf16CodeUnits) {
+  SampleProject p;
+  p.name = std::string(256, 'a');
+  EXPECT_TRUE(parse_project(write_sample_project(p)).ok());
+  p.name = std::string(85, 'a');
+  for (int i = 0; i < 57; ++i) p.name += "\xE4\xB8\x80";  // U+4E00: three bytes, one unit
+  EXPECT_TRUE(parse_project(write_sample_project(p)).ok()) << "142 characters in 256 bytes";
+  p.name = std::string(250, 'a') + "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80";  // 256 units
+  EXPECT_TRUE(parse_project(write_sample_project(p)).ok());
+  p.name += "a";
+  EXPECT_EQ(parse_project(write_sample_project(p)).error, "Unsupported project format");
+}
+
+struct PositionCase {
+  const char* what;
+  const char* text;
+  const char* error;
+};
+
+// Failures of the mapping name the line and the column (in characters) of the
+// token at fault.
+TEST(ProjectParser, JsonFailuresNameTheirLineAndColumn) {
+  const PositionCase cases[] = {
+      {"unknown key on the second line", "{\"format\":\"kadro\",\n  \"preview\":1}",
+       "unknown field `preview`, expected one of `format`, `version`, `name`, `width`, `height`, "
+       "`pixels`, `layers`, `frames`, `tags` at line 2 column 3"},
+      {"repeated key", "{\"format\":\"kadro\",\"format\":\"kadro\"}", "duplicate field `format` at line 1 column 19"},
+      {"missing key, placed at the closing brace", "{\"format\":\"kadro\"\n}", "missing field `version` at line 2 column 1"},
+      {"integer written with a fraction", "{\"format\":\"kadro\",\r\n\"version\":5.0}",
+       "invalid type: floating point `5.0`, expected u32 at line 2 column 11"},
+      {"columns count characters, not bytes", "{\"name\":\"\xC3\xA4\xC3\xA4\",\"x\":1}",
+       "unknown field `x`, expected one of `format`, `version`, `name`, `width`, `height`, `pixels`, "
+       "`layers`, `frames`, `tags` at line 1 column 14"},
+      {"number beyond 32 bits", "{\"width\":4294967296}", "invalid value: integer `4294967296`, expected u32 at line 1 column 10"},
+      {"negative number", "{\"width\":-1}", "invalid value: integer `-1`, expected u32 at line 1 column 10"},
+      {"null for a required key", "{\"name\":null}", "invalid type: null, expected a string at line 1 column 9"},
+      {"top-level number", "  42", "invalid type: integer `42`, expected struct Project at line 1 column 3"},
+      {"top-level boolean", "true", "invalid type: boolean `true`, expected struct Project at line 1 column 1"},
+      {"text after the value", "{\"format\":\"kadro\"} x", "trailing characters at line 1 column 20"},
+      {"second value after the first", "[\"kadro\",5,\"a\",1,1,[0],null,null]\n[]", "trailing characters at line 2 column 1"},
+      {"value left open", "{\"format\":\"kadro\",\n\"version\":", "EOF while parsing a value at line 2 column 11"},
+      {"string left open", "{\"format\":\"kad", "EOF while parsing a string at line 1 column 15"},
+      {"empty text", "", "EOF while parsing a value at line 1 column 1"},
+      {"white space only", " \n ", "EOF while parsing a value at line 2 column 2"},
+      {"missing comma", "{\"format\":\"kadro\" \"version\":5}", "syntax error at line 1 column 19"},
+      {"trailing comma in a list", "{\"pixels\":[1,2,]}", "expected value at line 1 column 16"},
+      {"misspelt literal", "{\"layers\":nul}", "expected value at line 1 column 11"},
+      {"number with a leading zero", "{\"width\":01}", "invalid number at line 1 column 10"},
+      {"bad escape", "{\"name\":\"a\\qb\"}", "invalid escape in string at line 1 column 9"},
+      {"lone surrogate escape", "{\"name\":\"\\ud800\"}", "invalid escape in string at line 1 column 9"},
+      {"raw control character in a string", "{\"name\":\"a\tb\"}",
+       "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 15"},
+      {"invalid UTF-8", "{\"name\":\"ab\xFF\"}", "invalid UTF-8 at line 1 column 12"},
+      {"array form too short", "[\"kadro\",5]", "invalid length 2, expected struct Project with 9 elements at line 1 column 11"},
+      {"array form too long", "[\"kadro\",5,\"a\",1,1,[0],null,null,null,0]",
+       "invalid length, expected struct Project with 9 elements at line 1 column 39"},
+      {"layer of the wrong type", "{\"layers\":[true]}", "invalid type: boolean `true`, expected struct Layer at line 1 column 12"},
+      {"cels not a list of lists", "{\"frames\":[{\"cels\":[5]}]}", "invalid type: integer `5`, expected a sequence at line 1 column 21"},
+  };
+  for (const PositionCase& c : cases) {
+    EXPECT_EQ(answer_of(parse_project(c.text)), c.error) << c.what;
+  }
+}
+
+// The mapping runs to the end before any rule of the format: a JSON failure
+// late in the text wins over a broken rule early in it.
+TEST(ProjectParser, JsonFailuresComeBeforeFormatRules) {
+  EXPECT_EQ(answer_of(parse_project("{\"format\":\"other\",\"version\":9,\"name\":\"\",\"width\":0,\"height\":1,\"x\":0}")),
+            "unknown field `x`, expected one of `format`, `version`, `name`, `width`, `height`, `pixels`, "
+            "`layers`, `frames`, `tags` at line 1 column 62");
+  // Items past the count limits are still mapped.
+  SampleProject many = sized(1, 1, 1, 129);
+  std::string text = write_sample_project(many);
+  text.insert(text.rfind("\"durationMs\""), "\"late\":0,");
+  EXPECT_EQ(parse_project(text).error.rfind("unknown field `late`", 0), 0u) << parse_project(text).error;
+}
+
+TEST(ProjectParser, HostileTextsAreAnsweredWithAText) {
+  const std::string texts[] = {
+      std::string(1 << 20, '['),
+      std::string(1 << 20, '{'),
+      "{\"pixels\":" + std::string(100000, '[') + std::string(100000, ']') + "}",
+      "{\"name\":\"" + std::string(1 << 20, 'a') + "\"}",
+      std::string(1 << 20, '"'),
+      "[" + std::string(1 << 20, '0') + "]",
+  };
+  for (const std::string& text : texts) {
+    ProjectParse parsed = parse_project(text);
+    EXPECT_FALSE(parsed.ok());
+    EXPECT_FALSE(parsed.error.empty());
+    EXPECT_LT(parsed.error.size(), 300u) << "failure texts quote only a bounded part of the input";
+  }
+}
+
+}  // namespace
+}  // namespace vintra

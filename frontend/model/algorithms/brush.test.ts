@@ -8,7 +8,9 @@ import {
   rasterizeStroke,
   type BrushOptions,
 } from "./brush";
+import { ditherAllows, type DitherMode } from "./dither";
 import type { Point } from "./geometry";
+import { selectionContains, type Selection } from "./selection";
 
 /** Indices as "x,y" texts, in order, for readable expectations. */
 function painted(indices: Int32Array, width: number): string[] {
@@ -139,5 +141,84 @@ describe("lineStamp", () => {
 
   it("checks both end points", () => {
     expect(() => lineStamp({ x: 0, y: 0 }, { x: 0, y: Number.NaN }, 8, 8)).toThrow("Invalid paint point");
+  });
+});
+
+/** The brush stamped point by point, cell by cell, straight from its definition. */
+function referenceStroke(points: Point[], width: number, height: number, brush: BrushOptions, selection: Selection | null): number[] {
+  const { size, tip, mirrorX, mirrorY, dither, wrap } = brush;
+  const o = -Math.floor((size - 1) / 2);
+  const c = (size - 1) / 2;
+  const r = Math.max(0.5, (size - 0.5) / 2);
+  const cells: Point[] = [];
+  for (let p = 0; p < size; p++) {
+    for (let q = 0; q < size; q++) {
+      if (tip === "square" || (q - c) ** 2 + (p - c) ** 2 <= r * r) cells.push({ x: q + o, y: p + o });
+    }
+  }
+  const result: number[] = [];
+  const place = (x: number, y: number) => {
+    if (wrap) {
+      x = ((x % width) + width) % width;
+      y = ((y % height) + height) % height;
+    }
+    if (x < 0 || y < 0 || x >= width || y >= height) return;
+    if (selection && !selectionContains(selection, x, y)) return;
+    const fx = mirrorX ? Math.min(x, width - 1 - x) : x;
+    const fy = mirrorY ? Math.min(y, height - 1 - y) : y;
+    if (!ditherAllows(fx, fy, dither)) return;
+    if (!result.includes(y * width + x)) result.push(y * width + x);
+  };
+  for (const point of points) {
+    for (const cell of cells) {
+      const x = point.x + cell.x;
+      const y = point.y + cell.y;
+      place(x, y);
+      if (mirrorX) place(width - 1 - x, y);
+      if (mirrorY) place(x, height - 1 - y);
+      if (mirrorX && mirrorY) place(width - 1 - x, height - 1 - y);
+    }
+  }
+  return result;
+}
+
+describe("rasterisation against the definition", () => {
+  it("agrees on random paths, brushes, mirrors, wraps, dithers and selections", () => {
+    let seed = 7;
+    const random = (n: number) => {
+      seed = (seed * 1103515245 + 12345) % 2147483648;
+      return seed % n;
+    };
+    const dithers: DitherMode[] = ["off", "sparse", "checker", "dense", "twoColor"];
+    for (let round = 0; round < 150; round++) {
+      const width = 1 + random(24);
+      const height = 1 + random(24);
+      const brush: BrushOptions = {
+        size: 1 + random(9),
+        tip: random(2) ? "circle" : "square",
+        mirrorX: random(2) === 1,
+        mirrorY: random(2) === 1,
+        dither: dithers[random(5)],
+        wrap: random(3) === 0,
+      };
+      const selection =
+        random(3) === 0
+          ? { x: random(width), y: random(height), width: 1, height: 1, mask: undefined as Uint8Array | undefined }
+          : null;
+      if (selection) {
+        selection.width = 1 + random(width - selection.x);
+        selection.height = 1 + random(height - selection.y);
+        selection.mask = Uint8Array.from({ length: selection.width * selection.height }, () => random(4) === 0 ? 0 : 1);
+      }
+      // A path of short steps (the line case) with the odd jump.
+      const points: Point[] = [{ x: random(width + 8) - 4, y: random(height + 8) - 4 }];
+      for (let i = 0; i < 12; i++) {
+        const last = points[points.length - 1];
+        const jump = random(6) === 0 ? 5 : 1;
+        points.push({ x: last.x + (random(3) - 1) * jump, y: last.y + (random(3) - 1) * jump });
+      }
+      const expected = referenceStroke(points, width, height, brush, selection);
+      expect(Array.from(rasterizeStroke(points, width, height, brush, selection)), `round ${round}`).toEqual(expected);
+    }
   });
 });

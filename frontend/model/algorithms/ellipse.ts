@@ -9,15 +9,13 @@
  * costs a few tests per row instead of one per pixel. An outline pixel is an
  * inside pixel with a neighbour (left, right, above, below) outside.
  */
-import type { Rect } from "./geometry";
-import type { PointVisitor } from "./line";
+import type { Rect, RunVisitor } from "./geometry";
 
 /**
- * Visits the ellipse of `box` row by row from the top, each row from left to
- * right. Points outside `clip` (when given) are skipped without changing the
- * order of the rest.
+ * Visits the ellipse of `box` as row runs, rows from the top, runs from left
+ * to right. Pixels outside `clip` (when given) are cut off the runs.
  */
-export function traceEllipse(box: Rect, filled: boolean, visit: PointVisitor, clip: Rect | null = null): void {
+export function traceEllipse(box: Rect, filled: boolean, visit: RunVisitor, clip: Rect | null = null): void {
   const { x: x0, y: y0, width: w, height: h } = box;
   const cx = x0 + (w - 1) / 2;
   const cy = y0 + (h - 1) / 2;
@@ -57,8 +55,9 @@ export function traceEllipse(box: Rect, filled: boolean, visit: PointVisitor, cl
   const clipTop = clip ? clip.y : -Infinity;
   const clipBottom = clip ? clip.y + clip.height - 1 : Infinity;
   const visitRun = (y: number, from: number, to: number): void => {
+    const start = Math.max(from, clipLeft);
     const end = Math.min(to, clipRight);
-    for (let x = Math.max(from, clipLeft); x <= end; x++) visit(x, y);
+    if (start <= end) visit(y, start, end);
   };
 
   for (let r = 0; r < h; r++) {

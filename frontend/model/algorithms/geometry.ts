@@ -19,6 +19,9 @@ export interface Rect {
   height: number;
 }
 
+/** Receives one row run of a shape: the pixels fromX..toX of row y, left to right. */
+export type RunVisitor = (y: number, fromX: number, toX: number) => void;
+
 /** `v` folded into 0..n-1 the way tile mode repeats the canvas (also for negative `v`). */
 export function wrapCoordinate(v: number, n: number): number {
   return ((v % n) + n) % n;

@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { rasterizeStroke, type BrushOptions } from "./brush";
 import { traceEllipse } from "./ellipse";
 import type { Point } from "./geometry";
+import type { Selection } from "./selection";
 import { shapePoints, shapeStamp, type ShapeKind } from "./shape";
 
 const xy = (points: Point[]) => points.map((p) => `${p.x},${p.y}`);
@@ -53,7 +54,9 @@ describe("shapePoints", () => {
   it("matches the definition for large oblong ellipses", () => {
     for (const [w, h] of [[301, 17], [64, 1000], [1024, 1023]]) {
       const got: string[] = [];
-      traceEllipse({ x: 0, y: 0, width: w, height: h }, false, (x, y) => got.push(`${x},${y}`));
+      traceEllipse({ x: 0, y: 0, width: w, height: h }, false, (y, fromX, toX) => {
+        for (let x = fromX; x <= toX; x++) got.push(`${x},${y}`);
+      });
       expect(got).toEqual(ellipseByDefinition(0, 0, w, h, false));
     }
   });
@@ -80,14 +83,17 @@ describe("shapeStamp", () => {
     expect(result).toEqual(["0,0", "0,1", "1,0", "1,1"]);
   });
 
-  it.each<[string, ShapeKind, Point, Point, boolean, Partial<BrushOptions>]>([
+  it.each<[string, ShapeKind, Point, Point, boolean, Partial<BrushOptions>, Selection?]>([
     ["a rectangle far past the canvas", "rectangle", { x: -40, y: -3 }, { x: 70, y: 9 }, false, { mirrorX: true }],
     ["a filled ellipse past the canvas", "ellipse", { x: -9, y: -20 }, { x: 12, y: 11 }, true, { mirrorX: true, mirrorY: true, dither: "dense" }],
     ["an ellipse outline past the canvas", "ellipse", { x: 4, y: -30 }, { x: 40, y: 30 }, false, {}],
     ["a wrapping filled rectangle", "rectangle", { x: -20, y: -20 }, { x: 5, y: 3 }, true, { wrap: true }],
-  ])("%s paints what stamping every point of the shape paints", (_name, kind, a, b, filled, brush) => {
-    const expected = rasterizeStroke(shapePoints(kind, a, b, filled), 16, 12, brush);
-    expect(shapeStamp(kind, a, b, filled, 16, 12, brush)).toEqual(expected);
+    ["a wrapping filled ellipse over the tiled area, mirrored", "ellipse", { x: -16, y: -12 }, { x: 31, y: 23 }, true, { wrap: true, mirrorY: true, mirrorX: true }],
+    ["a wrapping ellipse outline, dithered", "ellipse", { x: -10, y: -3 }, { x: 27, y: 20 }, false, { wrap: true, mirrorY: true, dither: "sparse" }],
+    ["a filled rectangle inside a masked selection", "rectangle", { x: -3, y: -3 }, { x: 9, y: 7 }, true, {}, { x: 2, y: 1, width: 3, height: 2, mask: Uint8Array.from([1, 0, 1, 0, 1, 0]) }],
+  ])("%s paints what stamping every point of the shape paints", (_name, kind, a, b, filled, brush, selection) => {
+    const expected = rasterizeStroke(shapePoints(kind, a, b, filled), 16, 12, brush, selection ?? null);
+    expect(shapeStamp(kind, a, b, filled, 16, 12, brush, selection ?? null)).toEqual(expected);
   });
 
   it("draws a Shift line across the three tiles of a 1024-wide canvas in tile mode", () => {

@@ -17,54 +17,52 @@ import {
   type BrushOptions,
 } from "./brush";
 import { traceEllipse } from "./ellipse";
-import { rectFromPoints, type Point, type Rect } from "./geometry";
+import { rectFromPoints, type Point, type Rect, type RunVisitor } from "./geometry";
 import {
   MAX_TILED_UNIFORM_LINE_SPAN,
   MAX_UNIFORM_LINE_SPAN,
   traceLine,
   traceUniformLine,
-  type PointVisitor,
 } from "./line";
 import type { Selection } from "./selection";
 
 export type ShapeKind = "line" | "rectangle" | "ellipse";
 
-/** Visits the rectangle of `box` row by row from the top, each row from left to right, skipping points outside `clip`. */
-export function traceRectangle(box: Rect, filled: boolean, visit: PointVisitor, clip: Rect | null = null): void {
+/** Visits the rectangle of `box` as row runs, rows from the top, runs from left to right, cut to `clip`. */
+export function traceRectangle(box: Rect, filled: boolean, visit: RunVisitor, clip: Rect | null = null): void {
   const right = box.x + box.width - 1;
   const bottom = box.y + box.height - 1;
   const fromX = clip ? Math.max(box.x, clip.x) : box.x;
   const toX = clip ? Math.min(right, clip.x + clip.width - 1) : right;
   const fromY = clip ? Math.max(box.y, clip.y) : box.y;
   const toY = clip ? Math.min(bottom, clip.y + clip.height - 1) : bottom;
+  if (fromX > toX) return;
   for (let y = fromY; y <= toY; y++) {
     if (filled || y === box.y || y === bottom) {
-      for (let x = fromX; x <= toX; x++) visit(x, y);
+      visit(y, fromX, toX);
       continue;
     }
-    if (box.x >= fromX && box.x <= toX) visit(box.x, y);
-    if (right !== box.x && right >= fromX && right <= toX) visit(right, y);
+    if (box.x >= fromX) visit(y, box.x, box.x);
+    if (right !== box.x && right <= toX) visit(y, right, right);
   }
 }
 
-/** Visits the points of a shape in drawing order ("line" is Bresenham's line from `a` to `b`). */
-export function traceShape(
-  kind: ShapeKind,
-  a: Point,
-  b: Point,
-  filled: boolean,
-  visit: PointVisitor,
-  clip: Rect | null = null,
-): void {
-  if (kind === "rectangle") traceRectangle(rectFromPoints(a, b), filled, visit, clip);
-  else if (kind === "ellipse") traceEllipse(rectFromPoints(a, b), filled, visit, clip);
-  else traceLine(a.x, a.y, b.x, b.y, visit);
+/** Visits the rectangle or ellipse between two corner points as row runs (see the tracers). */
+function traceBox(kind: "rectangle" | "ellipse", a: Point, b: Point, filled: boolean, visit: RunVisitor, clip: Rect | null): void {
+  const trace = kind === "rectangle" ? traceRectangle : traceEllipse;
+  trace(rectFromPoints(a, b), filled, visit, clip);
 }
 
-/** The points of a shape in drawing order. */
+/** The points of a shape in drawing order ("line" is Bresenham's line from `a` to `b`). */
 export function shapePoints(kind: ShapeKind, a: Point, b: Point, filled = false): Point[] {
   const points: Point[] = [];
-  traceShape(kind, a, b, filled, (x, y) => points.push({ x, y }));
+  if (kind === "line") {
+    traceLine(a.x, a.y, b.x, b.y, (x, y) => points.push({ x, y }));
+  } else {
+    traceBox(kind, a, b, filled, (y, fromX, toX) => {
+      for (let x = fromX; x <= toX; x++) points.push({ x, y });
+    }, null);
+  }
   return points;
 }
 
@@ -94,12 +92,18 @@ export function shapeStamp(
   if (kind === "line") {
     if (brush.uniformLine) {
       const maxSpan = wrap ? MAX_TILED_UNIFORM_LINE_SPAN : MAX_UNIFORM_LINE_SPAN;
-      return rasterizeWith(width, height, brush, selection, (stamp) => traceUniformLine(a, b, stamp, maxSpan));
+      return rasterizeWith(width, height, brush, selection, (stamper) =>
+        traceUniformLine(a, b, (x, y) => stamper.stamp(x, y), maxSpan),
+      );
     }
-    return rasterizeWith(width, height, brush, selection, (stamp) => traceLine(a.x, a.y, b.x, b.y, stamp));
+    return rasterizeWith(width, height, brush, selection, (stamper) =>
+      traceLine(a.x, a.y, b.x, b.y, (x, y) => stamper.stamp(x, y)),
+    );
   }
 
   const dot: BrushOptions = { ...brush, size: 1, tip: "square" };
   const clip = wrap ? null : { x: 0, y: 0, width, height };
-  return rasterizeWith(width, height, dot, selection, (stamp) => traceShape(kind, a, b, filled, stamp, clip));
+  return rasterizeWith(width, height, dot, selection, (stamper) =>
+    traceBox(kind, a, b, filled, (y, fromX, toX) => stamper.stampRun(y, fromX, toX), clip),
+  );
 }

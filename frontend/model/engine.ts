@@ -617,9 +617,15 @@ export class EditorEngine {
       if (pending.size > 0) pending.clear();
       return;
     }
+    const owner = this.locateCel(pending.cel!);
+    if (!owner) {
+      // The cel left the document with its stroke (nothing can show or restore it any more).
+      pending.clear();
+      return;
+    }
+    const { frameId, layerId } = owner;
     const before = cloneSelection(selectionChange ? selectionChange.before : this.selection);
     const after = selectionChange ? cloneSelection(selectionChange.after) : before;
-    const { frameId, layerId } = this.locateCel(pending.cel!);
     const triples = pending.changedTriples();
     pending.clear();
     const apply = (valueOffset: 1 | 2, selection: Selection | null) => () => {
@@ -649,14 +655,13 @@ export class EditorEngine {
    * current cel (every operation that moves away ends the stroke first); the
    * search keeps a stroke entry honest even if that rule were ever broken.
    */
-  private locateCel(cel: Uint32Array): { frameId: string; layerId: string } {
-    if (this.pixels !== cel) {
-      for (const frame of this.document.frames) {
-        const layerIndex = frame.cels.indexOf(cel);
-        if (layerIndex >= 0) return { frameId: frame.id, layerId: this.document.layers[layerIndex].id };
-      }
+  private locateCel(cel: Uint32Array): { frameId: string; layerId: string } | null {
+    if (this.pixels === cel) return { frameId: this.frame.id, layerId: this.layer.id };
+    for (const frame of this.document.frames) {
+      const layerIndex = frame.cels.indexOf(cel);
+      if (layerIndex >= 0) return { frameId: frame.id, layerId: this.document.layers[layerIndex].id };
     }
-    return { frameId: this.frame.id, layerId: this.layer.id };
+    return null;
   }
 
   // ---------------------------------------------------------------------------

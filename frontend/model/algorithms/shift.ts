@@ -4,8 +4,13 @@
  * modulo the canvas size so that nothing is lost. Copies whole row segments.
  */
 
-function isSafeInteger(value: unknown): value is number {
-  return Number.isSafeInteger(value);
+function isValidShift(dx: unknown, dy: unknown, wrap: unknown): boolean {
+  return Number.isSafeInteger(dx) && Number.isSafeInteger(dy) && typeof wrap === "boolean";
+}
+
+/** Raises "Invalid canvas shift" for a move that `shiftCel` would refuse whatever the cel. */
+export function checkCanvasShift(dx: number, dy: number, wrap: boolean): void {
+  if (!isValidShift(dx, dy, wrap)) throw new Error("Invalid canvas shift");
 }
 
 export function shiftCel(
@@ -17,8 +22,8 @@ export function shiftCel(
   wrap: boolean,
 ): Uint32Array {
   if (
-    !isSafeInteger(width) || !isSafeInteger(height) || !isSafeInteger(dx) || !isSafeInteger(dy) ||
-    width < 1 || height < 1 || pixels.length !== width * height || typeof wrap !== "boolean"
+    !Number.isSafeInteger(width) || !Number.isSafeInteger(height) || width < 1 || height < 1 ||
+    pixels.length !== width * height || !isValidShift(dx, dy, wrap)
   ) {
     throw new Error("Invalid canvas shift");
   }

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <exception>
 #include <memory>
-#include <new>
 
 #include "lib/dispatcher.h"
 
@@ -129,12 +128,9 @@ int run(int argc, char** argv, const EmbeddedData& data, DesktopHost& host) {
   context.default_icon = std::move(std::get<DecodedIcon>(icon));
 
   if (auto error = host.prepare(argc, argv)) fail_start_up("Unable to start vintra", *error);
-  // The shared state lives until the process exits and is never torn down,
-  // so its owner is placed in storage that is never destroyed.
-  alignas(std::unique_ptr<AppState>) static unsigned char state_storage[sizeof(std::unique_ptr<AppState>)];
-  auto* state = new (state_storage) std::unique_ptr<AppState>(make_app_state(argc, argv));
+  std::unique_ptr<AppState> state = make_app_state(argc, argv);
 
-  auto outcome = host.run(std::move(context), **state);
+  auto outcome = host.run(std::move(context), *state);
   if (auto* error = std::get_if<std::string>(&outcome)) fail_start_up("Unable to start vintra", *error);
   int status = std::get<int>(outcome);
   std::fflush(stdout);

@@ -244,6 +244,14 @@ function readTags(value: unknown, version: number, frames: Frame[]): AnimationTa
   return value.map((tag) => readTag(tag, version, frameIds, seenIds, seenNames));
 }
 
+/**
+ * Project bytes as text: strict UTF-8 (an invalid sequence raises the
+ * decoder's error), a leading byte-order mark dropped.
+ */
+export function decodeProjectBytes(bytes: Uint8Array): string {
+  return new TextDecoder("utf-8", { fatal: true }).decode(bytes);
+}
+
 /** Reads a project text of versions 1 to 5 into a new version-5 document, or raises the first failing step's message. */
 export function parseProject(text: string): Project {
   if (exceedsProjectBytes(text)) fail("Project too large");

@@ -73,6 +73,11 @@ import {
 import { cloneSelection, inSelection, type ClipboardContent, type Selection } from "./selection-region";
 import { PendingPixels, type PixelPerfectStroke } from "./stroke";
 import { normalizeName, toWellFormedText, trimTagName } from "./text";
+import * as paintOps from "./ops/paint";
+import type { BrushOptions } from "./algorithms/brush";
+import type { PaintColor, PaintOperation, ToneMode } from "./algorithms/paint";
+import type { ShapeKind } from "./algorithms/shape";
+import type { Point } from "./algorithms/geometry";
 
 export type { ClipboardContent, Selection } from "./selection-region";
 export { cloneSelection, inSelection } from "./selection-region";
@@ -1073,4 +1078,46 @@ export class EditorEngine {
   // One thin wrapper per operation; the bodies live in frontend/model/ops/*.ts
   // as functions taking the engine (see the module comment for the rules).
   // ---------------------------------------------------------------------------
+
+  // Brushes, lines and shapes (ops/paint.ts).
+
+  paintPixel(index: number, color: number, operation: PaintOperation): void {
+    paintOps.paintPixel(this, index, color, operation);
+  }
+
+  line(
+    x0: number, y0: number, x1: number, y1: number, color: number,
+    options: Partial<BrushOptions> = {}, operation: PaintOperation = "replace", alternate?: PaintColor | null,
+  ): void {
+    paintOps.line(this, x0, y0, x1, y1, color, options, operation, alternate);
+  }
+
+  toneLine(
+    x0: number, y0: number, x1: number, y1: number, mode: ToneMode, strength: number,
+    options: Partial<BrushOptions> = {},
+  ): void {
+    paintOps.toneLine(this, x0, y0, x1, y1, mode, strength, options);
+  }
+
+  previewShape(
+    kind: ShapeKind, start: Point, end: Point, color: number, filled = false,
+    options: Partial<BrushOptions> = {}, operation: PaintOperation = "replace", alternate?: PaintColor | null,
+  ): Uint32Array {
+    return paintOps.previewShape(this, kind, start, end, color, filled, options, operation, alternate);
+  }
+
+  shape(
+    kind: ShapeKind, start: Point, end: Point, color: number, filled = false,
+    options: Partial<BrushOptions> = {}, operation: PaintOperation = "replace", alternate?: PaintColor | null,
+  ): void {
+    paintOps.shape(this, kind, start, end, color, filled, options, operation, alternate);
+  }
+
+  beginPixelPerfectStroke(color: number, brush: Partial<BrushOptions> = {}, operation: PaintOperation = "replace"): void {
+    paintOps.beginPixelPerfectStroke(this, color, brush, operation);
+  }
+
+  appendPixelPerfect(x: number, y: number): void {
+    paintOps.appendPixelPerfect(this, x, y);
+  }
 }

@@ -1,0 +1,186 @@
+/**
+ * The engine's painting operations: single pixels, brush lines, tone lines,
+ * shapes with their live preview, and the pixel-perfect pencil.
+ *
+ * Everything painted within one stroke is computed from the pixel's value
+ * before the stroke (`strokeBase`), so crossing a pixel twice paints it once
+ * and a half-transparent brush does not build up. The rasterisers already
+ * drop pixels outside the canvas and the selection, so their indices are
+ * written with `writeStrokePixel` directly. Painting on a hidden or locked
+ * layer does nothing; a refused argument raises before anything changes.
+ */
+import { compositeFrame } from "../composite";
+import type { Pixel } from "../document";
+import type { EditorEngine } from "../engine";
+import { lineStamp, type BrushOptions } from "../algorithms/brush";
+import { pickTwoColor, requireTwoColors } from "../algorithms/dither";
+import type { Point } from "../algorithms/geometry";
+import { applyPaint, tonePixel, type PaintColor, type PaintOperation, type ToneMode } from "../algorithms/paint";
+import { shapeStamp, type ShapeKind } from "../algorithms/shape";
+import { PixelPerfectStroke } from "../stroke";
+
+/** Paints every index with its paint (the two-colour pattern picks one per pixel) as part of the open stroke. */
+function paintIndices(
+  engine: EditorEngine,
+  indices: Int32Array,
+  options: Partial<BrushOptions>,
+  primary: PaintColor,
+  alternate: PaintColor | null | undefined,
+): void {
+  const { width, height } = engine.document;
+  for (let i = 0; i < indices.length; i++) {
+    const index = indices[i];
+    const paint = pickTwoColor(index, width, height, options, primary, alternate);
+    engine.writeStrokePixel(index, applyPaint(engine.strokeBase(index), paint.color, paint.operation));
+  }
+}
+
+/** Ends a painting operation that leaves the stroke open: the canvas shows the new pixels. */
+function showStrokePixels(engine: EditorEngine): void {
+  engine.invalidate(engine.frame.id);
+  engine.emit();
+}
+
+/** `setPixel` of the colour applied to the pixel's value before the stroke. */
+export function paintPixel(engine: EditorEngine, index: number, color: Pixel, operation: PaintOperation): void {
+  const { width, height } = engine.document;
+  if (!Number.isInteger(index) || index < 0 || index >= width * height) return;
+  const x = index % width;
+  engine.setPixel(x, (index - x) / width, applyPaint(engine.strokeBase(index), color, operation));
+}
+
+/** The brush along a straight line, as part of the open stroke. */
+export function line(
+  engine: EditorEngine,
+  x0: number,
+  y0: number,
+  x1: number,
+  y1: number,
+  color: Pixel,
+  options: Partial<BrushOptions> = {},
+  operation: PaintOperation = "replace",
+  alternate?: PaintColor | null,
+): void {
+  requireTwoColors(options, alternate);
+  if (!engine.editable) return;
+  const { width, height } = engine.document;
+  const indices = lineStamp({ x: x0, y: y0 }, { x: x1, y: y1 }, width, height, options, engine.selection);
+  paintIndices(engine, indices, options, { color, operation }, alternate);
+  showStrokePixels(engine);
+}
+
+/** Lightens or darkens along a straight line, as part of the open stroke; tones do not build up within a stroke. */
+export function toneLine(
+  engine: EditorEngine,
+  x0: number,
+  y0: number,
+  x1: number,
+  y1: number,
+  mode: ToneMode,
+  strength: number,
+  options: Partial<BrushOptions> = {},
+): void {
+  tonePixel(0, mode, strength);
+  if (!engine.editable) return;
+  const { width, height } = engine.document;
+  const indices = lineStamp({ x: x0, y: y0 }, { x: x1, y: y1 }, width, height, options, engine.selection);
+  for (let i = 0; i < indices.length; i++) {
+    const index = indices[i];
+    engine.writeStrokePixel(index, tonePixel(engine.strokeBase(index), mode, strength));
+  }
+  showStrokePixels(engine);
+}
+
+/** The current frame as it would look with the shape painted; changes nothing. */
+export function previewShape(
+  engine: EditorEngine,
+  kind: ShapeKind,
+  start: Point,
+  end: Point,
+  color: Pixel,
+  filled = false,
+  options: Partial<BrushOptions> = {},
+  operation: PaintOperation = "replace",
+  alternate?: PaintColor | null,
+): Uint32Array {
+  requireTwoColors(options, alternate);
+  const { document } = engine;
+  const { width, height } = document;
+  const copy = engine.pixels.slice();
+  if (engine.editable) {
+    const indices = shapeStamp(kind, start, end, filled, width, height, options, engine.selection);
+    const primary: PaintColor = { color, operation };
+    for (let i = 0; i < indices.length; i++) {
+      const index = indices[i];
+      const paint = pickTwoColor(index, width, height, options, primary, alternate);
+      copy[index] = applyPaint(copy[index], paint.color, paint.operation);
+    }
+  }
+  const frameIndex = engine.frameIndex;
+  const layerIndex = engine.layerIndex;
+  const frame = document.frames[frameIndex];
+  const cels = frame.cels.map((cel, index) => (index === layerIndex ? copy : cel));
+  const frames = document.frames.map((other, index) => (index === frameIndex ? { ...frame, cels } : other));
+  return compositeFrame({ ...document, frames }, frameIndex);
+}
+
+/** Paints the shape as one stroke and one history entry. */
+export function shape(
+  engine: EditorEngine,
+  kind: ShapeKind,
+  start: Point,
+  end: Point,
+  color: Pixel,
+  filled = false,
+  options: Partial<BrushOptions> = {},
+  operation: PaintOperation = "replace",
+  alternate?: PaintColor | null,
+): void {
+  requireTwoColors(options, alternate);
+  if (!engine.editable) return;
+  const { width, height } = engine.document;
+  const indices = shapeStamp(kind, start, end, filled, width, height, options, engine.selection);
+  engine.beginStroke();
+  paintIndices(engine, indices, options, { color, operation }, alternate);
+  engine.invalidate(engine.frame.id);
+  const committed = engine.stateId;
+  engine.endStroke();
+  // A shape that changed nothing commits nothing, and so did not notify yet.
+  if (engine.stateId === committed) engine.emit();
+}
+
+/**
+ * Starts a pixel-perfect pencil stroke (a solid one-pixel brush). The brush
+ * is checked before the previous stroke ends, so a refused brush leaves that
+ * stroke as it was.
+ */
+export function beginPixelPerfectStroke(
+  engine: EditorEngine,
+  color: Pixel,
+  brush: Partial<BrushOptions> = {},
+  operation: PaintOperation = "replace",
+): void {
+  const { width, height } = engine.document;
+  const path = new PixelPerfectStroke(width, height, brush, engine.selection);
+  engine.endStroke();
+  engine.perfectStroke = engine.editable ? { path, color, operation } : null;
+}
+
+/**
+ * Extends the pixel-perfect stroke to (x, y). A pixel it covers is painted
+ * from its value before the stroke; a corner it takes back gets exactly that
+ * value again.
+ */
+export function appendPixelPerfect(engine: EditorEngine, x: number, y: number): void {
+  const stroke = engine.perfectStroke;
+  if (stroke === null || !engine.editable) return;
+  for (const [index, covered] of stroke.path.append({ x, y })) {
+    if (covered) {
+      engine.writeStrokePixel(index, applyPaint(engine.strokeBase(index), stroke.color, stroke.operation));
+    } else if (engine.pending.has(index)) {
+      // A pixel without a pending record never changed, so there is nothing to put back.
+      engine.writeStrokePixel(index, engine.strokeBase(index));
+    }
+  }
+  showStrokePixels(engine);
+}

@@ -1,7 +1,14 @@
+import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import { setupI18n } from "../i18n";
+import "../styles/app.css";
+import { App } from "./App";
+import { editorEngine } from "./editor";
 
-function App() {
-  return <main className="app-root">vintra</main>;
-}
+setupI18n();
 
-createRoot(document.getElementById("root")!).render(<App />);
+createRoot(document.getElementById("root")!).render(
+  <StrictMode>
+    <App engine={editorEngine} />
+  </StrictMode>,
+);

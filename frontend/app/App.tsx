@@ -1,0 +1,370 @@
+/**
+ * The editor's root: it lays out the window, holds the settings objects, runs
+ * every action that may fail or wait through one runner, shows the status
+ * line and the window title, drives playback and intercepts the window's
+ * close request. It owns no document: that lives in the engine it is given.
+ *
+ * Regions whose panels are built elsewhere (tool rail tools, canvas, frames,
+ * layers, palettes) are laid out here as empty regions for them to fill.
+ */
+import { ChevronLeft, ChevronUp, Languages, LayoutPanelLeft, Palette, Pause, Play, Redo2, Undo2 } from "lucide-react";
+import { Suspense, lazy, useEffect, useLayoutEffect, useState, type CSSProperties } from "react";
+import { useTranslation } from "react-i18next";
+import { getCurrentWindow, isDesktop } from "../host/bridge";
+import { currentLanguage, toggleLanguage } from "../i18n";
+import type { EditorEngine } from "../model/engine";
+import { tagSequence } from "../model/document";
+import type { AppearanceSettings } from "../styles/appearance";
+import { useAppearance } from "../styles/use-appearance";
+import { createCloseRequestHandler, type DraftKeeper } from "./close-request";
+import { APP_VERSION } from "./editor";
+import { ROOT_CHORDS } from "./root-chords";
+import { previewDisplayName, windowTitle } from "./title";
+import { useEngineRevision } from "./use-engine";
+import { useRootActions } from "./use-root-actions";
+import { ModalFrame } from "./widgets/ModalFrame";
+import { ToolbarButton } from "./widgets/ToolbarButton";
+import { useFocusRestore } from "./widgets/focus-restore";
+import { PanelSplitter } from "./workspace/PanelSplitter";
+import { WorkspaceDialog } from "./workspace/WorkspaceDialog";
+import { DEFAULT_TIMELINE_HEIGHT, autoInspectorWidth } from "./workspace/layout";
+import { useWorkspace } from "./workspace/use-workspace";
+
+const AppearanceDialog = lazy(() => import("../styles/AppearanceDialog"));
+
+/** The frame preview in the timeline never gets smaller or larger than these. */
+const FRAME_PREVIEW_MIN = 32;
+const FRAME_PREVIEW_MAX = 160;
+/** Room the timeline's own controls take above the frame previews. */
+const TIMELINE_CHROME_HEIGHT = 164;
+
+export interface AppProps {
+  engine: EditorEngine;
+  /** This window's recovery copy, once recovery drafts are kept. */
+  drafts?: DraftKeeper | null;
+}
+
+type SplitterPreview = { inspector: number | null; timeline: number | null };
+
+export function App({ engine, drafts = null }: AppProps) {
+  const { t } = useTranslation();
+  useEngineRevision(engine);
+  const document = engine.document;
+
+  const actions = useRootActions(engine);
+  const { busy, status, errorKey, setErrorKey, pendingDiscard, runner, edit, stopPlayback, playing, playStep, setPlayStep, togglePlayback } = actions;
+  const [fileName] = useState("");
+
+  // Playback follows the active tag; a tag deleted meanwhile falls back to all frames.
+  const [activeTag] = useState("");
+  const effectiveTag = document.tags?.some((tag) => tag.id === activeTag) ? activeTag : "";
+  const sequence = tagSequence(document, effectiveTag);
+  const shownIndex = playing && sequence.length > 0 ? sequence[playStep % sequence.length] : engine.frameIndex;
+  const shownFrame = document.frames[shownIndex] ?? engine.frame;
+
+  // Dialogs of the frame.
+  const [appearanceOpen, setAppearanceOpen] = useState(false);
+  const [workspaceOpen, setWorkspaceOpen] = useState(false);
+  const [appearancePreview, setAppearancePreview] = useState<AppearanceSettings | null>(null);
+  const anyDialogOpen = appearanceOpen || workspaceOpen || errorKey !== null || pendingDiscard !== null;
+
+  const appearance = useAppearance(appearancePreview);
+  const workspace = useWorkspace();
+  const [splitterPreview, setSplitterPreview] = useState<SplitterPreview>({ inspector: null, timeline: null });
+  useFocusRestore(anyDialogOpen, busy);
+
+  /** Settings and dialog buttons stop playback and end the stroke before opening. */
+  const openDialog = (open: () => void) => {
+    stopPlayback();
+    engine.endStroke();
+    open();
+  };
+
+  // The playback timer restarts with every step and every engine change.
+  const revision = engine.getRevision();
+  useEffect(() => {
+    if (!playing || sequence.length === 0) return;
+    const timer = window.setTimeout(() => setPlayStep((step) => (step + 1) % sequence.length), shownFrame.durationMs);
+    return () => window.clearTimeout(timer);
+  }, [playing, playStep, revision, document, effectiveTag, sequence.length, shownFrame.durationMs]);
+
+  // Title.
+  const displayName = previewDisplayName(fileName, document.name, t("untitled"));
+  const dirty = engine.dirty;
+  const title = windowTitle(displayName, dirty);
+  useLayoutEffect(() => {
+    globalThis.document.title = title;
+    if (isDesktop) getCurrentWindow().setTitle(title).catch((error) => console.error(error));
+  }, [title]);
+
+  // Close request (desktop) and the browser's leave-page question.
+  useEffect(() => {
+    if (!isDesktop) return;
+    let unlisten: (() => void) | undefined;
+    let disposed = false;
+    const handler = createCloseRequestHandler({
+      isBusy: () => runner.busy,
+      isDirty: () => engine.dirty,
+      stopPlayback,
+      drafts,
+      askDiscard: actions.askDiscard,
+      runAction: (action) => runner.run(action),
+      destroyWindow: () => getCurrentWindow().destroy(),
+    });
+    getCurrentWindow()
+      .onCloseRequested(handler)
+      .then((stop) => {
+        if (disposed) stop();
+        else unlisten = stop;
+      })
+      .catch((error) => {
+        console.error(error);
+        setErrorKey("errorBody");
+      });
+    return () => {
+      disposed = true;
+      unlisten?.();
+    };
+  }, [engine, runner, stopPlayback, drafts]);
+
+  useEffect(() => {
+    const onBeforeUnload = (event: BeforeUnloadEvent) => {
+      if (!engine.dirty) return;
+      event.preventDefault();
+      event.returnValue = "";
+      return "";
+    };
+    window.addEventListener("beforeunload", onBeforeUnload);
+    return () => window.removeEventListener("beforeunload", onBeforeUnload);
+  }, [engine]);
+
+  // Workspace sizes: a splitter's preview wins while it is dragged.
+  const { layout, sizes } = workspace;
+  const inspectorWidth = splitterPreview.inspector ?? sizes.inspectorWidth;
+  const timelineHeight = splitterPreview.timeline ?? sizes.timelineHeight;
+  const framePreviewSize = Math.max(FRAME_PREVIEW_MIN, Math.min(FRAME_PREVIEW_MAX, timelineHeight - TIMELINE_CHROME_HEIGHT));
+  const workspaceStyle = {
+    "--inspector-width": `${inspectorWidth}px`,
+    "--timeline-height": `${timelineHeight}px`,
+    "--frame-preview-size": `${framePreviewSize}px`,
+  } as CSSProperties;
+  const saveLayout = (patch: Partial<typeof layout>) => workspace.save({ ...layout, ...patch });
+  const panelsLocked = busy || anyDialogOpen;
+
+  const english = currentLanguage() === "en";
+  const layer = engine.layer;
+  const footnote: string = playing
+    ? t("playing")
+    : engine.editable
+      ? t("navigationHint", { fit: ROOT_CHORDS.fitCanvas })
+      : t(layer.locked ? "lockedHint" : "hiddenHint");
+  const statusText = busy ? t("working") : dirty ? t("unsaved") : t(status);
+
+  return (
+    <div className="app-shell">
+      <header className="app-header">
+        <div className="brand">
+          <span className="brand-mark" aria-hidden="true">
+            <span />
+            <span />
+            <span />
+            <span />
+          </span>
+          <span className="brand-name">
+            <strong>vintra</strong>
+            <span className="brand-dot">.</span>
+          </span>
+          <span className="brand-caption">{t("studio")}</span>
+        </div>
+        <nav className="file-actions" aria-label={t("studio")} />
+        <div className="header-end">
+          <ToolbarButton label={t("appearanceSettings")} disabled={busy} onClick={() => openDialog(() => setAppearanceOpen(true))}>
+            <Palette aria-hidden="true" size={17} />
+          </ToolbarButton>
+          <ToolbarButton label={t("workspaceSettings")} disabled={busy} onClick={() => openDialog(() => setWorkspaceOpen(true))}>
+            <LayoutPanelLeft aria-hidden="true" size={17} />
+          </ToolbarButton>
+          <button type="button" className="language-button" title={t("language")} aria-label={t("language")} onClick={() => void toggleLanguage()}>
+            <Languages aria-hidden="true" size={15} />
+            <span>{english ? "EN" : "中文"}</span>
+          </button>
+        </div>
+      </header>
+
+      <div className="workspace" ref={workspace.workspaceRef} style={workspaceStyle}>
+        <aside className="tool-rail" aria-label={t("pencil")}>
+          <div className="rail-top" aria-hidden="true" />
+          <div className="rail-divider" />
+          <ToolbarButton label={t("undo")} disabled={busy || !engine.canUndo} onClick={() => edit(() => engine.undo())}>
+            <Undo2 aria-hidden="true" size={17} />
+          </ToolbarButton>
+          <ToolbarButton label={t("redo")} disabled={busy || !engine.canRedo} onClick={() => edit(() => engine.redo())}>
+            <Redo2 aria-hidden="true" size={17} />
+          </ToolbarButton>
+        </aside>
+
+        <main className="editor-main">
+          <div className="document-bar">
+            <div className="document-tab" title={fileName}>
+              <span className="document-status-dot" aria-hidden="true" />
+              <span className="document-name">{displayName}</span>
+              <span className="document-extension">.vintra</span>
+              {dirty && <span className="dirty-dot" aria-label={t("unsaved")} />}
+            </div>
+            <span className="document-size">
+              {document.width} × {document.height} px
+            </span>
+          </div>
+          {workspace.warning && (
+            <p className="workspace-notice" role="status">
+              {t(workspace.warning)}
+            </p>
+          )}
+          <div className="canvas-toolbar" />
+          <div className="drawing-workspace" ref={workspace.drawingRef}>
+            <section className="canvas-stage" aria-label={t("canvasLabel")}>
+              <div className="canvas-viewport" />
+              <p className="canvas-caption">
+                {document.width} × {document.height} · {t("frameNumber", { n: shownIndex + 1 })}
+              </p>
+              <p className="canvas-footnote">{footnote}</p>
+            </section>
+            {layout.timelineVisible ? (
+              <>
+                <PanelSplitter
+                  axis="timeline"
+                  value={timelineHeight}
+                  min={sizes.timelineMin}
+                  max={sizes.timelineMax}
+                  disabled={panelsLocked}
+                  onPreview={(size) => setSplitterPreview((current) => ({ ...current, timeline: size }))}
+                  onCommit={(size) => saveLayout({ timelineHeight: size })}
+                  onReset={() => saveLayout({ timelineHeight: DEFAULT_TIMELINE_HEIGHT })}
+                />
+                <section className="timeline" aria-label={t("timeline")}>
+                  <h2 className="panel-heading">{t("timeline")}</h2>
+                </section>
+              </>
+            ) : (
+              <button type="button" className="timeline-expand-strip" disabled={panelsLocked} onClick={() => saveLayout({ timelineVisible: true })}>
+                <ChevronUp aria-hidden="true" size={14} />
+                {t("expandTimeline")}
+              </button>
+            )}
+          </div>
+        </main>
+
+        {layout.inspectorVisible ? (
+          <>
+            <PanelSplitter
+              axis="inspector"
+              value={inspectorWidth}
+              min={sizes.inspectorMin}
+              max={sizes.inspectorMax}
+              disabled={panelsLocked}
+              onPreview={(size) => setSplitterPreview((current) => ({ ...current, inspector: size }))}
+              onCommit={(size) => saveLayout({ inspectorWidth: size })}
+              onReset={() => saveLayout({ inspectorWidth: null })}
+            />
+            <aside className="inspector" aria-label={t("inspectorPanel")}>
+              <div className="inspector-heading">
+                <h2>{t("inspectorPanel")}</h2>
+                <ToolbarButton label={t("collapseInspector")} disabled={panelsLocked} onClick={() => saveLayout({ inspectorVisible: false })}>
+                  <ChevronLeft aria-hidden="true" size={15} className="flip-x" />
+                </ToolbarButton>
+              </div>
+              <section className="inspector-section preview-section" aria-label={t("preview")}>
+                <div className="section-heading">
+                  <h3>{t("preview")}</h3>
+                  <ToolbarButton label={t(playing ? "pause" : "play")} active={playing} disabled={busy} onClick={togglePlayback}>
+                    {playing ? <Pause aria-hidden="true" size={15} /> : <Play aria-hidden="true" size={15} />}
+                  </ToolbarButton>
+                </div>
+                <p className="preview-caption">
+                  {t("frameNumber", { n: shownIndex + 1 })} / {document.frames.length} · {shownFrame.durationMs} ms
+                </p>
+              </section>
+              <section className="inspector-section navigator" aria-label={t("navigator")}>
+                <h3>{t("navigator")}</h3>
+                <dl>
+                  <dt>{t("size")}</dt>
+                  <dd>
+                    {document.width} × {document.height} px
+                  </dd>
+                  <dt>{t("mode")}</dt>
+                  <dd>RGBA · 8 bit</dd>
+                </dl>
+              </section>
+              <div className="inspector-note">
+                <p>
+                  <span className={`environment-dot ${isDesktop ? "desktop" : "browser"}`} aria-hidden="true" />
+                  {t(isDesktop ? "desktop" : "browser")}
+                </p>
+                <p className="inspector-note-detail">{isDesktop ? `vintra ${APP_VERSION}` : t("browserHint")}</p>
+              </div>
+            </aside>
+          </>
+        ) : (
+          <button type="button" className="inspector-expand-strip" disabled={panelsLocked} onClick={() => saveLayout({ inspectorVisible: true })}>
+            <ChevronLeft aria-hidden="true" size={14} />
+            <span>{t("expandInspector")}</span>
+          </button>
+        )}
+      </div>
+
+      <footer className="status-bar">
+        <span className={`status-dot${dirty ? " modified" : ""}`} aria-hidden="true" />
+        <span className="status-text">{statusText}</span>
+        <span className="draft-status" role="status" />
+        <span className="keyboard-hint">{t("hint", { fit: ROOT_CHORDS.fitCanvas, play: ROOT_CHORDS.play, save: ROOT_CHORDS.save })}</span>
+        <span className="renderer-note">Canvas 2D</span>
+      </footer>
+
+      {errorKey && (
+        <ModalFrame title={t("operationFailed")} onClose={() => setErrorKey(null)} className="error-modal">
+          <p className="modal-body">{t(errorKey)}</p>
+          <div className="modal-actions">
+            <button type="button" className="primary" onClick={() => setErrorKey(null)}>
+              {t("close")}
+            </button>
+          </div>
+        </ModalFrame>
+      )}
+      {pendingDiscard && (
+        <ModalFrame title={t("discardTitle")} onClose={actions.cancelDiscard} className="discard-modal">
+          <p className="modal-body">{t("discardBody")}</p>
+          <div className="modal-actions">
+            <button type="button" onClick={actions.cancelDiscard}>
+              {t("cancel")}
+            </button>
+            <button type="button" className="danger" onClick={actions.confirmDiscard}>
+              {t("discard")}
+            </button>
+          </div>
+        </ModalFrame>
+      )}
+      {workspaceOpen && (
+        <WorkspaceDialog
+          layout={layout}
+          raw={workspace.raw}
+          warning={workspace.warning}
+          autoWidth={autoInspectorWidth(workspace.size.width)}
+          onClose={() => setWorkspaceOpen(false)}
+          onSave={(next, rawAtOpen) => workspace.save(next, rawAtOpen)}
+        />
+      )}
+      {appearanceOpen && (
+        <Suspense fallback={null}>
+          <AppearanceDialog
+            settings={appearance.settings}
+            raw={appearance.raw}
+            warning={appearance.warning}
+            onPreview={setAppearancePreview}
+            onSave={(next, rawAtOpen) => appearance.save(next, rawAtOpen)}
+            onClose={() => setAppearanceOpen(false)}
+          />
+        </Suspense>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,112 @@
+/**
+ * Sets the four layout values at once. The dialog edits a copy and saves it
+ * against the stored text it opened with, so a layout changed meanwhile in
+ * another window is reported, never overwritten.
+ */
+import { useState, type FormEvent } from "react";
+import { useTranslation } from "react-i18next";
+import type { MessageKey } from "../../i18n";
+import { ModalFrame } from "../widgets/ModalFrame";
+import {
+  DEFAULT_WORKSPACE,
+  INSPECTOR_MAX_WIDTH,
+  INSPECTOR_MIN_WIDTH,
+  TIMELINE_MAX_HEIGHT,
+  TIMELINE_MIN_HEIGHT,
+  isValidWorkspaceLayout,
+  type WorkspaceLayout,
+} from "./layout";
+
+export interface WorkspaceDialogProps {
+  layout: WorkspaceLayout;
+  raw: string | null;
+  warning: MessageKey | "";
+  autoWidth: number;
+  onClose(): void;
+  onSave(layout: WorkspaceLayout, rawAtOpen: string | null): MessageKey | null;
+}
+
+/** An emptied number field is not a number, which makes the form invalid. */
+const numberFromField = (text: string) => (text.trim() === "" ? Number.NaN : Number(text));
+
+export function WorkspaceDialog({ layout, raw, warning, autoWidth, onClose, onSave }: WorkspaceDialogProps) {
+  const { t } = useTranslation();
+  const [edited, setEdited] = useState<WorkspaceLayout>(() => ({ ...layout }));
+  const [rawAtOpen] = useState(raw);
+  const [answer, setAnswer] = useState<MessageKey | null>(null);
+  const valid = isValidWorkspaceLayout(edited);
+  const message = answer ?? (warning || (valid ? null : "workspaceInvalid"));
+
+  const change = (patch: Partial<WorkspaceLayout>) => setEdited((current) => ({ ...current, ...patch }));
+  const replaceAll = (next: WorkspaceLayout) => {
+    setEdited(next);
+    setAnswer(null);
+  };
+
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    if (!valid) return;
+    const result = onSave(edited, rawAtOpen);
+    if (result === null) onClose();
+    else setAnswer(result);
+  };
+
+  return (
+    <ModalFrame title={t("workspaceSettings")} onClose={onClose} className="workspace-modal">
+      <form className="modal-form" onSubmit={submit} noValidate>
+        <p className="modal-help">{t("workspaceHelp")}</p>
+        <label className="check-field">
+          <input type="checkbox" checked={edited.inspectorVisible} onChange={(event) => change({ inspectorVisible: event.target.checked })} />
+          {t("workspaceShowInspector")}
+        </label>
+        <label className="field">
+          {t("workspaceInspectorWidth")}
+          <input
+            type="number"
+            min={INSPECTOR_MIN_WIDTH}
+            max={INSPECTOR_MAX_WIDTH}
+            step={1}
+            disabled={!edited.inspectorVisible}
+            value={edited.inspectorWidth === null ? autoWidth : Number.isNaN(edited.inspectorWidth) ? "" : edited.inspectorWidth}
+            onChange={(event) => change({ inspectorWidth: numberFromField(event.target.value) })}
+          />
+        </label>
+        <label className="check-field">
+          <input type="checkbox" checked={edited.timelineVisible} onChange={(event) => change({ timelineVisible: event.target.checked })} />
+          {t("workspaceShowTimeline")}
+        </label>
+        <label className="field">
+          {t("workspaceTimelineHeight")}
+          <input
+            type="number"
+            min={TIMELINE_MIN_HEIGHT}
+            max={TIMELINE_MAX_HEIGHT}
+            step={1}
+            disabled={!edited.timelineVisible}
+            value={Number.isNaN(edited.timelineHeight) ? "" : edited.timelineHeight}
+            onChange={(event) => change({ timelineHeight: numberFromField(event.target.value) })}
+          />
+        </label>
+        <div className="button-row">
+          <button type="button" onClick={() => replaceAll({ ...DEFAULT_WORKSPACE })}>
+            {t("workspaceReset")}
+          </button>
+          <button type="button" onClick={() => replaceAll({ ...edited, inspectorVisible: false, timelineVisible: false })}>
+            {t("workspaceFocus")}
+          </button>
+        </div>
+        <p className="error-message" role="status">
+          {message ? t(message) : ""}
+        </p>
+        <div className="modal-actions">
+          <button type="button" onClick={onClose}>
+            {t("cancel")}
+          </button>
+          <button type="submit" className="primary" disabled={!valid}>
+            {t("workspaceApply")}
+          </button>
+        </div>
+      </form>
+    </ModalFrame>
+  );
+}

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import { setupI18n } from "../i18n";
+import { setupI18n, type MessageKey } from "../i18n";
 import { DEFAULT_APPEARANCE } from "./appearance";
 import AppearanceDialog from "./AppearanceDialog";
 
@@ -10,7 +10,7 @@ beforeAll(() => {
 });
 afterEach(cleanup);
 
-function renderDialog(onSave = vi.fn(() => null)) {
+function renderDialog(onSave = vi.fn((): MessageKey | null => null)) {
   const props = { onPreview: vi.fn(), onClose: vi.fn(), onSave };
   const view = render(<AppearanceDialog settings={{ ...DEFAULT_APPEARANCE }} raw="stored" warning="" {...props} />);
   return { ...props, view };
@@ -41,7 +41,7 @@ describe("AppearanceDialog", () => {
   });
 
   it("saves against the stored text it opened with and shows a refused save", () => {
-    const onSave = vi.fn(() => "appearanceStorageConflict" as const);
+    const onSave = vi.fn((): MessageKey | null => "appearanceStorageConflict");
     const { onClose } = renderDialog(onSave);
     fireEvent.change(screen.getByRole("slider", { name: "Grid opacity" }), { target: { value: "50" } });
     expect(screen.getByText("Grid opacity: 50%")).not.toBeNull();

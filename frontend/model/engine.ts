@@ -78,6 +78,18 @@ import type { BrushOptions } from "./algorithms/brush";
 import type { PaintColor, PaintOperation, ToneMode } from "./algorithms/paint";
 import type { ShapeKind } from "./algorithms/shape";
 import type { Point } from "./algorithms/geometry";
+import * as selectionOps from "./ops/selection";
+import * as canvasOps from "./ops/canvas";
+import type { ColorTarget, ReplaceScope } from "./ops/selection";
+import type { FrameFlipAxis, FrameFlipScope } from "./ops/canvas";
+import type { FillMode } from "./algorithms/floodfill";
+import type { LassoPoint } from "./algorithms/lasso";
+import type { MovedCel } from "./algorithms/region-pixels";
+import type { SelectionMode } from "./algorithms/selection";
+import type { SelectionTransformKind } from "./algorithms/selection-transform";
+import type { CanvasChange, CanvasMoveScope, CanvasScope, CanvasTransformRequest } from "./algorithms/canvas-changes";
+import type { ResizeRequest } from "./algorithms/resize";
+import type { CelOperation } from "./algorithms/cel-operation";
 
 export type { ClipboardContent, Selection } from "./selection-region";
 export { cloneSelection, inSelection } from "./selection-region";
@@ -1119,5 +1131,146 @@ export class EditorEngine {
 
   appendPixelPerfect(x: number, y: number): void {
     paintOps.appendPixelPerfect(this, x, y);
+  }
+
+  // Selection, fill, magic wand, lasso, clipboard and colours (ops/selection.ts).
+
+  setSelection(region: Selection | null, mode: SelectionMode = "replace"): void {
+    selectionOps.setSelection(this, region, mode);
+  }
+
+  selectAll(): void {
+    selectionOps.selectAll(this);
+  }
+
+  selectWand(x: number, y: number, contiguous = true, tolerance = 0, mode: SelectionMode = "replace"): void {
+    selectionOps.selectWand(this, x, y, contiguous, tolerance, mode);
+  }
+
+  selectLasso(points: readonly LassoPoint[], mode: SelectionMode = "replace"): void {
+    selectionOps.selectLasso(this, points, mode);
+  }
+
+  invertSelection(): void {
+    selectionOps.invertSelection(this);
+  }
+
+  selectContent(): void {
+    selectionOps.selectContent(this);
+  }
+
+  extract(rect: Selection): Uint32Array {
+    return selectionOps.extract(this, rect);
+  }
+
+  copySelection(): void {
+    selectionOps.copySelection(this);
+  }
+
+  cutSelection(): void {
+    selectionOps.cutSelection(this);
+  }
+
+  clearPixels(): void {
+    selectionOps.clearPixels(this);
+  }
+
+  /** `selectionAfter` defaults to the present selection. */
+  applyCel(pixels: Uint32Array, selectionAfter?: Selection | null): void {
+    selectionOps.applyCel(this, pixels, selectionAfter);
+  }
+
+  pasteSelection(): void {
+    selectionOps.pasteSelection(this);
+  }
+
+  translated(dx: number, dy: number): Selection {
+    return selectionOps.translated(this, dx, dy);
+  }
+
+  movedCel(dx: number, dy: number): MovedCel {
+    return selectionOps.movedCel(this, dx, dy);
+  }
+
+  previewMove(dx: number, dy: number): { pixels: Uint32Array; rect: Selection } {
+    return selectionOps.previewMove(this, dx, dy);
+  }
+
+  moveSelection(dx: number, dy: number): void {
+    selectionOps.moveSelection(this, dx, dy);
+  }
+
+  previewFill(
+    x: number, y: number, color: number, mode: FillMode = "contiguous", operation: PaintOperation = "replace", wrap = false,
+  ): Int32Array {
+    return selectionOps.previewFill(this, x, y, color, mode, operation, wrap);
+  }
+
+  fill(
+    x: number, y: number, color: number, mode: FillMode = "contiguous", operation: PaintOperation = "replace", wrap = false,
+  ): void {
+    selectionOps.fill(this, x, y, color, mode, operation, wrap);
+  }
+
+  colorTargets(scope: ReplaceScope): ColorTarget[] {
+    return selectionOps.colorTargets(this, scope);
+  }
+
+  colorMatch(pixel: number, index: number, rgb: number, scope: ReplaceScope): boolean {
+    return selectionOps.colorMatch(this, pixel, index, rgb, scope);
+  }
+
+  countColor(from: string, to: string, scope: ReplaceScope): number {
+    return selectionOps.countColor(this, from, to, scope);
+  }
+
+  replaceColor(from: string, to: string, scope: ReplaceScope): number {
+    return selectionOps.replaceColor(this, from, to, scope);
+  }
+
+  // Transforms, canvas scopes, resize and cel operations (ops/canvas.ts).
+
+  transform(kind: SelectionTransformKind): void {
+    canvasOps.transform(this, kind);
+  }
+
+  applyCanvasChanges(changes: readonly CanvasChange[], clearSelection: boolean): number {
+    return canvasOps.applyCanvasChanges(this, changes, clearSelection);
+  }
+
+  previewCanvasMove(dx: number, dy: number, scope: CanvasMoveScope): Uint32Array {
+    return canvasOps.previewCanvasMove(this, dx, dy, scope);
+  }
+
+  moveCanvas(dx: number, dy: number, scope: CanvasMoveScope): number {
+    return canvasOps.moveCanvas(this, dx, dy, scope);
+  }
+
+  transformCanvas(request: CanvasTransformRequest): number {
+    return canvasOps.transformCanvas(this, request);
+  }
+
+  replaceExactAt(x: number, y: number, color: number, scope: CanvasScope): number {
+    return canvasOps.replaceExactAt(this, x, y, color, scope);
+  }
+
+  frameFlipLayers(scope: FrameFlipScope): number[] {
+    return canvasOps.frameFlipLayers(this, scope);
+  }
+
+  canFlipSelectedFrames(scope: FrameFlipScope): boolean {
+    return canvasOps.canFlipSelectedFrames(this, scope);
+  }
+
+  flipSelectedFrames(axis: FrameFlipAxis, scope: FrameFlipScope = "layer"): number {
+    return canvasOps.flipSelectedFrames(this, axis, scope);
+  }
+
+  resize(request: ResizeRequest): boolean {
+    return canvasOps.resize(this, request);
+  }
+
+  applyCelOperation(operation: CelOperation): number {
+    return canvasOps.applyCelOperation(this, operation);
   }
 }

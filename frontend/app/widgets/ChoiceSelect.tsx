@@ -59,6 +59,7 @@ export function ChoiceSelect({ value, options, onChange, label, disabled = false
   const buttonRef = useRef<HTMLButtonElement>(null);
   const listRef = useRef<HTMLDivElement>(null);
   const [open, setOpen] = useState<OpenFocus | null>(null);
+  const openAtPointerDown = useRef(false);
   const [placement, setPlacement] = useState<MenuPlacement | null>(null);
   const [font, setFont] = useState<{ fontFamily: string; fontSize: string }>();
   const current = options.find((option) => option.value === value);
@@ -163,7 +164,16 @@ export function ChoiceSelect({ value, options, onChange, label, disabled = false
         aria-haspopup="listbox"
         disabled={disabled}
         title={title}
-        onClick={() => (open ? close(false) : openList("current-or-first"))}
+        onPointerDown={() => {
+          openAtPointerDown.current = open !== null;
+        }}
+        onClick={() => {
+          // A press on the button while the list is open is the list's light dismiss: do not reopen.
+          const wasOpen = openAtPointerDown.current || open !== null;
+          openAtPointerDown.current = false;
+          if (wasOpen) close(false);
+          else openList("current-or-first");
+        }}
         onKeyDown={onButtonKeyDown}
       >
         <span className="choice-select-value">{current?.label ?? value}</span>

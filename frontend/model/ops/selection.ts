@@ -212,9 +212,18 @@ export function fill(
 ): void {
   const indices = previewFill(engine, x, y, color, mode, operation, wrap);
   if (indices.length === 0) return;
+  // Filled pixels nearly always share one value before the stroke, so the
+  // paint of the previous pixel is reused instead of computed again.
+  let lastBase = -1;
+  let lastPainted = 0;
   for (let k = 0; k < indices.length; k++) {
     const index = indices[k];
-    engine.writeStrokePixel(index, applyPaint(engine.strokeBase(index), color, operation));
+    const base = engine.strokeBase(index);
+    if (base !== lastBase) {
+      lastBase = base;
+      lastPainted = applyPaint(base, color, operation);
+    }
+    engine.writeStrokePixel(index, lastPainted);
   }
   engine.invalidate(engine.frame.id);
   engine.emit();

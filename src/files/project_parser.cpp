@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -58,22 +59,35 @@ bool is_json_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '
 
 // The failure text with its line and column. Computed only on failure, so the
 // reading itself never tracks lines.
+// Characters in a UTF-8 text: every byte but the continuation bytes, counted a
+// word at a time because a hostile text can put 64 MiB on one line.
+std::size_t count_characters(const char* begin, const char* end) {
+  std::size_t continuation = 0;
+  const char* p = begin;
+  for (; p + 8 <= end; p += 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    // Continuation bytes have their top bit set and the next one clear.
+    continuation += std::popcount(word & ~(word << 1) & 0x8080808080808080ull);
+  }
+  for (; p < end; ++p) continuation += (static_cast<unsigned char>(*p) & 0xC0) == 0x80;
+  return std::size_t(end - begin) - continuation;
+}
+
+// The failure text with its line and column. Computed only on failure, so the
+// reading itself never tracks lines.
 std::string with_position(const JsonFailure& failure, std::string_view text) {
   std::size_t offset = failure.at ? std::size_t(failure.at - text.data()) : text.size();
   offset = std::min(offset, text.size());
+  const char* end = text.data() + offset;
   std::size_t line = 1;
-  std::size_t line_start = 0;
-  for (std::size_t i = 0; i < offset; ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      line_start = i + 1;
-    }
+  const char* line_start = text.data();
+  while (const void* newline = std::memchr(line_start, '\n', std::size_t(end - line_start))) {
+    ++line;
+    line_start = static_cast<const char*>(newline) + 1;
   }
   // Columns count characters, not bytes, so that they match what an editor shows.
-  std::size_t column = 1;
-  for (std::size_t i = line_start; i < offset; ++i) {
-    column += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
-  }
+  std::size_t column = 1 + count_characters(line_start, end);
   return failure.message + " at line " + std::to_string(line) + " column " + std::to_string(column);
 }
 

@@ -21,6 +21,12 @@ std::string read_fixture(const std::string& name) {
   return content.str();
 }
 
+std::string repeat(std::string_view piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
 std::string answer_of(const ProjectParse& parsed) { return parsed.ok() ? "ok" : parsed.error; }
 
 struct CorpusCase {
@@ -135,12 +141,6 @@ SampleProject with_layer_id_length(std::size_t units) {
   return p;
 }
 
-std::string repeat(std::string_view piece, int times) {
-  std::string text;
-  for (int i = 0; i < times; ++i) text += piece;
-  return text;
-}
-
 SampleProject with_tag_name(std::string name) {
   SampleProject p;
   p.tag_name = std::move(name);
@@ -235,6 +235,8 @@ TEST(ProjectParser, JsonFailuresNameTheirLineAndColumn) {
   for (const PositionCase& c : cases) {
     EXPECT_EQ(answer_of(parse_project(c.text)), c.error) << c.what;
   }
+  std::string long_line = "{\"name\":\"" + repeat("\xC3\xA4", 20) + repeat("\xF0\x9F\x98\x80", 5) + "\",\"x\":1}";
+  EXPECT_EQ(parse_project(long_line).error.substr(parse_project(long_line).error.rfind(" at ")), " at line 1 column 37");
 }
 
 // The mapping runs to the end before any rule of the format: a JSON failure

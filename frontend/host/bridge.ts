@@ -41,6 +41,15 @@ function messageHandler(name: string): HostMessageHandler | undefined {
   return hostGlobal().webkit?.messageHandlers?.[name];
 }
 
+/** The message channel rejects with an Error; callers expect the failure text itself. */
+async function viaMessage(handler: HostMessageHandler, message: unknown): Promise<unknown> {
+  try {
+    return await handler.postMessage(message);
+  } catch (failure) {
+    throw failure instanceof Error ? failure.message : failure;
+  }
+}
+
 async function readAnswer(response: Response): Promise<unknown> {
   const type = response.headers.get("content-type") ?? "";
   if (!response.ok) throw await response.text();
@@ -55,7 +64,7 @@ async function readAnswer(response: Response): Promise<unknown> {
  * value, or a `Uint8Array` for a binary answer; rejects with the failure text.
  */
 export async function invoke<T = unknown>(command: string, args: InvokeArgs | RawCall | Uint8Array = {}): Promise<T> {
-  const url = `ipc://localhost/${command}`;
+  const url = `ipc://localhost/${encodeURIComponent(command)}`;
   if (args instanceof Uint8Array || isRawCall(args)) {
     const raw: RawCall = args instanceof Uint8Array ? { body: args } : args;
     const response = await fetch(url, {
@@ -72,7 +81,7 @@ export async function invoke<T = unknown>(command: string, args: InvokeArgs | Ra
   } catch (requestFailure) {
     const fallback = messageHandler("ipc");
     if (!fallback) throw requestFailure;
-    return (await fallback.postMessage({ command, args: json })) as T;
+    return (await viaMessage(fallback, { command, args: json })) as T;
   }
   return (await readAnswer(response)) as T;
 }
@@ -99,7 +108,7 @@ const CLOSE_REQUEST_EVENT = "vintra:close-requested";
 async function windowOperation(operation: string, args: Record<string, unknown> = {}): Promise<unknown> {
   const handler = messageHandler("window");
   if (!handler) throw "Window operations need the desktop app";
-  return handler.postMessage({ operation, ...args });
+  return viaMessage(handler, { operation, ...args });
 }
 
 function currentLabel(): string {

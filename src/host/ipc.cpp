@@ -10,6 +10,7 @@
 #include "host/main_thread.h"
 #include "host/responses.h"
 #include "host/test_hooks.h"
+#include "lib/front_end.h"
 
 namespace vintra::host {
 namespace {
@@ -208,7 +209,8 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer) {
   }
 
   auto* job = new BodyRead;
-  job->request.command = std::string(uri.substr(prefix.size(), uri.find_first_of("?#") - prefix.size()));
+  std::string_view path = uri.substr(prefix.size());
+  job->request.command = percent_decode(path.substr(0, path.find_first_of("?#")));
   job->request.window_label = window->label;
   job->request.raw_body = !is_json_body(headers);
   job->limit = job->request.raw_body ? kRawBodyLimit : kJsonBodyLimit;

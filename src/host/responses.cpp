@@ -15,6 +15,8 @@ void finish_request(WebKitURISchemeRequest* request, int status, std::string_vie
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
   if (!content_type.empty()) webkit_uri_scheme_response_set_content_type(response, std::string(content_type).c_str());
   SoupMessageHeaders* soup_headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  // The page reads the type from the headers; the response's own type is not copied there.
+  if (!content_type.empty()) soup_message_headers_replace(soup_headers, "Content-Type", std::string(content_type).c_str());
   for (const auto& [name, value] : headers) soup_message_headers_append(soup_headers, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(response, soup_headers);
   webkit_uri_scheme_request_finish_with_response(request, response);

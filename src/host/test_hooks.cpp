@@ -23,6 +23,18 @@ constexpr const char* kForeignOrigin = "http://foreign.test/";
 
 std::string test_script;
 
+constexpr const char* kPolicyProbeScript = R"(
+  return await new Promise((resolve) => {
+    let settled = false;
+    const finish = (policy) => { if (!settled) { settled = true; resolve(policy); } };
+    document.addEventListener("securitypolicyviolation", (event) => finish(event.originalPolicy));
+    const script = document.createElement("script");
+    script.textContent = "0";
+    (document.head ?? document.documentElement).appendChild(script);
+    setTimeout(() => finish(null), 300);
+  });
+)";
+
 // ---- scripted dialogs --------------------------------------------------------
 
 struct ScriptedDialogs final : DialogService {
@@ -162,9 +174,6 @@ void probe_asset(const std::string& uri, std::function<void(std::string)> done) 
                            guchar* bytes = webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(source), result,
                                                                                &length, nullptr);
                            WebKitURIResponse* response = webkit_web_resource_get_response(WEBKIT_WEB_RESOURCE(source));
-                           SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
-                           const char* policy =
-                               headers ? soup_message_headers_get_one(headers, "Content-Security-Policy") : nullptr;
                            const char* type = webkit_uri_response_get_mime_type(response);
                            GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
                            g_checksum_update(checksum, bytes, static_cast<gssize>(length));
@@ -175,14 +184,17 @@ void probe_asset(const std::string& uri, std::function<void(std::string)> done) 
                            char* digest64 = g_base64_encode(digest, digest_length);
                            std::string json = "{\"status\":" + std::to_string(webkit_uri_response_get_status_code(response)) +
                                               ",\"contentType\":" + ScriptedDialogs::quoted(type ? type : "") +
-                                              ",\"policy\":" + (policy ? ScriptedDialogs::quoted(policy) : "null") +
                                               ",\"sha256\":" + ScriptedDialogs::quoted(digest64) +
-                                              ",\"size\":" + std::to_string(length) + "}";
+                                              ",\"size\":" + std::to_string(length);
                            g_free(digest64);
                            g_free(bytes);
-                           probe->done(json);
-                           gtk_widget_destroy(probe->holder);
-                           delete probe;
+                           // WebKit keeps a custom scheme's headers to itself; the policy it enforces
+                           // shows in the report of a violation, provoked here with an inline script.
+                           run_script(WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(probe->holder))), kPolicyProbeScript, [probe, json](std::string policy, std::optional<std::string>) {
+                                        probe->done(json + ",\"policy\":" + (policy.empty() ? "null" : policy) + "}");
+                                        gtk_widget_destroy(probe->holder);
+                                        delete probe;
+                                      });
                          },
                          probe);
                    }),
@@ -250,7 +262,7 @@ std::string window_properties(const std::string& label) {
   if (gdk_window == nullptr || !GDK_IS_X11_WINDOW(gdk_window)) return "";
   std::string id = std::to_string(gdk_x11_window_get_xid(gdk_window));
   gdk_display_sync(gdk_display_get_default());
-  const char* argv[] = {"xprop", "-id", id.c_str(), "_NET_WM_NAME", "WM_NORMAL_HINTS", "_NET_WM_ICON", nullptr};
+  const char* argv[] = {"xprop", "-len", "1000000", "-id", id.c_str(), "_NET_WM_NAME", "WM_NORMAL_HINTS", "_NET_WM_ICON", nullptr};
   char* out = nullptr;
   g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out, nullptr,
                nullptr, nullptr);
@@ -320,6 +332,14 @@ gboolean on_test_message(WebKitUserContentManager* content, JSCValue* message, W
     std::string json = "[";
     for (auto& open : host.windows) json += (json.size() > 1 ? "," : "") + ScriptedDialogs::quoted(open->label);
     reply_json(reply, context, json + "]");
+  } else if (operation == "openPreview") {
+    auto failure = gtk_windows().open_preview(text_of(message, "session").value_or(""));
+    reply_json(reply, context, failure ? ScriptedDialogs::quoted(*failure) : "null");
+  } else if (operation == "requestClose") {
+    // What the window manager does when the user clicks the close button.
+    HostWindow* target = host.find_label(text_of(message, "label").value_or(""));
+    if (target != nullptr) gtk_window_close(target->window);
+    reply_json(reply, context, target ? "true" : "false");
   } else if (operation == "assetTable") {
     reply_json(reply, context, asset_table_json());
   } else if (operation == "probeAsset" || operation == "evalIn" || operation == "foreignProbe") {

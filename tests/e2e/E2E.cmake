@@ -1,0 +1,12 @@
+# End-to-end tests: the real program, built with the test hooks, on a private
+# Xvfb display per case. Each case in tests/e2e/cases is one CTest test.
+find_program(XVFB_EXECUTABLE Xvfb)
+if(VINTRA_TEST_HOOKS AND XVFB_EXECUTABLE)
+  file(GLOB e2e_cases CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/cases/*.js)
+  foreach(case_file IN LISTS e2e_cases)
+    get_filename_component(case_name ${case_file} NAME_WE)
+    add_test(NAME e2e_${case_name}
+      COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/run-case.sh $<TARGET_FILE:vintra> ${case_file})
+    set_tests_properties(e2e_${case_name} PROPERTIES TIMEOUT 180 LABELS e2e)
+  endforeach()
+endif()

@@ -1,0 +1,51 @@
+// Shared helpers for the end-to-end cases. The runner puts this in front of a
+// case; together they form the body of an async function that the test build
+// runs in the editor's page once it has loaded. A case returns result().
+const checks = [];
+const check = (name, ok, detail) => {
+  checks.push({ name, ok: Boolean(ok), detail: ok ? undefined : detail });
+};
+const result = () => ({
+  pass: checks.length > 0 && checks.every((c) => c.ok),
+  count: checks.length,
+  failed: checks.filter((c) => !c.ok),
+});
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const settle = async (promise) => {
+  try {
+    return { ok: true, value: await promise };
+  } catch (error) {
+    return { ok: false, error: String(error?.message ?? error) };
+  }
+};
+const answerOf = async (response) => {
+  const type = response.headers.get("content-type") ?? "";
+  const body = type.startsWith("application/octet-stream") ? new Uint8Array(await response.arrayBuffer()) : await response.text();
+  return { status: response.status, type, body };
+};
+const call = async (command, args = {}) =>
+  answerOf(await fetch(`ipc://localhost/${encodeURIComponent(command)}`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify(args),
+  }));
+const raw = async (command, bytes, headers = {}) =>
+  answerOf(await fetch(`ipc://localhost/${encodeURIComponent(command)}`, {
+    method: "POST",
+    headers: { "Content-Type": "application/octet-stream", ...headers },
+    body: bytes,
+  }));
+const testHost = (operation, extra = {}) => window.webkit.messageHandlers.vintraTest.postMessage({ operation, ...extra });
+const windowOp = (operation, extra = {}) => window.webkit.messageHandlers.window.postMessage({ operation, ...extra });
+const inWindow = (label, script) => testHost("evalIn", { label, script });
+const SESSION = "0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d";
+// A new window's page loads in a web process of its own; wait until it shows `prefix`.
+const waitForPage = async (label, prefix, timeoutMs = 20000) => {
+  const until = Date.now() + timeoutMs;
+  while (Date.now() < until) {
+    const href = await settle(inWindow(label, "return document.readyState === 'complete' ? location.href : ''"));
+    if (href.ok && href.value.startsWith(prefix)) return href.value;
+    await sleep(100);
+  }
+  return null;
+};

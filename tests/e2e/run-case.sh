@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Runs one end-to-end case against the real program on a private Xvfb display.
+# Usage: run-case.sh <vintra binary> <case.js>
+# A case passes when the program prints a result with "pass": true, or, for a
+# case whose first line is "// expect: exit", when the program ends by itself
+# with status 0 before printing anything.
+set -uo pipefail
+bin=$1
+case_file=$2
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+xvfb_pid=""
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  # The web processes leave a moment after the program; let them finish writing.
+  for _ in 1 2 3 4 5; do rm -rf "$work" 2>/dev/null && break; sleep 0.2; done
+}
+trap cleanup EXIT
+
+# -displayfd lets the server pick a free display, so cases can run in parallel.
+Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.05
+done
+if [ ! -s "$work/display" ]; then
+  echo "Xvfb did not start"
+  exit 1
+fi
+export DISPLAY=":$(head -n1 "$work/display")"
+export XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"
+export XDG_RUNTIME_DIR="$work/runtime" GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+export VINTRA_TEST_TIMEOUT=${VINTRA_TEST_TIMEOUT:-90}
+
+cat "$here/prelude.js" "$case_file" >"$work/script.js"
+"$bin" --test-script "$work/script.js" >"$work/stdout" 2>"$work/stderr"
+status=$?
+output=$(tail -n1 "$work/stdout")
+
+if head -n1 "$case_file" | grep -q "expect: exit"; then
+  if [ "$status" = 0 ] && [ -z "$output" ]; then
+    echo "PASS: the program ended by itself"
+    exit 0
+  fi
+  echo "FAIL: status $status, output: $output"
+  tail -n 20 "$work/stderr"
+  exit 1
+fi
+
+node -e '
+const line = process.argv[1];
+let result;
+try { result = JSON.parse(line); } catch { console.log("FAIL: no result, output: " + line); process.exit(1); }
+console.log(JSON.stringify(result, null, 1));
+process.exit(result && result.pass === true ? 0 : 1);
+' "$output"
+verdict=$?
+if [ "$verdict" != 0 ]; then
+  echo "program status $status; stderr tail:"
+  tail -n 20 "$work/stderr"
+fi
+exit $verdict

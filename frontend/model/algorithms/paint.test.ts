@@ -1,4 +1,6 @@
 import { describe, expect, it } from "vitest";
+import { blendPixel } from "../blend";
+import { randomPixel, seededRandom } from "../test-random";
 import { applyPaint, brushPixel, resolveBrushColor, tonePixel, type PaintOperation } from "./paint";
 
 const hex = (pixel: number) => `0x${pixel.toString(16).toUpperCase().padStart(8, "0")}`;
@@ -55,6 +57,18 @@ describe("applyPaint", () => {
     ["erase keeps the colour and scales the alpha", 0x204060ff, 0x0000007f, "erase", 0x20406080],
   ])("%s", (_name, pixel, color, operation, expected) => {
     expect(hex(applyPaint(pixel, color, operation))).toBe(hex(expected));
+  });
+});
+
+describe("applyPaint over", () => {
+  it("equals the blend of the colour over the pixel for random pixels", () => {
+    const random = seededRandom(3);
+    for (let i = 0; i < 20000; i++) {
+      const pixel = randomPixel(random);
+      const color = randomPixel(random);
+      const expected = (color & 0xff) === 0 ? pixel : blendPixel(pixel, color);
+      expect(applyPaint(pixel, color, "over")).toBe(expected);
+    }
   });
 });
 

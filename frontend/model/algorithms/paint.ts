@@ -62,7 +62,11 @@ export function applyPaint(pixel: Pixel, color: Pixel, operation: PaintOperation
       return alpha === 0 ? 0 : ((pixel & 0xffffff00) | alpha) >>> 0;
     }
     default:
-      return colorAlpha === 0 ? pixel >>> 0 : blendPixel(pixel, color);
+      if (colorAlpha === 0) return pixel >>> 0;
+      // Shortcuts of the blend: an opaque colour, or any colour over an empty
+      // pixel, comes out as the colour itself.
+      if (colorAlpha === 255 || (pixel & 0xff) === 0) return color >>> 0;
+      return blendPixel(pixel, color);
   }
 }
 

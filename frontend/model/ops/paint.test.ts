@@ -1,7 +1,9 @@
 import { describe, expect, it } from "vitest";
-import { brushPixel } from "../algorithms/paint";
+import type { BrushOptions } from "../algorithms/brush";
+import { brushPixel, type PaintColor, type PaintOperation } from "../algorithms/paint";
 import { compositeFrame } from "../composite";
 import { testEngine } from "../engine-fixtures";
+import { randomPixel, seededRandom } from "../test-random";
 
 const RED = 0xff0000ff;
 const BLUE = 0x0000ffff;
@@ -140,14 +142,50 @@ describe("shape", () => {
 });
 
 describe("previewShape", () => {
-  it("answers the frame as the shape would paint it and changes nothing", () => {
-    const engine = testEngine(1, 2, 8, 8);
-    engine.document.frames[0].cels[1].fill(0x00ff0080);
-    const preview = engine.previewShape("ellipse", { x: 0, y: 0 }, { x: 4, y: 4 }, RED, true, { mirrorY: true });
-    expect(paintedPixels(engine.pixels, 8)).toEqual([]);
+  it.each<[string, PaintOperation, Partial<BrushOptions>, PaintColor | undefined]>([
+    ["over", "over", {}, undefined],
+    ["replace", "replace", { mirrorX: true }, undefined],
+    ["erase", "erase", {}, undefined],
+    ["two colours over", "over", { dither: "twoColor" }, { color: 0x00ff0040, operation: "over" }],
+    ["two colours, over and erase", "over", { dither: "twoColor" }, { color: 0x000000c0, operation: "erase" }],
+  ])("previews exactly what the shape paints over busy pixels, changing nothing: %s", (_name, operation, brush, alternate) => {
+    const engine = testEngine(1, 3, 12, 10);
+    const random = seededRandom(9);
+    for (const cel of engine.document.frames[0].cels) for (let i = 0; i < cel.length; i++) cel[i] = randomPixel(random);
+    engine.updateLayer(2, { opacity: 0.5, blendMode: "multiply" });
+    engine.selectLayer(1);
+    const before = engine.pixels.slice();
+    const preview = engine.previewShape("ellipse", { x: -2, y: 1 }, { x: 9, y: 9 }, 0xff000080, true, brush, operation, alternate);
+    expect(engine.pixels).toEqual(before);
     expect(engine.undoStack).toHaveLength(0);
-    engine.shape("ellipse", { x: 0, y: 0 }, { x: 4, y: 4 }, RED, true, { mirrorY: true });
+    engine.shape("ellipse", { x: -2, y: 1 }, { x: 9, y: 9 }, 0xff000080, true, brush, operation, alternate);
     expect(preview).toEqual(compositeFrame(engine.document, 0));
+  });
+
+  it("follows changes to the layers under the current one between previews", () => {
+    const engine = testEngine(1, 3, 8, 8);
+    const [bottom, , top] = engine.document.frames[0].cels;
+    bottom.fill(0x00ff00ff);
+    top.fill(0x0000ff40);
+    engine.selectLayer(1);
+    const previewMatchesShape = () => {
+      const preview = engine.previewShape("rectangle", { x: 1, y: 1 }, { x: 5, y: 6 }, 0xff000080, true, {}, "over");
+      // A drag asks again with nothing changed in between.
+      expect(engine.previewShape("rectangle", { x: 1, y: 1 }, { x: 5, y: 6 }, 0xff000080, true, {}, "over")).toEqual(preview);
+      engine.shape("rectangle", { x: 1, y: 1 }, { x: 5, y: 6 }, 0xff000080, true, {}, "over");
+      expect(preview).toEqual(compositeFrame(engine.document, 0));
+      engine.undo();
+    };
+    previewMatchesShape();
+    engine.updateLayer(0, { opacity: 0.5 });
+    previewMatchesShape();
+    engine.selectLayer(0);
+    engine.line(0, 0, 7, 7, 0x123456ff);
+    engine.endStroke();
+    engine.selectLayer(1);
+    previewMatchesShape();
+    engine.updateLayer(2, { visible: false });
+    previewMatchesShape();
   });
 
   it("shows the frame unchanged on a locked layer", () => {

@@ -9,8 +9,9 @@
  * written with `writeStrokePixel` directly. Painting on a hidden or locked
  * layer does nothing; a refused argument raises before anything changes.
  */
+import { blendCelInto } from "../blend";
 import { compositeFrame } from "../composite";
-import type { Pixel } from "../document";
+import type { Frame, Pixel, Project } from "../document";
 import type { EditorEngine } from "../engine";
 import { lineStamp, type BrushOptions } from "../algorithms/brush";
 import { pickTwoColor, requireTwoColors } from "../algorithms/dither";
@@ -28,9 +29,10 @@ function paintIndices(
   alternate: PaintColor | null | undefined,
 ): void {
   const { width, height } = engine.document;
+  const twoColor = options.dither === "twoColor";
   for (let i = 0; i < indices.length; i++) {
     const index = indices[i];
-    const paint = pickTwoColor(index, width, height, options, primary, alternate);
+    const paint = twoColor ? pickTwoColor(index, width, height, options, primary, alternate) : primary;
     engine.writeStrokePixel(index, applyPaint(engine.strokeBase(index), paint.color, paint.operation));
   }
 }
@@ -91,7 +93,45 @@ export function toneLine(
   showStrokePixels(engine);
 }
 
-/** The current frame as it would look with the shape painted; changes nothing. */
+/** The composite of the layers under the current one, kept while the engine does not change. */
+interface LayersBelow {
+  revision: number;
+  document: Project;
+  frame: Frame;
+  layerIndex: number;
+  image: Uint32Array;
+}
+
+const layersBelow = new WeakMap<EditorEngine, LayersBelow>();
+
+/**
+ * The visible layers of the current frame under the current layer,
+ * composited. A shape preview is asked for on every pointer move of a drag
+ * while nothing else changes, so the result is kept until the engine
+ * notifies a change (every change does) or another cel becomes current.
+ */
+function compositeBelow(engine: EditorEngine): Uint32Array {
+  const { document, frame, layerIndex } = engine;
+  const revision = engine.getRevision();
+  const kept = layersBelow.get(engine);
+  if (
+    kept !== undefined && kept.revision === revision && kept.document === document &&
+    kept.frame === frame && kept.layerIndex === layerIndex
+  ) {
+    return kept.image;
+  }
+  const below: Project = { ...document, layers: document.layers.slice(0, layerIndex), frames: [{ ...frame, cels: frame.cels.slice(0, layerIndex) }] };
+  const image = compositeFrame(below, 0);
+  layersBelow.set(engine, { revision, document, frame, layerIndex, image });
+  return image;
+}
+
+/**
+ * The current frame as it would look with the shape painted; changes
+ * nothing. Only the current layer and those above it are blended per call:
+ * compositing is per pixel and bottom to top, so the layers below give the
+ * same image as long as nothing changes.
+ */
 export function previewShape(
   engine: EditorEngine,
   kind: ShapeKind,
@@ -104,24 +144,33 @@ export function previewShape(
   alternate?: PaintColor | null,
 ): Uint32Array {
   requireTwoColors(options, alternate);
-  const { document } = engine;
+  const { document, layerIndex } = engine;
   const { width, height } = document;
   const copy = engine.pixels.slice();
   if (engine.editable) {
     const indices = shapeStamp(kind, start, end, filled, width, height, options, engine.selection);
     const primary: PaintColor = { color, operation };
+    const twoColor = options.dither === "twoColor";
+    // Painting "over" is the normal blend at full opacity (a transparent
+    // colour changing nothing in both), so a shape of such paints is
+    // blended in one pass of the compositing loop.
+    const allOver = operation === "over" && (!twoColor || !alternate || alternate.operation === "over");
+    const colors = allOver ? new Uint32Array(width * height) : copy;
     for (let i = 0; i < indices.length; i++) {
       const index = indices[i];
-      const paint = pickTwoColor(index, width, height, options, primary, alternate);
-      copy[index] = applyPaint(copy[index], paint.color, paint.operation);
+      const paint = twoColor ? pickTwoColor(index, width, height, options, primary, alternate) : primary;
+      colors[index] = allOver ? paint.color : applyPaint(copy[index], paint.color, paint.operation);
     }
+    if (allOver) blendCelInto(copy, colors, 1, "normal");
   }
-  const frameIndex = engine.frameIndex;
-  const layerIndex = engine.layerIndex;
-  const frame = document.frames[frameIndex];
-  const cels = frame.cels.map((cel, index) => (index === layerIndex ? copy : cel));
-  const frames = document.frames.map((other, index) => (index === frameIndex ? { ...frame, cels } : other));
-  return compositeFrame({ ...document, frames }, frameIndex);
+  const image = compositeBelow(engine).slice();
+  const cels = engine.frame.cels;
+  for (let index = layerIndex; index < document.layers.length; index++) {
+    const layer = document.layers[index];
+    if (!layer.visible || layer.opacity === 0) continue;
+    blendCelInto(image, index === layerIndex ? copy : cels[index], layer.opacity, layer.blendMode ?? "normal");
+  }
+  return image;
 }
 
 /** Paints the shape as one stroke and one history entry. */

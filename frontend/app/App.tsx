@@ -17,7 +17,7 @@ import { tagSequence } from "../model/document";
 import type { AppearanceSettings } from "../styles/appearance";
 import { useAppearance } from "../styles/use-appearance";
 import { createCloseRequestHandler, type DraftKeeper } from "./close-request";
-import { APP_VERSION } from "./editor";
+import { APP_VERSION } from "./version";
 import { ROOT_CHORDS } from "./root-chords";
 import { previewDisplayName, windowTitle } from "./title";
 import { useEngineRevision } from "./use-engine";

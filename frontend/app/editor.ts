@@ -2,5 +2,3 @@
 import { EditorEngine } from "../model/engine";
 
 export const editorEngine = new EditorEngine();
-
-export const APP_VERSION = "0.64.0";

@@ -155,9 +155,10 @@ describe("previewShape", () => {
     engine.updateLayer(2, { opacity: 0.5, blendMode: "multiply" });
     engine.selectLayer(1);
     const before = engine.pixels.slice();
+    const entries = engine.undoStack.length;
     const preview = engine.previewShape("ellipse", { x: -2, y: 1 }, { x: 9, y: 9 }, 0xff000080, true, brush, operation, alternate);
     expect(engine.pixels).toEqual(before);
-    expect(engine.undoStack).toHaveLength(0);
+    expect(engine.undoStack).toHaveLength(entries);
     engine.shape("ellipse", { x: -2, y: 1 }, { x: 9, y: 9 }, 0xff000080, true, brush, operation, alternate);
     expect(preview).toEqual(compositeFrame(engine.document, 0));
   });

@@ -61,6 +61,21 @@ TEST(ProjectParser, AnswersTheSharedCorpusAsItsManifestSays) {
   }
 }
 
+// Texts written by the page's own writer from random documents (regenerated
+// by tests/roundtrip/write-page-projects.sh): a save is refused unless the
+// native reader accepts what the page writes.
+TEST(ProjectParser, AcceptsEveryTextThePageWriterProduced) {
+  std::ifstream file(std::string(VINTRA_SOURCE_DIR) + "/tests/fixtures/page-written-projects.txt", std::ios::binary);
+  ASSERT_TRUE(file);
+  std::string line;
+  int count = 0;
+  while (std::getline(file, line)) {
+    ++count;
+    EXPECT_EQ(answer_of(parse_project(line)), "ok") << "line " << count << ": " << line.substr(0, 300);
+  }
+  EXPECT_GE(count, 100);
+}
+
 TEST(ProjectParser, SummarisesAnAcceptedProject) {
   ProjectParse parsed = parse_project(read_fixture("v5-full.vintra"));
   ASSERT_TRUE(parsed.ok()) << parsed.error;

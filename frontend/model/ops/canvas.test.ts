@@ -138,10 +138,11 @@ describe("canvas-scope operations", () => {
     ["a fractional move", (e: EditorEngine) => e.moveCanvas(0.5, 0, scope), "Invalid canvas shift"],
     ["a value out of range", (e: EditorEngine) => e.replaceExactAt(0, 0, -1, scope), "Invalid replacement"],
     ["an unknown transform", (e: EditorEngine) => e.transformCanvas({ kind: "spin", frames: "all", layers: "editable" } as never), "Invalid transform kind"],
-  ])("refuses %s without changing the document", (_name, run, text) => {
+  ])("refuses %s without changing the document or ending the open stroke", (_name, run, text) => {
     const engine = engineWith([[["ab"]]]);
+    engine.setPixel(1, 0, 0xddddddff);
     expect(() => run(engine)).toThrow(new Error(text));
-    expect([rowsOf(engine), engine.undoStack.length]).toEqual([["ab"], 0]);
+    expect([rowsOf(engine), engine.undoStack.length, engine.hasPendingStroke]).toEqual([["ad"], 0, true]);
   });
 });
 

@@ -4,8 +4,9 @@
  * and quarter turns), the timeline's batch flip, resizing, and the clone and
  * center cel operations.
  *
- * Whole-cel changes are computed first and compared with the present cels,
- * so only cels that really change are recorded; one entry holds a copy of
+ * Whole-cel changes are computed first (so a refused request raises before
+ * the open stroke is ended) and compared with the present cels, so only
+ * cels that really change are recorded; one entry holds a copy of
  * each changed cel before and after, and restores the frame view and the
  * current layer with it.
  */
@@ -93,25 +94,23 @@ export function previewCanvasMove(engine: EditorEngine, dx: number, dy: number, 
 }
 
 export function moveCanvas(engine: EditorEngine, dx: number, dy: number, scope: CanvasMoveScope): number {
-  engine.endStroke();
-  if (!engine.editable) return 0;
   const changes = moveCanvasCels(engine.document, engine.frameIndex, engine.layerIndex, engine.selectedFrameIndices, dx, dy, scope);
-  return applyCanvasChanges(engine, changes, true);
+  engine.endStroke();
+  return engine.editable ? applyCanvasChanges(engine, changes, true) : 0;
 }
 
 /** Flips or turns whole cels of the scope; the scope alone decides which cels change, whatever the current layer. */
 export function transformCanvas(engine: EditorEngine, request: CanvasTransformRequest): number {
-  engine.endStroke();
   const changes = transformCanvasCels(engine.document, engine.frameIndex, engine.layerIndex, engine.selectedFrameIndices, request);
+  engine.endStroke();
   return applyCanvasChanges(engine, changes, true);
 }
 
 /** Replaces the exact value found at (x, y) of the current cel by `color` in every cel of the scope; the selection stays. */
 export function replaceExactAt(engine: EditorEngine, x: number, y: number, color: number, scope: CanvasScope): number {
-  engine.endStroke();
-  if (!engine.editable) return 0;
   const changes = exactReplaceCels(engine.document, engine.frameIndex, engine.layerIndex, engine.selectedFrameIndices, x, y, color, scope);
-  return applyCanvasChanges(engine, changes, false);
+  engine.endStroke();
+  return engine.editable ? applyCanvasChanges(engine, changes, false) : 0;
 }
 
 /** The visible, unlocked layers a batch flip touches: only the current one for "layer". */
@@ -129,8 +128,8 @@ export function canFlipSelectedFrames(engine: EditorEngine, scope: FrameFlipScop
 /** Mirrors the cels of the selected frames; the selection is cleared on apply, undo and redo alike. */
 export function flipSelectedFrames(engine: EditorEngine, axis: FrameFlipAxis, scope: FrameFlipScope = "layer"): number {
   if (axis !== "horizontal" && axis !== "vertical") throw new Error("Invalid frame flip axis");
-  engine.endStroke();
   const layerIndices = frameFlipLayers(engine, scope);
+  engine.endStroke();
   const { width, height, frames, layers } = engine.document;
   const changes: CanvasChange[] = [];
   for (const frameIndex of engine.selectedFrameIndices) {
@@ -166,8 +165,8 @@ export function resize(engine: EditorEngine, request: ResizeRequest): boolean {
  * frames as one entry; the selection is cleared on apply, undo and redo.
  */
 export function applyCelOperation(engine: EditorEngine, operation: CelOperation): number {
-  engine.endStroke();
   const plan = planCelOperation(engine.document, engine.frameIndex, engine.layerIndex, engine.selectedFrameIndices, operation);
+  engine.endStroke();
   const changes = plan.changes.map((change) => ({ frameId: change.frameId, layerId: plan.layerId, pixels: change.pixels }));
   return recordCelChanges(engine, changes, "clearAlways", "celOperation");
 }

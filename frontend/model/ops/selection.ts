@@ -70,7 +70,7 @@ export function selectWand(
   tolerance = 0,
   mode: SelectionMode = "replace",
 ): void {
-  engine.endStroke();
+  // Computed before the stroke ends (which changes no pixel), so a refused wand leaves the engine as it was.
   const { width, height } = engine.document;
   setSelection(engine, wandSelection(engine.pixels, width, height, x, y, contiguous, tolerance), mode);
 }
@@ -285,8 +285,8 @@ export function countColor(engine: EditorEngine, from: string, to: string, scope
  * layer stay as they are, also on undo and redo.
  */
 export function replaceColor(engine: EditorEngine, from: string, to: string, scope: ReplaceScope): number {
-  engine.endStroke();
   const { toRgb, matches } = matchesByTarget(engine, from, to, scope);
+  engine.endStroke();
   if (matches.length === 0) return 0;
   const records = matches.map(({ target, indices }) => {
     const olds = new Uint32Array(indices.length);

@@ -165,19 +165,23 @@ JsonWriter& JsonWriter::null() {
 
 JsonWriter& JsonWriter::byte_array(std::span<const uint8_t> bytes) {
   separate();
+  // The exact length first: touching fresh memory is the main cost of a
+  // 16 MB image, so none is touched beyond what the answer needs.
+  size_t length = 2;
+  for (const uint8_t b : bytes) length += kByteTexts.length[b];
+  if (!bytes.empty()) --length;  // no comma after the last number
   const size_t start = out_.size();
-  // Every element fits four bytes with its comma; three spare bytes let the
-  // last 4-byte copy run past the final element.
-  out_.resize(start + 2 + bytes.size() * 4 + 3);
+  // Three spare bytes let the last 4-byte copy run past the final number.
+  out_.resize(start + length + 3);
   char* w = out_.data() + start;
   *w++ = '[';
   for (const uint8_t b : bytes) {
     std::memcpy(w, &kByteTexts.text[static_cast<size_t>(b) * 4], 4);
     w += kByteTexts.length[b];
   }
-  if (!bytes.empty()) --w;  // the last comma
-  *w++ = ']';
-  out_.resize(static_cast<size_t>(w - out_.data()));
+  if (!bytes.empty()) --w;
+  *w = ']';
+  out_.resize(start + length);
   return *this;
 }
 
@@ -201,7 +205,6 @@ void write_rgba_image(JsonWriter& writer, std::optional<std::string_view> name, 
 std::string rgba_image_json(std::optional<std::string_view> name, uint32_t width, uint32_t height,
                             std::span<const uint8_t> rgba) {
   JsonWriter writer;
-  writer.reserve(64 + (name ? name->size() * 2 : 0) + rgba.size() * 4);
   write_rgba_image(writer, name, width, height, rgba);
   return writer.take();
 }

@@ -15,7 +15,7 @@
  * both are kept between calls, so rasterising allocates only its answer.
  */
 import { MAX_CANVAS_SIZE } from "../document";
-import { ditherLevel, isDitherMode, levelAllows, type DitherMode } from "./dither";
+import { SOLID_LEVEL, ditherLevel, isDitherMode, levelAllows, type DitherMode } from "./dither";
 import type { Point } from "./geometry";
 import { traceLine } from "./line";
 import { selectionContains, type Selection } from "./selection";
@@ -189,7 +189,7 @@ class BrushRaster implements BrushStamper {
   private readonly mirrorY: boolean;
   private readonly level: number;
   private readonly generation: number;
-  count = 0;
+  private count = 0;
   /** The last point stamped; every pixel its stamp covers is already decided. */
   private lastX = Number.NaN;
   private lastY = Number.NaN;
@@ -251,7 +251,7 @@ class BrushRaster implements BrushStamper {
         wholeRow = row;
       }
     }
-    if (mirrorX || mirrorY || this.wrap || this.selection !== null || this.level < 4) {
+    if (mirrorX || mirrorY || this.wrap || this.selection !== null || this.level < SOLID_LEVEL) {
       for (let x = fromX; x <= toX; x++) {
         this.place(x, y);
         if (mirrorX) this.place(width - 1 - x, y);
@@ -292,7 +292,7 @@ class BrushRaster implements BrushStamper {
     if (marks[index] === this.generation) return;
     marks[index] = this.generation;
     if (this.selection !== null && !selectionContains(this.selection, x, y)) return;
-    if (this.level < 4) {
+    if (this.level < SOLID_LEVEL) {
       const fx = this.mirrorX ? Math.min(x, width - 1 - x) : x;
       const fy = this.mirrorY ? Math.min(y, height - 1 - y) : y;
       if (!levelAllows(fx, fy, this.level)) return;

@@ -16,8 +16,8 @@ export const DITHER_MODES: readonly DitherMode[] = ["off", "sparse", "checker", 
 /** Thresholds indexed by (y mod 2) * 2 + (x mod 2). */
 const THRESHOLDS = [0, 2, 3, 1] as const;
 
-/** Patterns that paint every pixel have a level above every threshold. */
-const SOLID_LEVEL = 4;
+/** The level of the patterns that paint every pixel: above every threshold. */
+export const SOLID_LEVEL = 4;
 
 export function isDitherMode(value: unknown): value is DitherMode {
   return typeof value === "string" && (DITHER_MODES as readonly string[]).includes(value);

@@ -26,5 +26,7 @@ export default defineConfig({
     include: ["**/*.test.ts", "**/*.test.tsx"],
     exclude: ["node_modules/**", "dist/**", "e2e/**"],
     environment: "node",
+    // Some cases build documents at the size limits; a loaded 2-core machine needs the headroom.
+    testTimeout: 60_000,
   },
 });

@@ -1,0 +1,217 @@
+/**
+ * Putting frames on the canvas's drawing surface.
+ *
+ * The surface holds one device pixel per document pixel; zoom is CSS only.
+ * A stroke is drawn incrementally: the layers under the painted one are
+ * composited once per stroke, and each pointer move blends the painted layer
+ * and those above it again only inside the rectangle the move can change.
+ * Every pixel goes through the same blend as a full composite, in the same
+ * order, so the result is bit for bit what a full redraw would show.
+ */
+import { blendCelInto } from "../model/blend";
+import type { Project } from "../model/document";
+import type { Rect } from "../model/algorithms/geometry";
+import { drawOverUnderlay, onionUnderlay, type OnionLayer, type OnionStyle } from "./overlays";
+
+const LITTLE_ENDIAN = new Uint8Array(new Uint32Array([0x01020304]).buffer)[0] === 0x04;
+
+/** Writes pixels 0xRRGGBBAA as RGBA bytes into a 32-bit view of image data. */
+export function writeRgba(target: Uint32Array, source: Uint32Array, from: number, to: number): void {
+  if (LITTLE_ENDIAN) {
+    for (let i = from; i < to; i++) {
+      const p = source[i];
+      target[i] = ((p >>> 24) | ((p >>> 8) & 0xff00) | ((p << 8) & 0xff0000) | (p << 24)) >>> 0;
+    }
+  } else {
+    target.set(source.subarray(from, to), from);
+  }
+}
+
+function visibleLayer(doc: Project, index: number): boolean {
+  const layer = doc.layers[index];
+  return layer.visible && layer.opacity !== 0;
+}
+
+/**
+ * The composite of one frame kept up to date while one layer of it is
+ * painted. `image` is the frame's composite; `display` the composite over
+ * the onion underlay (the same array without one).
+ */
+export class StrokeCompositor {
+  readonly below: Uint32Array;
+  readonly image: Uint32Array;
+  readonly display: Uint32Array;
+
+  constructor(
+    readonly doc: Project,
+    readonly frameIndex: number,
+    readonly layerIndex: number,
+    readonly underlay: Uint32Array | null,
+  ) {
+    const size = doc.width * doc.height;
+    const cels = doc.frames[frameIndex].cels;
+    this.below = new Uint32Array(size);
+    for (let l = 0; l < layerIndex; l++) {
+      if (visibleLayer(doc, l)) blendCelInto(this.below, cels[l], doc.layers[l].opacity, doc.layers[l].blendMode ?? "normal");
+    }
+    this.image = this.below.slice();
+    for (let l = layerIndex; l < doc.layers.length; l++) {
+      if (visibleLayer(doc, l)) blendCelInto(this.image, cels[l], doc.layers[l].opacity, doc.layers[l].blendMode ?? "normal");
+    }
+    if (underlay) {
+      this.display = new Uint32Array(size);
+      drawOverUnderlay(this.display, underlay, this.image, 0, size);
+    } else {
+      this.display = this.image;
+    }
+  }
+
+  /** Whether this compositor still describes the frame and layer shown. */
+  matches(doc: Project, frameIndex: number, layerIndex: number, underlay: Uint32Array | null): boolean {
+    return this.doc === doc && this.frameIndex === frameIndex && this.layerIndex === layerIndex && this.underlay === underlay &&
+      this.image.length === doc.width * doc.height;
+  }
+
+  /** Recomposites the rectangle (inside the canvas) from the cached layers below. */
+  update(rect: Rect): void {
+    const { doc, frameIndex, layerIndex } = this;
+    const width = doc.width;
+    const cels = doc.frames[frameIndex].cels;
+    const layers: number[] = [];
+    for (let l = layerIndex; l < doc.layers.length; l++) if (visibleLayer(doc, l)) layers.push(l);
+    for (let y = rect.y; y < rect.y + rect.height; y++) {
+      const from = y * width + rect.x;
+      const to = from + rect.width;
+      this.image.set(this.below.subarray(from, to), from);
+      const row = this.image.subarray(from, to);
+      for (const l of layers) {
+        blendCelInto(row, cels[l].subarray(from, to), doc.layers[l].opacity, doc.layers[l].blendMode ?? "normal");
+      }
+      if (this.underlay) drawOverUnderlay(this.display, this.underlay, this.image, from, to);
+    }
+  }
+}
+
+/** The onion underlay of a set of onion layers, recomputed only when a layer's pixels, kind or opacity change. */
+export class UnderlayCache {
+  private key: Array<unknown> = [];
+  private value: Uint32Array | null = null;
+
+  get(length: number, layers: readonly OnionLayer[], style: OnionStyle): Uint32Array | null {
+    if (layers.length === 0) return null;
+    const key: unknown[] = [length, style];
+    for (const layer of layers) key.push(layer.pixels, layer.kind, layer.opacity);
+    if (this.value && key.length === this.key.length && key.every((part, i) => part === this.key[i])) return this.value;
+    this.key = key;
+    this.value = onionUnderlay(length, layers, style);
+    return this.value;
+  }
+}
+
+/**
+ * The drawing surface and the gesture overlay of a canvas: puts whole frames
+ * or changed rectangles on the bitmap, repeated 3 x 3 in tile mode.
+ */
+export class SurfacePainter {
+  private image: ImageData | null = null;
+  private words: Uint32Array | null = null;
+  private offscreen: HTMLCanvasElement | null = null;
+
+  constructor(
+    private readonly canvas: HTMLCanvasElement,
+    private readonly overlay: HTMLCanvasElement | null,
+  ) {}
+
+  private context(canvas: HTMLCanvasElement): CanvasRenderingContext2D | null {
+    try {
+      return canvas.getContext("2d");
+    } catch {
+      return null;
+    }
+  }
+
+  /** Makes the surfaces (width x tiles) by (height x tiles); answers whether the bitmap was resized. */
+  resize(width: number, height: number, tiles: number): boolean {
+    const bw = width * tiles;
+    const bh = height * tiles;
+    let changed = false;
+    for (const surface of [this.canvas, this.overlay]) {
+      if (surface && (surface.width !== bw || surface.height !== bh)) {
+        surface.width = bw;
+        surface.height = bh;
+        changed = true;
+      }
+    }
+    if (!this.image || this.image.width !== width || this.image.height !== height) {
+      this.image = typeof ImageData === "undefined" ? null : new ImageData(width, height);
+      this.words = this.image ? new Uint32Array(this.image.data.buffer) : null;
+      changed = true;
+    }
+    return changed;
+  }
+
+  /** Draws the pixels (document-sized) within the rectangle, or whole. */
+  draw(pixels: Uint32Array, width: number, height: number, tiles: number, rect: Rect | null = null): void {
+    this.resize(width, height, tiles);
+    const ctx = this.context(this.canvas);
+    if (!ctx || !this.image || !this.words) return;
+    const r = rect ?? { x: 0, y: 0, width, height };
+    for (let y = r.y; y < r.y + r.height; y++) {
+      const from = y * width + r.x;
+      writeRgba(this.words, pixels, from, from + r.width);
+    }
+    if (tiles === 1) {
+      ctx.putImageData(this.image, 0, 0, r.x, r.y, r.width, r.height);
+      return;
+    }
+    if (!this.offscreen) this.offscreen = document.createElement("canvas");
+    const off = this.offscreen;
+    if (off.width !== width || off.height !== height) {
+      off.width = width;
+      off.height = height;
+    }
+    const offCtx = this.context(off);
+    if (!offCtx) return;
+    offCtx.putImageData(this.image, 0, 0, r.x, r.y, r.width, r.height);
+    ctx.imageSmoothingEnabled = false;
+    for (let row = 0; row < 3; row++) {
+      for (let column = 0; column < 3; column++) {
+        const dx = column * width + r.x;
+        const dy = row * height + r.y;
+        ctx.clearRect(dx, dy, r.width, r.height);
+        ctx.drawImage(off, r.x, r.y, r.width, r.height, dx, dy, r.width, r.height);
+      }
+    }
+  }
+
+  clearOverlay(): void {
+    if (!this.overlay) return;
+    const ctx = this.context(this.overlay);
+    ctx?.clearRect(0, 0, this.overlay.width, this.overlay.height);
+  }
+
+  /** Fills document pixels on the overlay in every tile, each in its colour, at the opacity. */
+  fillOverlay(indices: Int32Array, color: (index: number) => string, opacity: number, width: number, tiles: number): void {
+    if (!this.overlay) return;
+    const ctx = this.context(this.overlay);
+    if (!ctx) return;
+    ctx.save();
+    ctx.globalAlpha = opacity;
+    const height = this.overlay.height / tiles;
+    let lastColor = "";
+    for (let k = 0; k < indices.length; k++) {
+      const index = indices[k];
+      const x = index % width;
+      const y = (index - x) / width;
+      const c = color(index);
+      if (c !== lastColor) {
+        ctx.fillStyle = c;
+        lastColor = c;
+      }
+      for (let row = 0; row < tiles; row++) {
+        for (let column = 0; column < tiles; column++) ctx.fillRect(x + column * width, y + row * height, 1, 1);
+      }
+    }
+    ctx.restore();
+  }
+}

@@ -1,4 +1,4 @@
-import { test } from "vitest";
+import { bench, describe } from "vitest";
 import { lineStamp } from "./brush";
 import { shapeStamp } from "./shape";
 
@@ -7,24 +7,24 @@ import { shapeStamp } from "./shape";
 const ROUND_32_BOTH_MIRRORS = { size: 32, tip: "circle", mirrorX: true, mirrorY: true } as const;
 
 for (const side of [1024, 362]) {
-  test(`pointer move, size-32 round brush, both mirrors, ${side}x${side}`, async ({ bench }) => {
+  describe(`pointer move, size-32 round brush, both mirrors, ${side}x${side}`, () => {
     let step = 0;
-    await bench("12-pixel segment", () => {
+    bench("12-pixel segment", () => {
       const x = 40 + (step++ % 200);
       lineStamp({ x, y: 60 }, { x: x + 9, y: 68 }, side, side, ROUND_32_BOTH_MIRRORS);
-    }).run({ time: 1000, warmupIterations: 20 });
-    await bench("64-pixel segment", () => {
+    }, { time: 1000, warmupIterations: 20 });
+    bench("64-pixel segment", () => {
       const x = 40 + (step++ % 200);
       lineStamp({ x, y: 60 }, { x: x + 64, y: 90 }, side, side, ROUND_32_BOTH_MIRRORS);
-    }).run({ time: 1000, warmupIterations: 20 });
+    }, { time: 1000, warmupIterations: 20 });
   });
 }
 
-test("shape rasterisation, 1024x1024", async ({ bench }) => {
-  await bench("filled ellipse over the whole canvas", () => {
+describe("shape rasterisation, 1024x1024", () => {
+  bench("filled ellipse over the whole canvas", () => {
     shapeStamp("ellipse", { x: 0, y: 0 }, { x: 1023, y: 1023 }, true, 1024, 1024);
-  }).run({ time: 1000, warmupIterations: 3 });
-  await bench("filled ellipse across the tiled area, wrapping", () => {
+  }, { time: 1000, warmupIterations: 3 });
+  bench("filled ellipse across the tiled area, wrapping", () => {
     shapeStamp("ellipse", { x: -1024, y: -1024 }, { x: 2047, y: 2047 }, true, 1024, 1024, { wrap: true });
-  }).run({ time: 1000, warmupIterations: 3 });
+  }, { time: 1000, warmupIterations: 3 });
 });

@@ -1,4 +1,4 @@
-import { test } from "vitest";
+import { bench, describe } from "vitest";
 import { testEngine } from "../engine-fixtures";
 import type { EditorEngine } from "../engine";
 import { randomPixel, seededRandom } from "../test-random";
@@ -9,7 +9,7 @@ const DOCUMENTS = [
   { side: 362, layers: 32 },
 ];
 
-/** Every cel of the frame filled with random pixels, a quarter of them empty and a quarter opaque. */
+/** Every cel of the frame filled with random pixels, a quarter of them empty and a quarter opaque; the top layer current. */
 function busyEngine(side: number, layers: number): EditorEngine {
   const engine = testEngine(1, layers, side, side);
   const random = seededRandom(side + layers);
@@ -23,34 +23,33 @@ const ROUND_32_BOTH_MIRRORS = { size: 32, tip: "circle", mirrorX: true, mirrorY:
 const HALF_RED = 0xff000080;
 
 for (const { side, layers } of DOCUMENTS) {
-  test(`pointer move of a size-32 round stroke with both mirrors, ${side}x${side}x${layers}`, async ({ bench }) => {
-    const engine = busyEngine(side, layers);
+  describe(`pointer move of a size-32 round stroke with both mirrors, ${side}x${side}x${layers}`, () => {
     // The pointer circles the canvas, 12 pixels per move, within one long stroke.
-    let step = 0;
+    const engine = busyEngine(side, layers);
     const radius = side / 3;
     const at = (n: number) => ({
       x: Math.round(side / 2 + radius * Math.cos((n * 12) / radius)),
       y: Math.round(side / 2 + radius * Math.sin((n * 12) / radius)),
     });
+    let step = 0;
     engine.beginStroke();
-    await bench("line over the previous 12 pixels", () => {
+    bench("line over the previous 12 pixels", () => {
       const a = at(step);
       const b = at(++step);
       engine.line(a.x, a.y, b.x, b.y, HALF_RED, ROUND_32_BOTH_MIRRORS, "over");
-    }).run({ time: 1500, warmupIterations: 20 });
-    engine.endStroke();
+    }, { time: 1500, warmupIterations: 20 });
   });
 }
 
-test("previewShape of a filled ellipse over the whole 1024x1024 canvas, 4 layers", async ({ bench }) => {
+describe("previewShape of a filled ellipse over the whole 1024x1024 canvas, 4 layers", () => {
   const empty = testEngine(1, 4, 1024, 1024);
   empty.selectLayer(3);
   const busy = busyEngine(1024, 4);
   const corner = { x: 1023, y: 1023 };
-  await bench("layers empty", () => {
+  bench("layers empty", () => {
     empty.previewShape("ellipse", { x: 0, y: 0 }, corner, HALF_RED, true, {}, "over");
-  }).run({ time: 1500, warmupIterations: 3 });
-  await bench("layers full of random pixels", () => {
+  }, { time: 1500, warmupIterations: 3 });
+  bench("layers full of random pixels", () => {
     busy.previewShape("ellipse", { x: 0, y: 0 }, corner, HALF_RED, true, {}, "over");
-  }).run({ time: 1500, warmupIterations: 3 });
+  }, { time: 1500, warmupIterations: 3 });
 });

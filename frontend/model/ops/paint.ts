@@ -120,7 +120,11 @@ function compositeBelow(engine: EditorEngine): Uint32Array {
   ) {
     return kept.image;
   }
-  const below: Project = { ...document, layers: document.layers.slice(0, layerIndex), frames: [{ ...frame, cels: frame.cels.slice(0, layerIndex) }] };
+  const below: Project = {
+    ...document,
+    layers: document.layers.slice(0, layerIndex),
+    frames: [{ ...frame, cels: frame.cels.slice(0, layerIndex) }],
+  };
   const image = compositeFrame(below, 0);
   layersBelow.set(engine, { revision, document, frame, layerIndex, image });
   return image;

@@ -6,6 +6,11 @@
 #include <limits>
 
 namespace vintra {
+
+// Sizes taken from requests (array lengths, width x height x 4) are computed
+// in 64 bits, where no product of two 32-bit values can wrap.
+static_assert(sizeof(size_t) == 8, "request sizes are computed in 64 bits");
+
 namespace json_detail {
 namespace {
 

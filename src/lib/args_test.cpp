@@ -117,6 +117,7 @@ TEST(ArgReader, IllFormedBodiesFailEveryReadNamingTheKey) {
   const char* bodies[] = {
       R"({"id":"a","id":"b"})",          // repeated key
       R"({"x":1,"id":"a","x":2})",       // repeated key the command does not read
+      R"({"id":"a","\u0069d":"b"})",    // the same key written with an escape
       R"({"id":"a"} trailing)",          // text after the object
       R"({"id":"a")",                    // unterminated
       R"(["id"])",                       // not an object

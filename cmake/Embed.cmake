@@ -31,9 +31,18 @@ foreach(entry IN LISTS frontend_top)
   endif()
 endforeach()
 
+# The front end's build type-checks the whole page project first; a build that
+# only needs a working program may skip that gate.
+option(VINTRA_FRONTEND_TYPECHECK "Type-check the front end before embedding it" ON)
+if(VINTRA_FRONTEND_TYPECHECK)
+  set(frontend_build ${NPM_EXECUTABLE} run --silent build)
+else()
+  set(frontend_build ${NPM_EXECUTABLE} exec --no -- vite build --logLevel warn)
+endif()
+
 add_custom_command(
   OUTPUT ${VINTRA_MANIFEST} ${VINTRA_BLOB}
-  COMMAND ${CMAKE_COMMAND} -E env VINTRA_FRONTEND_OUT=${VINTRA_FRONTEND_OUT} ${NPM_EXECUTABLE} run --silent build
+  COMMAND ${CMAKE_COMMAND} -E env VINTRA_FRONTEND_OUT=${VINTRA_FRONTEND_OUT} ${frontend_build}
   COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/pack-frontend.mjs ${VINTRA_FRONTEND_OUT} ${VINTRA_EMBED_DIR}
   COMMAND ${CMAKE_COMMAND} -E touch ${VINTRA_MANIFEST} ${VINTRA_BLOB}
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/frontend

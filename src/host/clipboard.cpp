@@ -54,7 +54,7 @@ class GtkClipboardService final : public ClipboardService {
             (*finish)(std::move(result));
           },
           pending);
-    });
+    }, ClipboardRead{std::nullopt, ClipboardError{false, "The clipboard cannot be read from the main thread"}});
     error = std::move(read.error);
     return std::move(read.image);
   }

@@ -124,7 +124,7 @@ class GtkDialogService final : public DialogService {
     return wait_on_main<Chosen>([=](Done done) {
       show_chooser(std::make_unique<ChooserRun>(ChooserRun{action, window_label, filters, {}, std::move(done)}),
                    proposed);
-    });
+    }, std::nullopt);
   }
 };
 

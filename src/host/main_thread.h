@@ -1,6 +1,8 @@
 // Getting work onto the GTK main thread from anywhere.
 #pragma once
 
+#include <glib.h>
+
 #include <functional>
 #include <future>
 #include <type_traits>
@@ -35,8 +37,14 @@ auto run_on_main(Work work) -> std::invoke_result_t<Work> {
 
 // Like run_on_main, for work that finishes later through a callback: `start`
 // runs on the main thread and receives the function that completes the wait.
+// The main thread itself cannot wait for its own loop: there the answer is
+// `refusal` at once.
 template <typename Result, typename Start>
-Result wait_on_main(Start start) {
+Result wait_on_main(Start start, Result refusal) {
+  if (on_main_thread()) {
+    g_critical("a native service was called on the main thread; it must run in a blocking job");
+    return refusal;
+  }
   auto promise = std::make_shared<std::promise<Result>>();
   auto future = promise->get_future();
   post_to_main([promise, start = std::move(start)]() mutable {

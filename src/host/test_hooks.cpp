@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 #include "host/main_thread.h"
 
@@ -19,6 +20,8 @@ namespace vintra::host {
 namespace {
 
 constexpr std::string_view kEchoCommand = "test_echo";
+constexpr std::string_view kSinkCommand = "test_sink";
+constexpr std::string_view kSourceCommand = "test_source";
 constexpr const char* kForeignOrigin = "http://foreign.test/";
 
 std::string test_script;
@@ -335,6 +338,23 @@ gboolean on_test_message(WebKitUserContentManager* content, JSCValue* message, W
   } else if (operation == "openPreview") {
     auto failure = gtk_windows().open_preview(text_of(message, "session").value_or(""));
     reply_json(reply, context, failure ? ScriptedDialogs::quoted(*failure) : "null");
+  } else if (operation == "clipboardRoundTrip") {
+    // The services block, so they are called from a thread of their own, as a command's job would.
+    WebKitScriptMessageReply* held = webkit_script_message_reply_ref(reply);
+    auto* held_context = JSC_CONTEXT(g_object_ref(context));
+    std::thread([held, held_context] {
+      ClipboardImage written{3, 2, {}};
+      for (int i = 0; i < 24; ++i) written.rgba.push_back(static_cast<uint8_t>(i * 11 + (i % 4 == 3 ? 7 : 0)));
+      auto write_error = gtk_clipboard().write_image(written);
+      std::optional<ClipboardError> read_error;
+      auto read = gtk_clipboard().read_image(read_error);
+      bool same = !write_error && !read_error && read && read->width == 3 && read->height == 2 && read->rgba == written.rgba;
+      post_to_main([held, held_context, same] {
+        reply_json(held, held_context, same ? "true" : "false");
+        webkit_script_message_reply_unref(held);
+        g_object_unref(held_context);
+      });
+    }).detach();
   } else if (operation == "requestClose") {
     // What the window manager does when the user clicks the close button.
     HostWindow* target = host.find_label(text_of(message, "label").value_or(""));
@@ -414,6 +434,17 @@ void connect_test_handlers(HostWindow& window) {
 DialogService& test_dialogs(DialogService&) { return scripted_dialogs(); }
 
 bool answer_test_command(const Request& request, ReplyHandle& reply) {
+  // For measuring one direction at a time: the sink answers the body's length,
+  // the source answers as many bytes as its body names.
+  if (request.command == kSinkCommand) {
+    reply(Reply::json(std::to_string(request.body.size())));
+    return true;
+  }
+  if (request.command == kSourceCommand) {
+    std::size_t size = std::strtoull(request.body.c_str(), nullptr, 10);
+    reply(Reply::bytes(std::string(std::min<std::size_t>(size, 256u << 20), '\x5a')));
+    return true;
+  }
   if (request.command != kEchoCommand) return false;
   // Framed like the open commands: a little-endian length, a JSON header, the body.
   std::string header = "{\"raw\":" + std::string(request.raw_body ? "true" : "false") +

@@ -1,0 +1,33 @@
+// Command-channel figures, run in the editor's page by tools/bench.d/host-ipc.sh.
+const figures = {};
+const timed = async (runs, body) => {
+  const start = performance.now();
+  await body();
+  return (performance.now() - start) / runs;
+};
+await call("release_pixel_source", { id: 0 });
+figures.sequentialSmallCallMs = await timed(1000, async () => {
+  for (let i = 0; i < 1000; i++) await call("release_pixel_source", { id: 0 });
+});
+figures.sequentialMessageChannelCallMs = await timed(1000, async () => {
+  for (let i = 0; i < 1000; i++) {
+    await window.webkit.messageHandlers.ipc.postMessage({ command: "release_pixel_source", args: '{"id":0}' });
+  }
+});
+figures.concurrent1000CallsMs = await timed(1, () => Promise.all(Array.from({ length: 1000 }, () => call("release_pixel_source", { id: 0 }))));
+const size = 64 * 1024 * 1024;
+const body = new Uint8Array(size).fill(7);
+const up = [];
+const down = [];
+for (let i = 0; i < 3; i++) {
+  up.push(await timed(1, () => raw("test_sink", body)));
+  down.push(await timed(1, async () => {
+    const answer = await raw("test_source", new TextEncoder().encode(String(size)));
+    if (answer.body.length !== size) throw new Error("short answer");
+  }));
+}
+figures.upload64MiBMs = Math.min(...up);
+figures.download64MiBMs = Math.min(...down);
+for (const key of Object.keys(figures)) figures[key] = Math.round(figures[key] * 1000) / 1000;
+check("figures measured", true);
+return { ...result(), figures };

@@ -1,4 +1,4 @@
-import { test } from "vitest";
+import { bench, describe } from "vitest";
 import { testEngine } from "./engine-fixtures";
 import type { EditorEngine } from "./engine";
 
@@ -22,7 +22,7 @@ function heapBytes(): number {
   return usage.heapUsed + usage.arrayBuffers;
 }
 
-test("stroke over a whole 1024x1024 cel", async ({ bench }) => {
+describe("stroke over a whole 1024x1024 cel", () => {
   // What one such stroke keeps alive: its history entry plus the pending index map.
   const probe = testEngine(1, 1, SIDE, SIDE);
   const start = heapBytes();
@@ -32,25 +32,19 @@ test("stroke over a whole 1024x1024 cel", async ({ bench }) => {
   const checked = testEngine(1, 1, SIDE, SIDE);
   const unchecked = testEngine(1, 1, SIDE, SIDE);
   let color = 1;
-  await bench.compare(
-    bench("setPixel per pixel + endStroke", () => fillStroke(checked, color++, true)),
-    bench("writeStrokePixel per index + endStroke", () => fillStroke(unchecked, color++, false)),
-    { time: 2000 },
-  );
+  bench("setPixel per pixel + endStroke", () => fillStroke(checked, color++, true), { time: 2000 });
+  bench("writeStrokePixel per index + endStroke", () => fillStroke(unchecked, color++, false), { time: 2000 });
 });
 
-test("structural snapshot on 1024x1024, 3 layers to 4", async ({ bench }) => {
+describe("structural snapshot on 1024x1024, 3 layers to 4", () => {
   const engine = testEngine(1, 3, SIDE, SIDE);
-  const withLayers = (count: number) => () => {
-    if (engine.document.layers.length === count) return;
-    if (count === 3) engine.undo();
-    else if (engine.canRedo) engine.redo();
-    else engine.addLayer();
-  };
-  await bench.compare(
-    bench("addLayer", { beforeEach: withLayers(3) }, () => engine.addLayer()),
-    bench("undo", { beforeEach: withLayers(4) }, () => engine.undo()),
-    bench("redo", { beforeEach: withLayers(3) }, () => engine.redo()),
-    { time: 2000 },
-  );
+  // Each case is a pair that returns the document to where it started, so the runs repeat.
+  bench("addLayer + undo", () => {
+    engine.addLayer();
+    engine.undo();
+  }, { time: 2000 });
+  bench("redo + undo", () => {
+    engine.redo();
+    engine.undo();
+  }, { time: 2000 });
 });

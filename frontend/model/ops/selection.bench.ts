@@ -1,33 +1,35 @@
-import { test } from "vitest";
+import { bench, describe } from "vitest";
 import { testEngine } from "../engine-fixtures";
 
 const SIDE = 1024;
 const RED = 0xff0000ff;
 const GREEN = 0x00ff00ff;
 
-test("engine fill, 1024x1024x4 layers", async ({ bench }) => {
+describe("engine fill, 1024x1024x4 layers", () => {
   const engine = testEngine(1, 4, SIDE, SIDE);
   let color = RED;
+  const options = { time: 2000, warmupIterations: 3 };
   // A whole blank canvas painted and committed as one entry each time (the undo stack keeps growing within its budget).
-  await bench("global fill of the whole canvas + endStroke", () => {
+  bench("global fill of the whole canvas + endStroke", () => {
     color = color === RED ? GREEN : RED;
     engine.fill(0, 0, color, "global");
     engine.endStroke();
-  }).run({ time: 2000, warmupIterations: 3 });
-  await bench("contiguous fill of the whole canvas + endStroke", () => {
+  }, options);
+  bench("contiguous fill of the whole canvas + endStroke", () => {
     color = color === RED ? GREEN : RED;
     engine.fill(512, 512, color, "contiguous");
     engine.endStroke();
-  }).run({ time: 2000, warmupIterations: 3 });
+  }, options);
 });
 
-test("engine magic wand, 1024x1024 checkerboard", async ({ bench }) => {
+describe("engine magic wand, 1024x1024 checkerboard", () => {
   const engine = testEngine(1, 1, SIDE, SIDE);
   engine.pixels.forEach((_, i) => (engine.pixels[i] = ((i % SIDE) + Math.floor(i / SIDE)) % 2 === 0 ? RED : 0));
-  await bench("selectWand global", () => {
+  const options = { time: 1000, warmupIterations: 3 };
+  bench("selectWand global", () => {
     engine.selectWand(0, 0, false, 0);
-  }).run({ time: 1000, warmupIterations: 3 });
-  await bench("selectWand global, added to the present selection", () => {
+  }, options);
+  bench("selectWand global, added to the present selection", () => {
     engine.selectWand(1, 0, false, 0, "add");
-  }).run({ time: 1000, warmupIterations: 3 });
+  }, options);
 });

@@ -1,0 +1,140 @@
+/**
+ * The bar above the canvas: the selection's size, deselect, and the actions
+ * on the selection or the current layer (invert, select all, clipboard,
+ * transforms, clear), plus the whole-canvas transform and cel operations,
+ * which open their dialogs through the root.
+ */
+import { ClipboardPaste, Copy, FlipHorizontal2, FlipVertical2, RotateCw, Scissors, Trash2, X } from "lucide-react";
+import type { MouseEvent, ReactNode } from "react";
+import { useSyncExternalStore } from "react";
+import { useTranslation } from "react-i18next";
+import type { MessageKey } from "../i18n";
+import type { EditorEngine } from "../model/engine";
+import type { CelTransformKind } from "../model/algorithms/cel-transform";
+import { shortcutLabel, type ShortcutBindings } from "./ToolRail";
+import { useToolStore } from "./tool-store";
+import "../styles/canvas.css";
+
+export interface SelectionActionBarProps {
+  engine: EditorEngine;
+  shortcuts: ShortcutBindings;
+  disabled: boolean;
+  /** Runs an engine change through the root's guard. */
+  edit(change: () => void): void;
+  onCelOperation(kind: "clone" | "center"): void;
+  onTransform(): void;
+}
+
+type TransformButton = "flipX" | "flipY" | "rotate";
+
+interface TransformModifiers {
+  alt: boolean;
+  shift: boolean;
+  ctrl: boolean;
+}
+
+/** What a transform button does with the modifiers held: a selection or layer transform, or whole cels over a scope. */
+export function transformAction(
+  button: TransformButton,
+  mods: TransformModifiers,
+): { canvas: false; kind: "flipX" | "flipY" | "rotate" | "rotateCCW" } | { canvas: true; kind: CelTransformKind; frames: "all" | "current"; layers: "editable" | "current" } {
+  const kind: CelTransformKind =
+    button === "rotate" ? (mods.alt ? "rotateCCW" : "rotateCW") : button === "flipX" ? (mods.alt ? "flipY" : "flipX") : mods.alt ? "flipX" : "flipY";
+  if (mods.ctrl || mods.shift) {
+    return { canvas: true, kind, frames: mods.shift ? "all" : "current", layers: mods.ctrl ? "editable" : "current" };
+  }
+  return { canvas: false, kind: kind === "rotateCW" ? "rotate" : kind };
+}
+
+export function SelectionActionBar({ engine, shortcuts, disabled, edit, onCelOperation, onTransform }: SelectionActionBarProps) {
+  const { t } = useTranslation();
+  useSyncExternalStore(engine.subscribe, engine.getRevision);
+  const selection = engine.selection;
+  const editable = engine.editable;
+  const someLayerOpen = engine.document.layers.some((layer) => layer.visible && !layer.locked);
+  const label = (key: MessageKey, command?: string) => (command ? shortcutLabel(t(key), shortcuts, command) : t(key));
+
+  const runTransform = (button: TransformButton) => (event: MouseEvent<HTMLButtonElement>) => {
+    const action = transformAction(button, { alt: event.altKey, shift: event.shiftKey, ctrl: event.ctrlKey || event.metaKey });
+    edit(() => {
+      if (action.canvas) engine.transformCanvas({ kind: action.kind, frames: action.frames, layers: action.layers });
+      else engine.transform(action.kind);
+    });
+  };
+
+  const action = (key: MessageKey, run: (event: MouseEvent<HTMLButtonElement>) => void, off: boolean, icon: ReactNode, command?: string, transform = false) => {
+    const text = label(key, command);
+    const title = transform ? `${text} · ${t("transformModifierHelp")}` : text;
+    return (
+      <button
+        key={key}
+        type="button"
+        className="selection-action"
+        data-action={key}
+        title={title}
+        aria-label={text}
+        disabled={disabled || off}
+        onClick={run}
+      >
+        {icon}
+        <span>{t(key)}</span>
+      </button>
+    );
+  };
+
+  const deselectChord = shortcuts.deselect ? `Esc / ${shortcuts.deselect}` : "Esc";
+
+  return (
+    <div className={selection ? "selection-bar has-selection" : "selection-bar"} role="toolbar" aria-label={t("selectionActions")}>
+      <span className="selection-size">
+        {selection ? `${t("selectionActive")} ${selection.width} × ${selection.height} px` : t("currentLayer")}
+      </span>
+      {selection && (
+        <>
+          <span className="selection-hint">{t("selectionDrawingHint")}</span>
+          <button
+            type="button"
+            className="deselect-button"
+            title={shortcutLabel(t("deselect"), { deselect: deselectChord }, "deselect")}
+            disabled={disabled}
+            onClick={() => edit(() => engine.setSelection(null))}
+          >
+            <X aria-hidden="true" size={13} />
+            {t("deselectButton")}
+            <kbd>Esc</kbd>
+          </button>
+        </>
+      )}
+      <button type="button" title={t("canvasTransform")} disabled={disabled || !someLayerOpen} onClick={onTransform}>
+        {t("canvasTransform")}
+      </button>
+      <button type="button" title={t("cloneToFrames")} disabled={disabled || !editable} onClick={() => onCelOperation("clone")}>
+        {t("cloneToFrames")}
+      </button>
+      <button type="button" title={t("centerContent")} disabled={disabled || !editable} onClick={() => onCelOperation("center")}>
+        {t("centerContent")}
+      </button>
+      {action("invertSelection", () => edit(() => engine.invertSelection()), false, null, "invertSelection")}
+      {action("selectAll", () => edit(() => engine.selectAll()), false, null, "selectAll")}
+      {action("copy", () => edit(() => engine.copySelection()), false, <Copy aria-hidden="true" size={13} />, "copy")}
+      {action("cut", () => edit(() => engine.cutSelection()), !editable, <Scissors aria-hidden="true" size={13} />, "cut")}
+      {action(
+        "paste",
+        () =>
+          edit(() => {
+            engine.pasteSelection();
+            const tools = useToolStore.getState();
+            tools.setMoveWhole(false);
+            tools.setTool("move");
+          }),
+        !editable || !engine.hasClipboard,
+        <ClipboardPaste aria-hidden="true" size={13} />,
+        "paste",
+      )}
+      {action("flipX", runTransform("flipX"), !editable, <FlipHorizontal2 aria-hidden="true" size={13} />, "flipX", true)}
+      {action("flipY", runTransform("flipY"), !editable, <FlipVertical2 aria-hidden="true" size={13} />, "flipY", true)}
+      {action("rotate", runTransform("rotate"), !editable || !engine.canRotate, <RotateCw aria-hidden="true" size={13} />, "rotate", true)}
+      {action("clearPixels", () => edit(() => engine.clearPixels()), !editable, <Trash2 aria-hidden="true" size={13} />, "clearPixels")}
+    </div>
+  );
+}

@@ -1,5 +1,7 @@
 #include "lib/args.h"
 
+#include "lib/large_buffer.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -441,6 +443,7 @@ Result<std::vector<uint8_t>> parse_bytes(Span v) {
   // Each number takes at least two bytes with its separator; reserving the
   // upper bound costs address space only, not resident memory.
   out.reserve(std::min(kMaxByteArrayLength, static_cast<size_t>(v.end - p) / 2 + 1));
+  prefer_huge_pages(out.data(), out.capacity());
   constexpr size_t kBlock = 4096;
   uint8_t block[kBlock];
   size_t staged = 0;

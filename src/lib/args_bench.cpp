@@ -45,13 +45,19 @@ void BM_ReadRgbaArgument(benchmark::State& state) {
   long peak_kib = 0;
   long before_kib = 0;
   for (auto _ : state) {
+    state.PauseTiming();
     reset_resident_peak();
     before_kib = resident_peak_kib();
-    vintra::ArgReader args(request, "export_atlas");
-    auto rgba = args.bytes("rgba");
-    if (!rgba || rgba->size() != count) state.SkipWithError("read failed");
-    benchmark::DoNotOptimize(rgba->data());
-    peak_kib = std::max(peak_kib, resident_peak_kib());
+    state.ResumeTiming();
+    {
+      vintra::ArgReader args(request, "export_atlas");
+      auto rgba = args.bytes("rgba");
+      if (!rgba || rgba->size() != count) state.SkipWithError("read failed");
+      benchmark::DoNotOptimize(rgba->data());
+      state.PauseTiming();
+      peak_kib = std::max(peak_kib, resident_peak_kib());
+    }
+    state.ResumeTiming();
   }
   const double body_mib = static_cast<double>(request.body.size()) / (1 << 20);
   state.counters["body_MiB"] = body_mib;

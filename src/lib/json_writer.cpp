@@ -1,5 +1,7 @@
 #include "lib/json_writer.h"
 
+#include "lib/large_buffer.h"
+
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -172,6 +174,8 @@ JsonWriter& JsonWriter::byte_array(std::span<const uint8_t> bytes) {
   if (!bytes.empty()) --length;  // no comma after the last number
   const size_t start = out_.size();
   // Three spare bytes let the last 4-byte copy run past the final number.
+  out_.reserve(start + length + 3);
+  prefer_huge_pages(out_.data(), out_.capacity());
   out_.resize(start + length + 3);
   char* w = out_.data() + start;
   *w++ = '[';

@@ -76,6 +76,12 @@ TEST(CommandNames, EveryNameMatchesItselfAndNothingElseMatches) {
       "list-recoveries",
   };
   for (const char* name : refused) EXPECT_EQ(match_command(name), std::nullopt) << name;
+  // Every cut of the longest name, 0 to 25 characters, and a longer name.
+  const std::string longest = "open_startup_project_bytes";
+  for (size_t length = 0; length < longest.size(); ++length) {
+    EXPECT_EQ(match_command(longest.substr(0, length)), std::nullopt) << length;
+  }
+  EXPECT_EQ(match_command(longest + "_"), std::nullopt);
   EXPECT_EQ(match_command(std::string_view("save\0project", 12)), std::nullopt);
   EXPECT_NE(match_command("export_c"), match_command("export_compatible"));
 }

@@ -53,8 +53,14 @@ void BlockingPool::work() {
       std::unique_ptr<Job> job = std::move(queue_.front());
       queue_.pop_front();
       lock.unlock();
-      job->run(job->number);
-      job.reset();
+      try {
+        job->run(job->number);
+        job.reset();
+      } catch (...) {
+        // A pool thread must outlive any one job; command jobs report their
+        // own failures before they get here.
+        job.reset();
+      }
       lock.lock();
       continue;
     }

@@ -29,6 +29,8 @@ import { PanelSplitter } from "./workspace/PanelSplitter";
 import { WorkspaceDialog } from "./workspace/WorkspaceDialog";
 import { DEFAULT_TIMELINE_HEIGHT, autoInspectorWidth } from "./workspace/layout";
 import { useWorkspace } from "./workspace/use-workspace";
+import { CanvasArea, CanvasToolbar } from "../canvas/CanvasWorkspace";
+import { ToolButtons } from "../canvas/ToolRail";
 
 const AppearanceDialog = lazy(() => import("../styles/AppearanceDialog"));
 
@@ -194,6 +196,7 @@ export function App({ engine, drafts = null }: AppProps) {
       <div className="workspace" ref={workspace.workspaceRef} style={workspaceStyle}>
         <aside className="tool-rail" aria-label={t("pencil")}>
           <div className="rail-top" aria-hidden="true" />
+          <ToolButtons shortcuts={{}} disabled={busy} />
           <div className="rail-divider" />
           <ToolbarButton label={t("undo")} disabled={busy || !engine.canUndo} onClick={() => edit(() => engine.undo())}>
             <Undo2 aria-hidden="true" size={17} />
@@ -220,10 +223,12 @@ export function App({ engine, drafts = null }: AppProps) {
               {t(workspace.warning)}
             </p>
           )}
-          <div className="canvas-toolbar" />
+          <div className="canvas-toolbar">
+            <CanvasToolbar engine={engine} busy={busy} dialogOpen={anyDialogOpen} stopPlayback={stopPlayback} />
+          </div>
           <div className="drawing-workspace" ref={workspace.drawingRef}>
             <section className="canvas-stage" aria-label={t("canvasLabel")}>
-              <div className="canvas-viewport" />
+              <CanvasArea engine={engine} busy={busy} playing={playing} edit={edit} />
               <p className="canvas-caption">
                 {document.width} × {document.height} · {t("frameNumber", { n: shownIndex + 1 })}
               </p>

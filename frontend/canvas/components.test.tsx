@@ -6,7 +6,7 @@ import { setLanguage, setupI18n } from "../i18n";
 import { testEngine } from "../model/engine-fixtures";
 import type { EditorEngine } from "../model/engine";
 import { OnionSettingsDialog } from "./OnionSettingsDialog";
-import { useOnionSettings } from "./onion-settings";
+import { resetOnionRecord, useOnionSettings } from "./onion-settings";
 import { DEFAULT_ONION, ONION_STORAGE_KEY, onionRecordText } from "./overlays";
 import { PixelCanvas } from "./PixelCanvas";
 import { SelectionActionBar, transformAction } from "./SelectionActionBar";
@@ -22,6 +22,7 @@ beforeAll(() => {
 });
 beforeEach(async () => {
   localStorage.clear();
+  resetOnionRecord();
   await setLanguage("en");
   useToolStore.setState({ ...DEFAULT_TOOL_STATE, canvasScope: { frames: "current", layers: "current" } });
 });

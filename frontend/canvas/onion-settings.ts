@@ -3,8 +3,8 @@
  * shared settings-record pattern: defaults with a warning when the stored
  * record is damaged, and no save over another window's newer change.
  */
-import { hasExactMembers, type SettingsConcern } from "../app/settings-record";
-import { useSettingsRecord } from "../app/use-settings-record";
+import { useEffect, useSyncExternalStore } from "react";
+import { SettingsRecord, hasExactMembers, type SettingsConcern } from "../app/settings-record";
 import type { MessageKey } from "../i18n";
 import { DEFAULT_ONION, ONION_STORAGE_KEY, isValidOnionSettings, type OnionSettings } from "./overlays";
 
@@ -36,12 +36,47 @@ export interface OnionSettingsObject {
   save(settings: OnionSettings, rawAtOpen: string | null): MessageKey | null;
 }
 
+/**
+ * One record per window: the toolbar's dialog and the canvas read the same
+ * settings (storage events reach only other windows, so two records in one
+ * window would not see each other's saves).
+ */
+let shared: SettingsRecord<OnionSettings> | null = null;
+let followers = 0;
+let unfollow: (() => void) | null = null;
+
+function sharedRecord(): SettingsRecord<OnionSettings> {
+  if (!shared) shared = new SettingsRecord(ONION_CONCERN);
+  return shared;
+}
+
+/** Forgets the window's record (tests start each case from storage). */
+export function resetOnionRecord(): void {
+  unfollow?.();
+  unfollow = null;
+  followers = 0;
+  shared = null;
+}
+
 export function useOnionSettings(): OnionSettingsObject {
-  const { value, raw, warning, save } = useSettingsRecord(ONION_CONCERN);
+  const record = sharedRecord();
+  const state = useSyncExternalStore(
+    (listener) => record.subscribe(listener),
+    () => record.state,
+  );
+  useEffect(() => {
+    if (followers++ === 0) unfollow = record.follow(window);
+    return () => {
+      if (--followers === 0) {
+        unfollow?.();
+        unfollow = null;
+      }
+    };
+  }, [record]);
   return {
-    settings: value,
-    raw,
-    warning,
-    save: (settings, rawAtOpen) => (isValidOnionSettings(settings) ? save(orderedOnion(settings), rawAtOpen) : save(settings, rawAtOpen)),
+    settings: state.value,
+    raw: state.raw,
+    warning: state.warning,
+    save: (settings, rawAtOpen) => record.save(isValidOnionSettings(settings) ? orderedOnion(settings) : settings, rawAtOpen),
   };
 }

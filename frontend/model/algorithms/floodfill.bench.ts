@@ -4,13 +4,13 @@ import { fillIndices } from "./floodfill";
 const SIDE = 1024;
 const RED = 0xff0000ff;
 const GREEN = 0x00ff00ff;
-const options = { time: 1000, warmupIterations: 5 };
 
 describe("fill indices, 1024x1024", () => {
   const blank = new Uint32Array(SIDE * SIDE);
-  // Every other pixel red: the global fill takes half the canvas, the contiguous one a single pixel.
+  // Every other pixel red: the global fill takes half the canvas.
   const checker = new Uint32Array(SIDE * SIDE).map((_, i) => (((i % SIDE) + Math.floor(i / SIDE)) % 2 === 0 ? RED : 0));
   const box = { x: 100, y: 100, width: 800, height: 800 };
+  const options = { time: 1000, warmupIterations: 5 };
   bench("global, whole blank canvas", () => {
     fillIndices(blank, SIDE, SIDE, 0, 0, GREEN, "global", null);
   }, options);

@@ -1,12 +1,12 @@
 import { bench, describe } from "vitest";
-import { wandSelection } from "./wand";
 import { lassoSelection } from "./lasso";
+import { wandSelection } from "./wand";
 
 const SIDE = 1024;
 const options = { time: 1000, warmupIterations: 5 };
 
 describe("magic wand, 1024x1024 checkerboard", () => {
-  // One-pixel squares: the answer is a masked box holding every other pixel.
+  // One-pixel squares: the global answer is a masked box holding every other pixel.
   const checker = new Uint32Array(SIDE * SIDE).map((_, i) => (((i % SIDE) + Math.floor(i / SIDE)) % 2 === 0 ? 0xff0000ff : 0x0000ffff));
   const blank = new Uint32Array(SIDE * SIDE);
   bench("global, tolerance 0", () => {

@@ -9,7 +9,7 @@ describe("engine fill, 1024x1024x4 layers", () => {
   const engine = testEngine(1, 4, SIDE, SIDE);
   let color = RED;
   const options = { time: 2000, warmupIterations: 3 };
-  // A whole blank canvas painted and committed as one entry each time (the undo stack keeps growing within its budget).
+  // The whole canvas painted and committed as one entry each time.
   bench("global fill of the whole canvas + endStroke", () => {
     color = color === RED ? GREEN : RED;
     engine.fill(0, 0, color, "global");

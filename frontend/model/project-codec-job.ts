@@ -4,7 +4,7 @@
  */
 
 import type { Project } from "./document";
-import { decodeProjectBytes, parseProject, serializeProject } from "./project-format";
+import { parseProject, parseProjectUtf8, serializeProject, serializeProjectUtf8 } from "./project-format";
 import type { WorkerJobOutput } from "../workers/protocol";
 
 export const PROJECT_CODEC_FAILURE = "Project processing failed";
@@ -29,13 +29,13 @@ export function runProjectCodecJob(request: unknown): WorkerJobOutput<string | U
     case "serialize":
       return { result: serializeProject(job.doc) };
     case "serializeBytes": {
-      const bytes = new TextEncoder().encode(serializeProject(job.doc));
+      const bytes = serializeProjectUtf8(job.doc);
       return { result: bytes, transfer: [bytes.buffer] };
     }
     case "parse":
       return documentOutput(parseProject(job.content));
     case "parseBytes":
-      return documentOutput(parseProject(decodeProjectBytes(job.bytes)));
+      return documentOutput(parseProjectUtf8(job.bytes));
     default:
       // The page never sends another operation.
       throw new Error(PROJECT_CODEC_FAILURE);

@@ -142,8 +142,8 @@ describe("without worker support", () => {
     const doc = sized(256, 256, 4);
     const text = await serializeProjectText(doc);
     expect(text).toBe(serializeProject(doc));
-    expect(await serializeProjectBytes(doc)).toEqual(bytesOf(text));
-    expect(await parseProjectText(text)).toEqual(doc);
-    expect(await parseProjectBytes(bytesOf(text))).toEqual(doc);
+    expect(new TextDecoder().decode(await serializeProjectBytes(doc))).toBe(text);
+    expect(serializeProject(await parseProjectText(text))).toBe(text);
+    expect(serializeProject(await parseProjectBytes(bytesOf(text)))).toBe(text);
   });
 });

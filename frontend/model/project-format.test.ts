@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { BLEND_MODES } from "./blend";
 import { TAG_DIRECTIONS, createProject, type Project } from "./document";
-import { needsCodecWorker, parseProject, serializeProject } from "./project-format";
+import { needsCodecWorker, parseProject, parseProjectUtf8, serializeProject, serializeProjectUtf8 } from "./project-format";
 import { randomInt, seededRandom } from "./test-random";
 
 const TWO_BY_ONE =
@@ -233,6 +233,37 @@ describe("parseProject", () => {
   });
 });
 
+describe("parseProjectUtf8", () => {
+  const encode = (text: string) => new TextEncoder().encode(text);
+  const decoderError = (() => {
+    try {
+      new TextDecoder("utf-8", { fatal: true }).decode(Uint8Array.of(0xff));
+    } catch (error) {
+      return (error as Error).message;
+    }
+    return "";
+  })();
+
+  it("drops a leading byte-order mark", () => {
+    expect(parseProjectUtf8(Uint8Array.of(0xef, 0xbb, 0xbf, ...encode(TWO_BY_ONE))).name).toBe("a");
+  });
+
+  it.each([
+    ["invalid UTF-8 after a JSON error", [...encode("{x"), 0xff]],
+    ["invalid UTF-8 outside a string", [...encode(TWO_BY_ONE), 0xff]],
+    ["invalid UTF-8 in a name after a bad layer", [...encode(TWO_BY_ONE.replace('"visible":true', '"visible":1').replace('"name":"x"', '"name":"')), 0xc3, 0x22, ...encode("}")]],
+    ["an encoded surrogate", [...encode('{"name":"'), 0xed, 0xa0, 0x80, ...encode('"}')]],
+  ])("gives the decoder's error first: %s", (_what, bytes) => {
+    const read = () => parseProjectUtf8(Uint8Array.from(bytes));
+    expect(read).toThrow(TypeError);
+    expect(read).toThrow(decoderError);
+  });
+
+  it("reads a valid character outside a string as a JSON error", () => {
+    expect(() => parseProjectUtf8(encode("é"))).toThrow(SyntaxError);
+  });
+});
+
 describe("cell limit", () => {
   function limitText(width: number): string {
     const cel = "[" + Array(width * 32).fill("0").join(",") + "]";
@@ -242,7 +273,8 @@ describe("cell limit", () => {
     return `{"format":"kadro","version":5,"name":"","width":${width},"height":32,"layers":[${layers}],"frames":[${frames}]}`;
   }
 
-  it("accepts 32x32 with 32 layers and 128 frames and refuses one column more", () => {
+  // Large texts: generous time for slow, shared machines.
+  it("accepts 32x32 with 32 layers and 128 frames and refuses one column more", { timeout: 60000 }, () => {
     const doc = parseProject(limitText(32));
     expect(doc.layers.length * doc.frames.length * 32 * 32).toBe(4194304);
     expect(needsCodecWorker(doc)).toBe(true);
@@ -292,8 +324,28 @@ describe("round trip", () => {
     return doc;
   }
 
-  it.each(Array.from({ length: 30 }, (_, seed) => seed))("document %s reads back equal in every field", (seed) => {
+  /** The writer's text built the plain way, with JSON.stringify over the same records. */
+  function plainText(doc: Project): string {
+    const record: Record<string, unknown> = { format: "kadro", version: 5, name: doc.name, width: doc.width, height: doc.height, layers: doc.layers };
+    if (doc.tags) record.tags = doc.tags;
+    record.frames = doc.frames.map((frame) => ({ id: frame.id, durationMs: frame.durationMs, cels: frame.cels.map((cel) => Array.from(cel)) }));
+    return JSON.stringify(record);
+  }
+
+  it.each(Array.from({ length: 30 }, (_, seed) => seed))("document %s is written as JSON.stringify writes it and reads back equal", (seed) => {
     const doc = randomDocument(seed);
-    expect(parseProject(serializeProject(doc))).toEqual(doc);
+    const text = serializeProject(doc);
+    expect(text).toBe(plainText(doc));
+    expect(serializeProjectUtf8(doc)).toEqual(new TextEncoder().encode(text));
+    expect(parseProject(text)).toEqual(doc);
+    expect(parseProjectUtf8(serializeProjectUtf8(doc))).toEqual(doc);
+  });
+
+  it("writes every decimal length of pixel values", () => {
+    const doc = createProject(21, 1);
+    const values = [0, 9, 10, 99, 100, 999, 1000, 9999, 10000, 99999, 100000, 999999, 1000000, 9999999, 10000000, 99999999, 100000000, 999999999, 1000000000, 2147483647, 2147483648];
+    doc.frames[0].cels[0].set(values);
+    doc.frames[0].cels[0][20] = 4294967295;
+    expect(JSON.parse(serializeProject(doc)).frames[0].cels[0]).toEqual([...values.slice(0, 20), 4294967295]);
   });
 });

@@ -2,10 +2,10 @@
  * The project text: its writer (always version 5) and its reader (versions 1
  * to 5, giving a version-5 document).
  *
- * The writer emits compact JSON with the keys in a fixed order and builds the
- * text from pieces: each cel is written in runs of `CEL_RUN_LENGTH` values, so
- * a document at the cell limit (about 46 MB of text) never holds one huge
- * intermediate string before the final join.
+ * The writer emits compact JSON with the keys in a fixed order. It writes
+ * UTF-8 bytes straight into one buffer of the measured length, so a document
+ * at the cell limit (about 46 MB of text) is written without building a
+ * string per pixel list; the text form is those bytes decoded.
  *
  * The reader checks step by step and raises the first failing step's fixed
  * message. It drops keys the format does not define. Every text it keeps is
@@ -34,15 +34,13 @@ import {
   type Layer,
   type Project,
 } from "./document";
+import { jsonList, parseJsonBytes } from "./json-bytes";
 import { toWellFormedText, trimTagName } from "./text";
 
 /** From this many cells (width x height x layers x frames) a document is written in the codec worker. */
 export const CODEC_WORKER_THRESHOLD = 256 * 1024;
 /** From this many UTF-16 code units of text, or bytes, a project is read in the codec worker. */
 export const PARSE_WORKER_THRESHOLD = 2 * CODEC_WORKER_THRESHOLD;
-
-/** Cel values per piece of the written text; bounds the largest intermediate string. */
-const CEL_RUN_LENGTH = 16384;
 
 /** True when the document is large enough to be written in the codec worker. */
 export function needsCodecWorker(doc: Project): boolean {
@@ -77,34 +75,112 @@ function jsonRecord(record: object, keys: ReadonlySet<string>): string {
   return "{" + parts.join(",") + "}";
 }
 
-function pushCel(pieces: string[], cel: Cel): void {
-  pieces.push("[");
-  for (let start = 0; start < cel.length; start += CEL_RUN_LENGTH) {
-    if (start > 0) pieces.push(",");
-    pieces.push(cel.subarray(start, start + CEL_RUN_LENGTH).join(","));
-  }
-  pieces.push("]");
+const utf8Encoder = new TextEncoder();
+const utf8Decoder = new TextDecoder();
+
+/** The ASCII codes of "00" to "99", two bytes each. */
+const DIGIT_PAIRS = Uint8Array.from({ length: 200 }, (_, i) => 0x30 + (i % 2 === 0 ? Math.floor(i / 20) : (i >> 1) % 10));
+
+function decimalLength(value: number): number {
+  if (value < 100000) return value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : value < 10000 ? 4 : 5;
+  return value < 1000000 ? 6 : value < 10000000 ? 7 : value < 100000000 ? 8 : value < 1000000000 ? 9 : 10;
 }
 
-/** The project text of a document, version 5, compact JSON. Trusts the document's invariants. */
-export function serializeProject(doc: Project): string {
-  const pieces: string[] = [];
+/** Writes an unsigned 32-bit value in decimal at `pos`; returns the position after it. */
+function writeDecimal(out: Uint8Array, pos: number, value: number): number {
+  const end = pos + decimalLength(value);
+  let at = end;
+  let rest = value;
+  if (rest > 0x7fffffff) {
+    // One step in doubles brings the value into the integer range. The
+    // quotient is truncated with >>> 0 (exact here, and far faster than
+    // Math.floor in this engine); the table index is kept an integer.
+    const quotient = (rest / 100) >>> 0;
+    const pair = (rest - quotient * 100) << 1;
+    out[--at] = DIGIT_PAIRS[pair + 1];
+    out[--at] = DIGIT_PAIRS[pair];
+    rest = quotient;
+  }
+  while (rest >= 100) {
+    const quotient = (rest / 100) | 0;
+    const pair = (rest - quotient * 100) << 1;
+    out[--at] = DIGIT_PAIRS[pair + 1];
+    out[--at] = DIGIT_PAIRS[pair];
+    rest = quotient;
+  }
+  if (rest >= 10) {
+    out[--at] = DIGIT_PAIRS[rest * 2 + 1];
+    out[--at] = DIGIT_PAIRS[rest * 2];
+  } else {
+    out[--at] = 0x30 + rest;
+  }
+  return end;
+}
+
+/** Bytes of "[v,v,...]" for a cel. */
+function celLength(cel: Cel): number {
+  let length = 2 + Math.max(0, cel.length - 1);
+  for (let i = 0; i < cel.length; i++) length += decimalLength(cel[i]);
+  return length;
+}
+
+function writeCel(out: Uint8Array, pos: number, cel: Cel): number {
+  out[pos++] = 0x5b;
+  for (let i = 0; i < cel.length; i++) {
+    if (i > 0) out[pos++] = 0x2c;
+    pos = writeDecimal(out, pos, cel[i]);
+  }
+  out[pos++] = 0x5d;
+  return pos;
+}
+
+function headText(doc: Project): string {
   let head =
     `{"format":"kadro","version":5,"name":${jsonText(doc.name)},"width":${doc.width},"height":${doc.height}` +
     `,"layers":[${doc.layers.map((layer) => jsonRecord(layer, LAYER_KEYS)).join(",")}]`;
   if (doc.tags) head += `,"tags":[${doc.tags.map((tag) => jsonRecord(tag, TAG_KEYS)).join(",")}]`;
-  pieces.push(head, ',"frames":[');
+  return head + ',"frames":[';
+}
+
+/**
+ * The UTF-8 bytes of the project text, version 5, compact JSON. The exact
+ * length is measured first and every byte written once into one buffer, so
+ * no intermediate string ever holds pixel values. Trusts the document's
+ * invariants.
+ */
+export function serializeProjectUtf8(doc: Project): Uint8Array {
+  const head = utf8Encoder.encode(headText(doc));
+  const frameHeads = doc.frames.map((frame, index) =>
+    utf8Encoder.encode(`${index > 0 ? "," : ""}{"id":${jsonText(frame.id)},"durationMs":${frame.durationMs},"cels":[`),
+  );
+  let length = head.length + 2;
   doc.frames.forEach((frame, index) => {
-    if (index > 0) pieces.push(",");
-    pieces.push(`{"id":${jsonText(frame.id)},"durationMs":${frame.durationMs},"cels":[`);
-    frame.cels.forEach((cel, celIndex) => {
-      if (celIndex > 0) pieces.push(",");
-      pushCel(pieces, cel);
-    });
-    pieces.push("]}");
+    length += frameHeads[index].length + 2 + Math.max(0, frame.cels.length - 1);
+    for (const cel of frame.cels) length += celLength(cel);
   });
-  pieces.push("]}");
-  return pieces.join("");
+  const out = new Uint8Array(length);
+  out.set(head);
+  let pos = head.length;
+  // Plain loops: a position variable captured by a callback made this several times slower.
+  for (let index = 0; index < doc.frames.length; index++) {
+    out.set(frameHeads[index], pos);
+    pos += frameHeads[index].length;
+    const cels = doc.frames[index].cels;
+    for (let celIndex = 0; celIndex < cels.length; celIndex++) {
+      if (celIndex > 0) out[pos++] = 0x2c;
+      pos = writeCel(out, pos, cels[celIndex]);
+    }
+    out[pos++] = 0x5d;
+    out[pos++] = 0x7d;
+  }
+  out[pos++] = 0x5d;
+  out[pos++] = 0x7d;
+  return out;
+}
+
+/** The project text of a document, version 5, compact JSON. */
+export function serializeProject(doc: Project): string {
+  return utf8Decoder.decode(serializeProjectUtf8(doc));
 }
 
 // ---------------------------------------------------------------- reader
@@ -135,7 +211,7 @@ export function isValidName(value: unknown): value is string {
 
 /** Exactly `count` whole numbers 0..4294967295 as a new pixel array, else "Invalid pixel data". */
 export function readPixelArray(value: unknown, count: number): Cel {
-  if (!Array.isArray(value) || value.length !== count) fail("Invalid pixel data");
+  if (!(value instanceof Float64Array || Array.isArray(value)) || value.length !== count) fail("Invalid pixel data");
   const pixels = new Uint32Array(count);
   for (let i = 0; i < count; i++) {
     const entry = value[i];
@@ -187,7 +263,8 @@ function readLayer(value: unknown, version: number, seenIds: Set<string>): Layer
 
 function readFrame(value: unknown, layerCount: number, cellsPerCel: number, seenIds: Set<string>): Frame {
   if (!isObject(value)) fail("Invalid frame");
-  const { id, durationMs, cels } = value;
+  const { id, durationMs } = value;
+  const cels = jsonList(value.cels);
   if (!isValidId(id)) fail("Invalid frame");
   const frameId = toWellFormedText(id);
   if (seenIds.has(frameId)) fail("Invalid frame");
@@ -199,14 +276,15 @@ function readFrame(value: unknown, layerCount: number, cellsPerCel: number, seen
   ) {
     fail("Invalid frame");
   }
-  if (!Array.isArray(cels) || cels.length !== layerCount) fail("Invalid frame");
+  if (!cels || cels.length !== layerCount) fail("Invalid frame");
   seenIds.add(frameId);
   return { id: frameId, durationMs, cels: cels.map((cel) => readPixelArray(cel, cellsPerCel)) };
 }
 
 function readTag(value: unknown, version: number, frameIds: Set<string>, seenIds: Set<string>, seenNames: Set<string>): AnimationTag {
   if (!isObject(value)) fail("Invalid animation tag");
-  const { id, name, frameIds: members } = value;
+  const { id, name } = value;
+  const members = jsonList(value.frameIds);
   if (!isValidId(id)) fail("Invalid animation tag");
   const tagId = toWellFormedText(id);
   if (seenIds.has(tagId)) fail("Invalid animation tag");
@@ -215,7 +293,7 @@ function readTag(value: unknown, version: number, frameIds: Set<string>, seenIds
   if (tagName === "" || trimTagName(tagName) !== tagName || tagName.length > MAX_TAG_NAME_LENGTH || seenNames.has(tagName)) {
     fail("Invalid animation tag");
   }
-  if (!Array.isArray(members) || members.length < 1 || members.length > MAX_FRAMES) fail("Invalid animation tag");
+  if (!members || members.length < 1 || members.length > MAX_FRAMES) fail("Invalid animation tag");
   const memberIds: string[] = [];
   const seenMembers = new Set<string>();
   for (const member of members) {
@@ -236,8 +314,9 @@ function readTag(value: unknown, version: number, frameIds: Set<string>, seenIds
   return tag;
 }
 
-function readTags(value: unknown, version: number, frames: Frame[]): AnimationTag[] {
-  if (!Array.isArray(value) || value.length > MAX_TAGS) fail("Invalid animation tags");
+function readTags(tags: unknown, version: number, frames: Frame[]): AnimationTag[] {
+  const value = jsonList(tags);
+  if (!value || value.length > MAX_TAGS) fail("Invalid animation tags");
   const frameIds = new Set(frames.map((frame) => frame.id));
   const seenIds = new Set<string>();
   const seenNames = new Set<string>();
@@ -255,7 +334,33 @@ export function decodeProjectBytes(bytes: Uint8Array): string {
 /** Reads a project text of versions 1 to 5 into a new version-5 document, or raises the first failing step's message. */
 export function parseProject(text: string): Project {
   if (exceedsProjectBytes(text)) fail("Project too large");
-  const value: unknown = JSON.parse(text);
+  // A lone surrogate becomes U+FFFD on encoding; the reader would make it one anyway.
+  return readDocument(parseJsonBytes(utf8Encoder.encode(text)));
+}
+
+const BYTE_ORDER_MARK = [0xef, 0xbb, 0xbf];
+
+/**
+ * Reads project bytes as `parseProject` reads their text: strict UTF-8 (the
+ * decoder's error wins over every other failure, as if the bytes were decoded
+ * first), a leading byte-order mark dropped.
+ */
+export function parseProjectUtf8(bytes: Uint8Array): Project {
+  const hasMark = bytes.length >= 3 && BYTE_ORDER_MARK.every((byte, i) => bytes[i] === byte);
+  const body = hasMark ? bytes.subarray(3) : bytes;
+  if (body.length > MAX_PROJECT_BYTES) fail("Project too large");
+  let value: unknown;
+  try {
+    value = parseJsonBytes(body);
+  } catch (error) {
+    decodeProjectBytes(bytes);
+    throw error;
+  }
+  // A finished read decoded every byte outside ASCII, so the bytes are valid UTF-8.
+  return readDocument(value);
+}
+
+function readDocument(value: unknown): Project {
   if (!isObject(value)) fail("Unsupported project format");
   const { format, version, name, width, height } = value;
   if (format !== "kadro" || typeof version !== "number" || ![1, 2, 3, 4, 5].includes(version) || !isValidName(name)) {
@@ -271,13 +376,14 @@ export function parseProject(text: string): Project {
     return doc;
   }
 
-  const { layers, frames } = value;
+  const layers = jsonList(value.layers);
+  const frames = jsonList(value.frames);
   if (
     has(value, "pixels") ||
-    !Array.isArray(layers) ||
+    !layers ||
     layers.length < 1 ||
     layers.length > MAX_LAYERS ||
-    !Array.isArray(frames) ||
+    !frames ||
     frames.length < 1 ||
     frames.length > MAX_FRAMES ||
     cellsPerCel * layers.length * frames.length > MAX_DOCUMENT_PIXELS

@@ -349,3 +349,70 @@ describe("round trip", () => {
     expect(JSON.parse(serializeProject(doc)).frames[0].cels[0]).toEqual([...values.slice(0, 20), 4294967295]);
   });
 });
+
+describe("damaged files", () => {
+  const MESSAGES = new Set([
+    "Project too large", "Unsupported project format", "Missing dimensions", "Invalid document dimensions", "Invalid v1 project",
+    "Invalid pixel data", "Invalid project structure", "Invalid layer", "Invalid frame", "Tags require project v3",
+    "Invalid animation tags", "Invalid animation tag",
+  ]);
+
+  function expectSound(doc: Project): void {
+    expect(doc.format).toBe("kadro");
+    expect(doc.version).toBe(5);
+    for (const frame of doc.frames) {
+      expect(frame.cels).toHaveLength(doc.layers.length);
+      for (const cel of frame.cels) expect(cel).toHaveLength(doc.width * doc.height);
+    }
+    const frameIds = new Set(doc.frames.map((frame) => frame.id));
+    for (const tag of doc.tags ?? []) for (const id of tag.frameIds) expect(frameIds.has(id)).toBe(true);
+    // What the reader accepts, the writer writes and the reader reads again unchanged.
+    expect(parseProject(serializeProject(doc))).toEqual(doc);
+  }
+
+  function expectOwnOutcome(text: string): void {
+    let doc: Project;
+    try {
+      doc = parseProject(text);
+    } catch (error) {
+      if (!(error instanceof SyntaxError)) expect(MESSAGES, `${(error as Error).message} for ${text}`).toContain((error as Error).message);
+      return;
+    }
+    expectSound(doc);
+  }
+
+  const replacements: unknown[] = [null, 0, -1, 1.5, 4294967296, "", "x", "add", "pingpong", true, [], {}, [0, 0], ["f1"], [[0, 0], [0, 0]], { id: "z" }];
+
+  function paths(value: unknown, prefix: (string | number)[] = []): (string | number)[][] {
+    if (typeof value !== "object" || value === null) return [prefix];
+    const keys: (string | number)[] = Array.isArray(value) ? value.map((_, i) => i) : Object.keys(value);
+    return [prefix, ...keys.flatMap((key) => paths((value as Record<string | number, unknown>)[key], [...prefix, key]))];
+  }
+
+  it("reads a file with one value replaced, or fails with one of its own messages", () => {
+    const random = seededRandom(21);
+    const base = file();
+    const all = paths(base).filter((path) => path.length > 0);
+    for (let round = 0; round < 3000; round++) {
+      const damaged = file();
+      const path = all[randomInt(random, all.length)];
+      let parent: any = damaged;
+      for (const key of path.slice(0, -1)) parent = parent[key];
+      const last = path[path.length - 1];
+      if (random() < 0.2 && !Array.isArray(parent)) delete parent[last];
+      else parent[last] = structuredClone(replacements[randomInt(random, replacements.length)]);
+      expectOwnOutcome(JSON.stringify(damaged));
+    }
+  });
+
+  it("reads a file with one character damaged, or fails with one of its own messages", () => {
+    const random = seededRandom(22);
+    const text = JSON.stringify(file());
+    const pool = '[]{},:"\\-.e0123456789 \u00e9';
+    for (let round = 0; round < 3000; round++) {
+      const at = randomInt(random, text.length);
+      const insert = pool[randomInt(random, pool.length)];
+      expectOwnOutcome(random() < 0.5 ? text.slice(0, at) + insert + text.slice(at + 1) : text.slice(0, at) + text.slice(at + 1));
+    }
+  });
+});

@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { fillIndices, samePixel, type FillMode } from "./floodfill";
 import { celFromRows, indexRows } from "./test-fixtures";
 import type { Selection } from "../selection-region";
+import { randomInt, seededRandom } from "../test-random";
 
 // "." and "," are fully transparent with different colour bits.
 const palette = { ".": 0, ",": 0x12345600, R: 0xff0000ff, B: 0x0000ffff };
@@ -92,5 +93,51 @@ describe("fillIndices", () => {
     ["a pixel count", "global", 5, 4, cel.subarray(1), "Invalid fill dimensions"],
   ])("refuses a bad %s", (_name, mode, w, h, pixels, text) => {
     expect(() => fillIndices(pixels, w, h, 0, 0, GREEN, mode as FillMode, null)).toThrow(new Error(text));
+  });
+});
+
+describe("fillIndices against a plain search", () => {
+  // Small random cels of three colours (two of them transparent with different bits), on
+  // sides down to 1 so that wrapping onto the pixel itself is exercised.
+  const colours = [0, 0x11111100, RED];
+  function oracle(cel: Uint32Array, w: number, h: number, x: number, y: number, wrap: boolean, sel: Selection | null): number[] {
+    const seed = cel[y * w + x];
+    const inSel = (px: number, py: number) =>
+      !sel || (px >= sel.x && py >= sel.y && px < sel.x + sel.width && py < sel.y + sel.height && (!sel.mask || sel.mask[(py - sel.y) * sel.width + px - sel.x] !== 0));
+    const taken = new Set<number>();
+    const stack: Array<[number, number]> = [[x, y]];
+    while (stack.length > 0) {
+      const [px, py] = stack.pop()!;
+      const index = py * w + px;
+      if (taken.has(index) || !samePixel(cel[index], seed) || !inSel(px, py)) continue;
+      taken.add(index);
+      for (const [dx, dy] of [[-1, 0], [1, 0], [0, -1], [0, 1]]) {
+        let nx = px + dx;
+        let ny = py + dy;
+        if (wrap) {
+          nx = (nx + w) % w;
+          ny = (ny + h) % h;
+        } else if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+        stack.push([nx, ny]);
+      }
+    }
+    return [...taken].sort((a, b) => a - b);
+  }
+
+  it("takes the same pixels on 300 random cels", () => {
+    const random = seededRandom(7);
+    for (let round = 0; round < 300; round++) {
+      const w = 1 + randomInt(random, 6);
+      const h = 1 + randomInt(random, 6);
+      const cel = Uint32Array.from({ length: w * h }, () => colours[randomInt(random, 3)]);
+      const x = randomInt(random, w);
+      const y = randomInt(random, h);
+      const wrap = random() < 0.5;
+      const selection: Selection | null =
+        random() < 0.3 ? { x: 0, y: 0, width: w, height: h, mask: Uint8Array.from({ length: w * h }, () => (random() < 0.8 ? 1 : 0)) } : null;
+      const got = Array.from(fillIndices(cel, w, h, x, y, GREEN, "contiguous", selection, wrap));
+      expect(new Set(got).size).toBe(got.length);
+      expect([...got].sort((a, b) => a - b)).toEqual(oracle(cel, w, h, x, y, wrap, selection));
+    }
   });
 });

@@ -1,5 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { lassoSelection, MAX_LASSO_POINTS } from "./lasso";
+import { randomInt, seededRandom } from "../test-random";
+import { traceLine } from "./line";
 import { selectionRows } from "./test-fixtures";
 
 const pts = (...coords: number[]) => Array.from({ length: coords.length / 2 }, (_, i) => ({ x: coords[2 * i], y: coords[2 * i + 1] }));
@@ -56,5 +58,40 @@ describe("lassoSelection", () => {
     ["a canvas wider than 1024", pts(0, 0), 1025, 4],
   ])('refuses %s with "Invalid lasso"', (_name, points, w, h) => {
     expect(() => lassoSelection(points, w, h)).toThrow(new Error("Invalid lasso"));
+  });
+});
+
+describe("lassoSelection against a crossing-number test", () => {
+  // A pixel is inside when an odd number of edge crossings of its row lie left
+  // of it (each edge spanning the rows from its smaller y up to, not
+  // including, its larger y), or when an edge's line passes through it.
+  function oracle(points: Array<{ x: number; y: number }>, w: number, h: number): string[] {
+    const set = new Set<number>();
+    points.forEach((p, i) => {
+      const q = points[(i + 1) % points.length];
+      traceLine(p.x, p.y, q.x, q.y, (x, y) => set.add(y * w + x));
+    });
+    for (let y = 0; y < h; y++) {
+      for (let x = 0; x < w; x++) {
+        let left = 0;
+        points.forEach((p, i) => {
+          const q = points[(i + 1) % points.length];
+          if (p.y === q.y || y < Math.min(p.y, q.y) || y >= Math.max(p.y, q.y)) return;
+          if (p.x + ((y - p.y) * (q.x - p.x)) / (q.y - p.y) < x) left++;
+        });
+        if (left % 2 === 1) set.add(y * w + x);
+      }
+    }
+    return Array.from({ length: h }, (_, y) => Array.from({ length: w }, (_, x) => (set.has(y * w + x) ? "#" : ".")).join(""));
+  }
+
+  it("selects the same pixels for 300 random outlines", () => {
+    const random = seededRandom(11);
+    for (let round = 0; round < 300; round++) {
+      const w = 1 + randomInt(random, 12);
+      const h = 1 + randomInt(random, 12);
+      const points = Array.from({ length: 1 + randomInt(random, 8) }, () => ({ x: randomInt(random, w), y: randomInt(random, h) }));
+      expect(selectionRows(lassoSelection(points, w, h), w, h)).toEqual(oracle(points, w, h));
+    }
   });
 });

@@ -1,0 +1,74 @@
+// Shared set-up of the canvas browser tests and benchmarks: the development
+// server on the test page and headless Chromium driving it with real pointer
+// events.
+import { createServer } from "vite";
+import { chromium } from "playwright-core";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const frontend = resolve(fileURLToPath(new URL("../..", import.meta.url)));
+
+export async function openHarness() {
+  const server = await createServer({
+    root: frontend,
+    configFile: join(frontend, "vite.config.ts"),
+    logLevel: "error",
+    server: { host: "127.0.0.1", port: 41000 + Math.floor(Math.random() * 8000), strictPort: false, hmr: false },
+    clearScreen: false,
+  });
+  await server.listen();
+  const address = server.httpServer.address();
+  const profile = mkdtempSync(join(tmpdir(), "vintra-canvas-"));
+  // A fresh profile per run (the persistent context is how the driver takes a user-data-dir).
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
+    headless: true,
+    viewport: { width: 1100, height: 800 },
+    args: [
+      "--headless",
+      "--no-sandbox",
+      "--disable-gpu",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+    ],
+  });
+  const page = context.pages()[0] ?? (await context.newPage());
+  page.on("pageerror", (error) => console.error("page error:", error.message));
+  await page.goto(`http://127.0.0.1:${address.port}/e2e/canvas/harness.html`);
+  await page.waitForFunction(() => window.harness !== undefined && document.querySelector(".pixel-canvas") !== null, null, { timeout: 60000 });
+  const close = async () => {
+    await context.close().catch(() => undefined);
+    await server.close().catch(() => undefined);
+    rmSync(profile, { recursive: true, force: true });
+  };
+  return { page, close };
+}
+
+/** Client coordinates of the centre of document pixel (x, y) (tile offset included). */
+export async function clientOf(page, x, y) {
+  return page.evaluate(([px, py]) => {
+    const canvas = document.querySelector(".pixel-canvas");
+    const box = canvas.getBoundingClientRect();
+    const { width, height } = window.harness.engine.document;
+    const tiles = window.harness.store.getState().tiled ? 3 : 1;
+    const ox = tiles === 3 ? width : 0;
+    const oy = tiles === 3 ? height : 0;
+    return {
+      x: box.left + ((px + ox + 0.5) / (width * tiles)) * box.width,
+      y: box.top + ((py + oy + 0.5) / (height * tiles)) * box.height,
+    };
+  }, [x, y]);
+}
+
+export async function reset(page, width, height, options = {}) {
+  await page.evaluate(([w, h, o]) => window.harness.reset(w, h, o), [width, height, options]);
+  await page.waitForFunction(([w, h]) => {
+    const c = document.querySelector(".pixel-canvas");
+    return c && window.harness.engine.document.width === w && window.harness.engine.document.height === h && c.width > 0;
+  }, [width, height]);
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r(undefined))));
+}

@@ -152,19 +152,25 @@ void on_main_loaded(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
 // ---- probes -------------------------------------------------------------------
 
 // Loads an address in a view of its own and reports the response as WebKit saw it.
+// One view serves every probe (a web process per probe is slow); probes run one at a time.
 void probe_asset(const std::string& uri, std::function<void(std::string)> done) {
-  GtkWidget* holder = gtk_offscreen_window_new();
-  WebKitWebView* view =
-      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", the_host().web_context, nullptr));
-  gtk_container_add(GTK_CONTAINER(holder), GTK_WIDGET(view));
-  gtk_widget_show_all(holder);
+  static GtkWidget* holder = nullptr;
+  if (holder == nullptr) {
+    holder = gtk_offscreen_window_new();
+    gtk_container_add(GTK_CONTAINER(holder), GTK_WIDGET(WEBKIT_WEB_VIEW(
+                                                 g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
+                                                              the_host().web_context, nullptr))));
+    gtk_widget_show_all(holder);
+  }
+  WebKitWebView* view = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(holder)));
   struct Probe {
     GtkWidget* holder;
     std::function<void(std::string)> done;
     bool finished = false;
+    gulong handler = 0;
   };
   auto* probe = new Probe{holder, std::move(done)};
-  g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  probe->handler = g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
                      auto* probe = static_cast<Probe*>(data);
                      if (event != WEBKIT_LOAD_FINISHED || probe->finished) return;
                      probe->finished = true;
@@ -195,7 +201,8 @@ void probe_asset(const std::string& uri, std::function<void(std::string)> done) 
                            // shows in the report of a violation, provoked here with an inline script.
                            run_script(WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(probe->holder))), kPolicyProbeScript, [probe, json](std::string policy, std::optional<std::string>) {
                                         probe->done(json + ",\"policy\":" + (policy.empty() ? "null" : policy) + "}");
-                                        gtk_widget_destroy(probe->holder);
+                                        g_signal_handler_disconnect(gtk_bin_get_child(GTK_BIN(probe->holder)),
+                                                                    probe->handler);
                                         delete probe;
                                       });
                          },

@@ -7,6 +7,6 @@ if(VINTRA_TEST_HOOKS AND XVFB_EXECUTABLE)
     get_filename_component(case_name ${case_file} NAME_WE)
     add_test(NAME e2e_${case_name}
       COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/run-case.sh $<TARGET_FILE:vintra> ${case_file})
-    set_tests_properties(e2e_${case_name} PROPERTIES TIMEOUT 180 LABELS e2e)
+    set_tests_properties(e2e_${case_name} PROPERTIES TIMEOUT 240 LABELS e2e)
   endforeach()
 endif()

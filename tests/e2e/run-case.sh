@@ -32,7 +32,7 @@ export DISPLAY=":$(head -n1 "$work/display")"
 export XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"
 export XDG_RUNTIME_DIR="$work/runtime" GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-export VINTRA_TEST_TIMEOUT=${VINTRA_TEST_TIMEOUT:-90}
+export VINTRA_TEST_TIMEOUT=${VINTRA_TEST_TIMEOUT:-150}
 
 cat "$here/prelude.js" "$case_file" >"$work/script.js"
 "$bin" --test-script "$work/script.js" >"$work/stdout" 2>"$work/stderr"

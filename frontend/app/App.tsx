@@ -13,7 +13,6 @@ import { useTranslation } from "react-i18next";
 import { getCurrentWindow, isDesktop } from "../host/bridge";
 import { currentLanguage, toggleLanguage } from "../i18n";
 import type { EditorEngine } from "../model/engine";
-import { tagSequence } from "../model/document";
 import type { AppearanceSettings } from "../styles/appearance";
 import { useAppearance } from "../styles/use-appearance";
 import { createCloseRequestHandler, type DraftKeeper } from "./close-request";
@@ -31,6 +30,13 @@ import { DEFAULT_TIMELINE_HEIGHT, autoInspectorWidth } from "./workspace/layout"
 import { useWorkspace } from "./workspace/use-workspace";
 import { CanvasArea, CanvasToolbar } from "../canvas/CanvasWorkspace";
 import { ToolButtons } from "../canvas/ToolRail";
+import { PixelCanvas } from "../canvas/PixelCanvas";
+import { AnimationTagDialog } from "../panels/AnimationTagDialog";
+import { ColorPair } from "../panels/ColorPair";
+import { FramesPanel } from "../panels/FramesPanel";
+import { LayersPanel } from "../panels/LayersPanel";
+import { usePlaybackLoop } from "../panels/playback";
+import { withShortcutLabel } from "./widgets/ToolbarButton";
 
 const AppearanceDialog = lazy(() => import("../styles/AppearanceDialog"));
 
@@ -58,17 +64,15 @@ export function App({ engine, drafts = null }: AppProps) {
   const [fileName] = useState("");
 
   // Playback follows the active tag; a tag deleted meanwhile falls back to all frames.
-  const [activeTag] = useState("");
-  const effectiveTag = document.tags?.some((tag) => tag.id === activeTag) ? activeTag : "";
-  const sequence = tagSequence(document, effectiveTag);
-  const shownIndex = playing && sequence.length > 0 ? sequence[playStep % sequence.length] : engine.frameIndex;
-  const shownFrame = document.frames[shownIndex] ?? engine.frame;
+  const [activeTag, setActiveTag] = useState("");
+  const { effectiveTag, shownIndex, shownFrame } = usePlaybackLoop(engine, { playing, playStep, setPlayStep, activeTag });
+  const [tagDialogOpen, setTagDialogOpen] = useState(false);
 
   // Dialogs of the frame.
   const [appearanceOpen, setAppearanceOpen] = useState(false);
   const [workspaceOpen, setWorkspaceOpen] = useState(false);
   const [appearancePreview, setAppearancePreview] = useState<AppearanceSettings | null>(null);
-  const anyDialogOpen = appearanceOpen || workspaceOpen || errorKey !== null || pendingDiscard !== null;
+  const anyDialogOpen = appearanceOpen || workspaceOpen || tagDialogOpen || errorKey !== null || pendingDiscard !== null;
 
   const appearance = useAppearance(appearancePreview);
   const workspace = useWorkspace();
@@ -81,14 +85,6 @@ export function App({ engine, drafts = null }: AppProps) {
     engine.endStroke();
     open();
   };
-
-  // The playback timer restarts with every step and every engine change.
-  const revision = engine.getRevision();
-  useEffect(() => {
-    if (!playing || sequence.length === 0) return;
-    const timer = window.setTimeout(() => setPlayStep((step) => (step + 1) % sequence.length), shownFrame.durationMs);
-    return () => window.clearTimeout(timer);
-  }, [playing, playStep, revision, document, effectiveTag, sequence.length, shownFrame.durationMs]);
 
   // Title.
   const displayName = previewDisplayName(fileName, document.name, t("untitled"));
@@ -204,6 +200,12 @@ export function App({ engine, drafts = null }: AppProps) {
           <ToolbarButton label={t("redo")} disabled={busy || !engine.canRedo} onClick={() => edit(() => engine.redo())}>
             <Redo2 aria-hidden="true" size={17} />
           </ToolbarButton>
+          <ColorPair
+            compact
+            disabled={busy}
+            swapLabel={withShortcutLabel(t("swapColors"), ROOT_CHORDS.swapColors)}
+            resetLabel={withShortcutLabel(t("resetColors"), ROOT_CHORDS.resetColors)}
+          />
         </aside>
 
         <main className="editor-main">
@@ -247,7 +249,22 @@ export function App({ engine, drafts = null }: AppProps) {
                   onReset={() => saveLayout({ timelineHeight: DEFAULT_TIMELINE_HEIGHT })}
                 />
                 <section className="timeline" aria-label={t("timeline")}>
-                  <h2 className="panel-heading">{t("timeline")}</h2>
+                  <FramesPanel
+                    engine={engine}
+                    busy={busy}
+                    playing={playing}
+                    playingId={shownFrame.id}
+                    onPlay={togglePlayback}
+                    edit={edit}
+                    thumbnailSize={framePreviewSize}
+                    onCollapse={() => saveLayout({ timelineVisible: false })}
+                    activeTag={effectiveTag}
+                    onTagChange={(id) => {
+                      stopPlayback();
+                      setActiveTag(id);
+                    }}
+                    onTags={() => openDialog(() => setTagDialogOpen(true))}
+                  />
                 </section>
               </>
             ) : (
@@ -278,12 +295,16 @@ export function App({ engine, drafts = null }: AppProps) {
                   <ChevronLeft aria-hidden="true" size={15} className="flip-x" />
                 </ToolbarButton>
               </div>
+              <LayersPanel engine={engine} busy={busy} edit={edit} />
               <section className="inspector-section preview-section" aria-label={t("preview")}>
                 <div className="section-heading">
                   <h3>{t("preview")}</h3>
                   <ToolbarButton label={t(playing ? "pause" : "play")} active={playing} disabled={busy} onClick={togglePlayback}>
                     {playing ? <Pause aria-hidden="true" size={15} /> : <Play aria-hidden="true" size={15} />}
                   </ToolbarButton>
+                </div>
+                <div className="preview-box">
+                  <PixelCanvas engine={engine} preview frameId={shownFrame.id} />
                 </div>
                 <p className="preview-caption">
                   {t("frameNumber", { n: shownIndex + 1 })} / {document.frames.length} · {shownFrame.durationMs} ms
@@ -356,6 +377,17 @@ export function App({ engine, drafts = null }: AppProps) {
           autoWidth={autoInspectorWidth(workspace.size.width)}
           onClose={() => setWorkspaceOpen(false)}
           onSave={(next, rawAtOpen) => workspace.save(next, rawAtOpen)}
+        />
+      )}
+      {tagDialogOpen && (
+        <AnimationTagDialog
+          engine={engine}
+          activeId={effectiveTag}
+          onClose={() => setTagDialogOpen(false)}
+          onApply={(id) => {
+            setActiveTag(id);
+            setTagDialogOpen(false);
+          }}
         />
       )}
       {appearanceOpen && (

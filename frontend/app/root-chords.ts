@@ -8,4 +8,6 @@ export const ROOT_CHORDS = {
   saveAs: "Ctrl+Shift+S",
   play: "P",
   fitCanvas: "F",
+  swapColors: "X",
+  resetColors: "D",
 } as const;

@@ -1,0 +1,442 @@
+/**
+ * The timeline: one card per frame, the frame selection, reordering by
+ * buttons, keys and drag and drop, the shared duration field, frame flips and
+ * the choice of the tag playback follows. Every change goes through the
+ * root's `edit`, so it is refused while an action runs and stops playback.
+ *
+ * Cards are memoised and get only plain values and one stable set of
+ * handlers: a playback step or a stroke re-renders the panel, but only the
+ * cards whose own values changed render again.
+ */
+import {
+  ArrowLeft,
+  ArrowRight,
+  CheckCheck,
+  ChevronDown,
+  Copy,
+  FlipHorizontal2,
+  FlipVertical2,
+  Minimize2,
+  Pause,
+  Play,
+  Plus,
+  Tags,
+  Trash2,
+} from "lucide-react";
+import { memo, useMemo, useRef, useState, type DragEvent, type KeyboardEvent, type MouseEvent } from "react";
+import { useTranslation } from "react-i18next";
+import { useEngineRevision } from "../app/use-engine";
+import { ToolbarButton } from "../app/widgets/ToolbarButton";
+import { NativeSelect } from "../app/widgets/NativeSelect";
+import { isImeComposing, isTextInputTarget } from "../app/widgets/input-checks";
+import { PixelCanvas } from "../canvas/PixelCanvas";
+import { MAX_FRAME_DURATION_MS, MIN_FRAME_DURATION_MS } from "../model/document";
+import type { EditorEngine } from "../model/engine";
+import type { FrameFlipScope } from "../model/ops/canvas";
+import { FRAME_DRAG_TYPE, acceptedDragId, dragOffers, dragPayload } from "./drag-data";
+import { commonDurationText, frameClickMode, frameCounter, integerInRange, selectionKey, stepTarget } from "./timeline-input";
+import "../styles/panels.css";
+
+export interface FramesPanelProps {
+  engine: EditorEngine;
+  busy: boolean;
+  playing: boolean;
+  /** Id of the frame playback shows. */
+  playingId: string;
+  onPlay(): void;
+  edit(change: () => void): void;
+  thumbnailSize?: number;
+  onCollapse?: () => void;
+  /** The effective playback tag, empty for all frames. */
+  activeTag: string;
+  onTagChange(id: string): void;
+  onTags(): void;
+}
+
+interface CardHandlers {
+  click(index: number, event: MouseEvent): void;
+  dragStart(index: number, id: string, event: DragEvent): void;
+  dragOver(id: string, event: DragEvent): void;
+  dragLeave(id: string, event: DragEvent): void;
+  drop(index: number, event: DragEvent): void;
+  dragEnd(): void;
+}
+
+interface FrameCardProps {
+  engine: EditorEngine;
+  frameId: string;
+  index: number;
+  durationMs: number;
+  selected: boolean;
+  current: boolean;
+  playing: boolean;
+  tagged: boolean;
+  tagNames: string;
+  dropTarget: boolean;
+  busy: boolean;
+  draggable: boolean;
+  thumbnailSize: number;
+  handlers: CardHandlers;
+}
+
+const FrameCard = memo(function FrameCard(props: FrameCardProps) {
+  const { engine, frameId, index, durationMs, selected, current, playing, tagged, tagNames, dropTarget, busy, draggable, thumbnailSize, handlers } =
+    props;
+  const classes = ["frame-card", selected && "selected", current && "current", playing && "playing", dropTarget && "drop-target"]
+    .filter(Boolean)
+    .join(" ");
+  return (
+    <button
+      type="button"
+      className={classes}
+      data-frame-id={frameId}
+      data-tagged={tagged ? "true" : "false"}
+      aria-pressed={selected}
+      aria-current={current ? "true" : undefined}
+      title={tagNames || undefined}
+      disabled={busy}
+      draggable={draggable}
+      onClick={(event) => handlers.click(index, event)}
+      onDragStart={(event) => handlers.dragStart(index, frameId, event)}
+      onDragOver={(event) => handlers.dragOver(frameId, event)}
+      onDragLeave={(event) => handlers.dragLeave(frameId, event)}
+      onDrop={(event) => handlers.drop(index, event)}
+      onDragEnd={handlers.dragEnd}
+    >
+      <span className="frame-thumb" aria-hidden="true">
+        <PixelCanvas engine={engine} preview thumbnail thumbnailSize={thumbnailSize} frameId={frameId} />
+      </span>
+      <span className="frame-number">
+        {index + 1}
+        {current && <span className="frame-current-dot" aria-hidden="true" />}
+      </span>
+      <span className="frame-duration">{durationMs} ms</span>
+    </button>
+  );
+});
+
+interface DurationFieldProps {
+  engine: EditorEngine;
+  edit(change: () => void): void;
+  disabled: boolean;
+  label: string;
+}
+
+/** The duration of the selected frames; typed text survives until the selection or a duration changes. */
+function DurationField({ engine, edit, disabled, label }: DurationFieldProps) {
+  const { t } = useTranslation();
+  const selectedFrames = () => engine.selectedFrameIndices.map((index) => engine.document.frames[index]);
+  const frames = selectedFrames();
+  const shown = commonDurationText(frames);
+  const key = selectionKey(frames);
+  const [draft, setDraft] = useState(shown);
+  const [builtFor, setBuiltFor] = useState(key);
+  if (builtFor !== key) {
+    setBuiltFor(key);
+    setDraft(shown);
+  }
+  const reverting = useRef(false);
+
+  const commit = (text: string) => {
+    if (reverting.current) {
+      reverting.current = false;
+      return;
+    }
+    if (text === shown) return;
+    // The selection or a duration changed while the field had the focus: the text was meant for other frames.
+    if (selectionKey(selectedFrames()) !== builtFor) return;
+    const value = integerInRange(text, MIN_FRAME_DURATION_MS, MAX_FRAME_DURATION_MS);
+    if (value === null) {
+      setDraft(shown);
+      return;
+    }
+    edit(() => engine.setSelectedDuration(value));
+    // A refused edit (an action running) leaves the durations as they were: show them again.
+    setDraft(commonDurationText(selectedFrames()));
+  };
+
+  return (
+    <label className="duration-field">
+      <span>{label}</span>
+      <input
+        type="number"
+        min={MIN_FRAME_DURATION_MS}
+        max={MAX_FRAME_DURATION_MS}
+        step={10}
+        value={draft}
+        placeholder={shown === "" ? t("mixedDuration") : undefined}
+        aria-label={label}
+        disabled={disabled}
+        onChange={(event) => setDraft(event.currentTarget.value)}
+        onBlur={(event) => commit(event.currentTarget.value)}
+        onKeyDown={(event) => {
+          if (event.key === "Enter") {
+            event.preventDefault();
+            event.currentTarget.blur();
+          } else if (event.key === "Escape") {
+            event.preventDefault();
+            event.stopPropagation();
+            reverting.current = true;
+            setDraft(shown);
+            event.currentTarget.blur();
+          }
+        }}
+      />
+      <span className="field-unit">ms</span>
+    </label>
+  );
+}
+
+export function FramesPanel({
+  engine,
+  busy,
+  playing,
+  playingId,
+  onPlay,
+  edit,
+  thumbnailSize = 52,
+  onCollapse,
+  activeTag,
+  onTagChange,
+  onTags,
+}: FramesPanelProps) {
+  const { t } = useTranslation();
+  useEngineRevision(engine);
+  const [flipScope, setFlipScope] = useState<FrameFlipScope>("layer");
+  const [dropTargetId, setDropTargetId] = useState<string | null>(null);
+  const stripRef = useRef<HTMLDivElement>(null);
+  const locked = busy || playing;
+
+  const live = useRef({ engine, edit, locked });
+  live.current = { engine, edit, locked };
+
+  const focusCard = (id: string) => {
+    for (const card of stripRef.current?.querySelectorAll<HTMLElement>(".frame-card") ?? []) {
+      if (card.dataset.frameId === id) {
+        card.focus({ preventScroll: false });
+        return;
+      }
+    }
+  };
+
+  const handlers = useMemo<CardHandlers>(
+    () => ({
+      click(index, event) {
+        const { engine: e, edit: run } = live.current;
+        const mode = frameClickMode(event);
+        run(() => e.selectFrame(index, mode));
+      },
+      dragStart(index, id, event) {
+        const { engine: e, edit: run, locked: isLocked } = live.current;
+        if (isLocked) {
+          event.preventDefault();
+          return;
+        }
+        if (!e.isFrameSelected(index)) run(() => e.selectFrame(index));
+        event.dataTransfer.setData(FRAME_DRAG_TYPE, dragPayload(e, id));
+        event.dataTransfer.effectAllowed = "move";
+      },
+      dragOver(id, event) {
+        if (live.current.locked || !dragOffers(event.dataTransfer.types, FRAME_DRAG_TYPE)) return;
+        event.preventDefault();
+        event.dataTransfer.dropEffect = "move";
+        setDropTargetId(id);
+      },
+      dragLeave(id, event) {
+        const next = event.relatedTarget;
+        if (next instanceof Node && event.currentTarget.contains(next)) return;
+        setDropTargetId((current) => (current === id ? null : current));
+      },
+      drop(index, event) {
+        event.preventDefault();
+        setDropTargetId(null);
+        const { engine: e, edit: run, locked: isLocked } = live.current;
+        if (isLocked) return;
+        const id = acceptedDragId(e, event.dataTransfer.getData(FRAME_DRAG_TYPE));
+        if (id === null) return;
+        const from = e.findFrameIndex(id);
+        if (from < 0) return;
+        run(() => {
+          if (!e.isFrameSelected(from)) e.selectFrame(from);
+          e.moveSelectedFramesTo(index);
+        });
+      },
+      dragEnd() {
+        setDropTargetId(null);
+      },
+    }),
+    [],
+  );
+
+  const onKeyDown = (event: KeyboardEvent<HTMLElement>) => {
+    const target = event.target;
+    if (!(target instanceof Node) || !stripRef.current?.contains(target) || isTextInputTarget(target)) return;
+    if (locked || isImeComposing(event.nativeEvent)) return;
+    const command = event.ctrlKey || event.metaKey;
+    const handled = (run: () => void) => {
+      event.preventDefault();
+      event.stopPropagation();
+      run();
+    };
+    if (command && !event.altKey && event.key.toLowerCase() === "a") {
+      handled(() => edit(() => engine.selectAllFrames()));
+    } else if (event.key === "Escape") {
+      handled(() => edit(() => engine.collapseFrameSelection()));
+    } else if (event.key === "Delete" || event.key === "Backspace") {
+      handled(() => {
+        if (event.repeat) return;
+        edit(() => engine.deleteSelectedFrames());
+        requestAnimationFrame(() => focusCard(engine.frame.id));
+      });
+    } else if (!command && !event.altKey) {
+      const count = engine.document.frames.length;
+      const index = stepTarget(event.key, engine.frameIndex, count, "ArrowLeft", "ArrowRight");
+      if (index === null) return;
+      handled(() => {
+        edit(() => engine.selectFrame(index, event.shiftKey ? "range" : "single"));
+        focusCard(engine.document.frames[index].id);
+      });
+    }
+  };
+
+  const document = engine.document;
+  const frames = document.frames;
+  const tags = document.tags ?? [];
+  const selectedCount = engine.selectedFrameCount;
+  const multiple = selectedCount > 1;
+  const allSelected = selectedCount === frames.length;
+  const tagMembers = tags.map((tag) => ({ name: tag.name, id: tag.id, frames: new Set(tag.frameIds) }));
+  const activeMembers = tagMembers.find((tag) => tag.id === activeTag)?.frames;
+  const canFlip = engine.canFlipSelectedFrames(flipScope);
+  const flip = (axis: "horizontal" | "vertical") => edit(() => engine.flipSelectedFrames(axis, flipScope));
+
+  return (
+    <div className="frames-panel" onKeyDown={onKeyDown}>
+      <div className="frames-toolbar">
+        <h2 className="panel-heading">
+          {t("frames")} <span className="frame-count">{frameCounter(frames.length)}</span>
+        </h2>
+        <ToolbarButton label={t(playing ? "pause" : "play")} active={playing} disabled={busy} onClick={onPlay}>
+          {playing ? <Pause aria-hidden="true" size={15} /> : <Play aria-hidden="true" size={15} />}
+        </ToolbarButton>
+        <ToolbarButton label={t("animationTags")} disabled={busy} onClick={onTags}>
+          <Tags aria-hidden="true" size={15} />
+        </ToolbarButton>
+        <ToolbarButton label={t("addFrame")} disabled={busy || !engine.canAddFrame} onClick={() => edit(() => engine.addFrame())}>
+          <Plus aria-hidden="true" size={15} />
+        </ToolbarButton>
+        <ToolbarButton
+          label={t(multiple ? "duplicateSelectedFrames" : "duplicateFrame")}
+          disabled={busy || !engine.canDuplicateSelectedFrames}
+          onClick={() => edit(() => engine.duplicateSelectedFrames())}
+        >
+          <Copy aria-hidden="true" size={15} />
+        </ToolbarButton>
+        <ToolbarButton
+          label={t(multiple ? "deleteSelectedFrames" : "deleteFrame")}
+          disabled={busy || !engine.canDeleteSelectedFrames}
+          onClick={() => edit(() => engine.deleteSelectedFrames())}
+        >
+          <Trash2 aria-hidden="true" size={15} />
+        </ToolbarButton>
+        <ToolbarButton
+          label={t(multiple ? "moveSelectedFramesEarlier" : "previousPosition")}
+          disabled={busy || !engine.canMoveSelectedFrames(-1)}
+          onClick={() => edit(() => engine.moveSelectedFrames(-1))}
+        >
+          <ArrowLeft aria-hidden="true" size={15} />
+        </ToolbarButton>
+        <ToolbarButton
+          label={t(multiple ? "moveSelectedFramesLater" : "nextPosition")}
+          disabled={busy || !engine.canMoveSelectedFrames(1)}
+          onClick={() => edit(() => engine.moveSelectedFrames(1))}
+        >
+          <ArrowRight aria-hidden="true" size={15} />
+        </ToolbarButton>
+        <DurationField engine={engine} edit={edit} disabled={locked} label={t(multiple ? "selectedFramesDuration" : "duration")} />
+        {onCollapse && (
+          <ToolbarButton label={t("collapseTimeline")} disabled={busy} onClick={onCollapse}>
+            <ChevronDown aria-hidden="true" size={15} />
+          </ToolbarButton>
+        )}
+        {tags.length > 0 && (
+          <NativeSelect
+            className="tag-playback-select"
+            aria-label={t("tagPlayback")}
+            title={t("tagPlayback")}
+            value={activeTag}
+            disabled={locked}
+            onChange={(event) => onTagChange(event.currentTarget.value)}
+          >
+            <option value="">{t("tagAllFrames")}</option>
+            {tags.map((tag) => (
+              <option key={tag.id} value={tag.id}>
+                {tag.name}
+              </option>
+            ))}
+          </NativeSelect>
+        )}
+      </div>
+      <div className="frames-selection-bar">
+        <span className="frame-selection-count" title={t("frameSelectionHelp")}>
+          {t("selectedFramesCount", { n: selectedCount })}
+        </span>
+        <ToolbarButton label={t("selectAllFrames")} disabled={locked || allSelected} onClick={() => edit(() => engine.selectAllFrames())}>
+          <CheckCheck aria-hidden="true" size={15} />
+        </ToolbarButton>
+        <ToolbarButton
+          label={t("collapseFrameSelection")}
+          disabled={locked || selectedCount === 1}
+          onClick={() => edit(() => engine.collapseFrameSelection())}
+        >
+          <Minimize2 aria-hidden="true" size={15} />
+        </ToolbarButton>
+        <NativeSelect
+          className="frame-flip-scope"
+          aria-label={t("frameFlipScope")}
+          title={t("frameFlipHint")}
+          value={flipScope}
+          disabled={locked}
+          onChange={(event) => setFlipScope(event.currentTarget.value === "editable" ? "editable" : "layer")}
+        >
+          <option value="layer">{t("frameFlipCurrentLayer")}</option>
+          <option value="editable">{t("frameFlipEditableLayers")}</option>
+        </NativeSelect>
+        <ToolbarButton label={t("flipSelectedFramesX")} disabled={locked || !canFlip} onClick={() => flip("horizontal")}>
+          <FlipHorizontal2 aria-hidden="true" size={15} />
+        </ToolbarButton>
+        <ToolbarButton label={t("flipSelectedFramesY")} disabled={locked || !canFlip} onClick={() => flip("vertical")}>
+          <FlipVertical2 aria-hidden="true" size={15} />
+        </ToolbarButton>
+        <span className="frame-selection-hint" title={t("frameSelectionHelp")}>
+          {t(allSelected && frames.length > 1 ? "keepOneFrameHint" : "frameSelectionHint")}
+        </span>
+      </div>
+      <div className="frame-strip" ref={stripRef}>
+        {frames.map((frame, index) => (
+          <FrameCard
+            key={frame.id}
+            engine={engine}
+            frameId={frame.id}
+            index={index}
+            durationMs={frame.durationMs}
+            selected={engine.selectedFrames.has(frame.id)}
+            current={index === engine.frameIndex}
+            playing={playing && frame.id === playingId}
+            tagged={activeMembers?.has(frame.id) ?? false}
+            tagNames={tagMembers
+              .filter((tag) => tag.frames.has(frame.id))
+              .map((tag) => tag.name)
+              .join(" · ")}
+            dropTarget={dropTargetId === frame.id}
+            busy={busy}
+            draggable={!locked}
+            thumbnailSize={thumbnailSize}
+            handlers={handlers}
+          />
+        ))}
+        {!engine.canAddFrame && <p className="frame-capacity">{t("capacityReached")}</p>}
+      </div>
+    </div>
+  );
+}

@@ -146,6 +146,21 @@ describe("canvas-scope operations", () => {
   });
 });
 
+describe("applyCanvasChanges", () => {
+  it("drops changes that name no cel or have another size, and answers how many it applied", () => {
+    const engine = engineWith([[["ab"], [".."]]]);
+    const changes = [
+      { frameId: "f0", layerId: "gone", pixels: new Uint32Array(2) },
+      { frameId: "f0", layerId: "l1", pixels: new Uint32Array(3) },
+      { frameId: "f0", layerId: "l0", pixels: celFromRows(["ba"], palette) },
+    ];
+    expect(engine.applyCanvasChanges(changes, false)).toBe(1);
+    expect([rowsOf(engine, 0, 0), rowsOf(engine, 0, 1)]).toEqual([["ba"], [".."]]);
+    expect(engine.applyCanvasChanges(changes.slice(0, 2), false)).toBe(0);
+    expect(engine.undoStack).toHaveLength(1);
+  });
+});
+
 describe("flipSelectedFrames", () => {
   it("mirrors the selected frames' cels as one entry and clears the selection on undo too", () => {
     const engine = engineWith([[["ab"], ["cd"]], [["a."], [".."]], [["bb"], ["cd"]]]);

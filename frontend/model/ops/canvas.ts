@@ -53,16 +53,17 @@ export function transform(engine: EditorEngine, kind: SelectionTransformKind): v
  * layer are put back on apply, undo and redo; composites are all dropped.
  */
 function recordCelChanges(engine: EditorEngine, changes: readonly CanvasChange[], rule: SelectionRule, kind: HistoryKind): number {
-  if (changes.length === 0) return 0;
+  // A change planned against an earlier document (a cel since deleted, another
+  // canvas size) is dropped rather than written into the wrong place.
+  const records = changes.flatMap((change) => {
+    const cel = engine.celById(change.frameId, change.layerId);
+    if (!cel || !(change.pixels instanceof Uint32Array) || change.pixels.length !== cel.length) return [];
+    return [{ frameId: change.frameId, layerId: change.layerId, before: cel.slice(), after: change.pixels.slice() }];
+  });
+  if (records.length === 0) return 0;
   const view = engine.frameView();
   const layerId = engine.layer.id;
   const selection = cloneSelection(engine.selection);
-  const records = changes.map((change) => ({
-    frameId: change.frameId,
-    layerId: change.layerId,
-    before: engine.celById(change.frameId, change.layerId)!.slice(),
-    after: change.pixels.slice(),
-  }));
   const apply = (forward: boolean) => () => {
     for (const record of records) engine.celById(record.frameId, record.layerId)?.set(forward ? record.after : record.before);
     engine.restoreFrameView(view);

@@ -57,8 +57,6 @@ struct JsonFailure {
 
 bool is_json_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
-// The failure text with its line and column. Computed only on failure, so the
-// reading itself never tracks lines.
 // Characters in a UTF-8 text: every byte but the continuation bytes, counted a
 // word at a time because a hostile text can put 64 MiB on one line.
 std::size_t count_characters(const char* begin, const char* end) {

@@ -216,23 +216,55 @@ class JsonByteReader {
     const bytes = this.bytes;
     let scratch = this.scratch;
     let count = 0;
+    let pos = this.pos;
     for (;;) {
       if (count === scratch.length) {
         const grown = new Float64Array(scratch.length * 2);
         grown.set(scratch);
         scratch = this.scratch = grown;
       }
-      scratch[count++] = this.readNumber();
-      let byte = bytes[this.pos];
-      if (isWhiteSpace(byte)) byte = this.skipWhiteSpace();
+      // Plain integers are read here without a call; anything else by readNumber.
+      const start = pos;
+      let byte = bytes[pos];
+      let value = 0;
+      while (byte >= DIGIT_0 && byte <= DIGIT_9) {
+        value = value * 10 + (byte - DIGIT_0);
+        byte = bytes[++pos];
+      }
+      const digits = pos - start;
+      if (digits === 0 || digits > EXACT_DIGITS || (digits > 1 && bytes[start] === DIGIT_0) || byte === DOT || byte === LOWER_E || byte === UPPER_E) {
+        this.pos = start;
+        value = this.readNumber();
+        pos = this.pos;
+        byte = bytes[pos];
+      }
+      scratch[count++] = value;
+      if (byte === COMMA) {
+        byte = bytes[++pos];
+        if (byte >= DIGIT_0 && byte <= DIGIT_9) continue;
+        this.pos = pos;
+        if (isWhiteSpace(byte)) byte = this.skipWhiteSpace();
+        pos = this.pos;
+        if (byte === MINUS || (byte >= DIGIT_0 && byte <= DIGIT_9)) continue;
+        return Array.from(scratch.subarray(0, count));
+      }
       if (byte === CLOSE_BRACKET) {
-        this.pos++;
+        this.pos = pos + 1;
+        return scratch.slice(0, count);
+      }
+      this.pos = pos;
+      if (!isWhiteSpace(byte)) this.fail();
+      byte = this.skipWhiteSpace();
+      pos = this.pos;
+      if (byte === CLOSE_BRACKET) {
+        this.pos = pos + 1;
         return scratch.slice(0, count);
       }
       if (byte !== COMMA) this.fail();
-      this.pos++;
-      byte = bytes[this.pos];
-      if (isWhiteSpace(byte)) byte = this.skipWhiteSpace();
+      pos++;
+      this.pos = pos;
+      byte = this.skipWhiteSpace();
+      pos = this.pos;
       if (byte !== MINUS && !(byte >= DIGIT_0 && byte <= DIGIT_9)) return Array.from(scratch.subarray(0, count));
     }
   }

@@ -213,11 +213,20 @@ export function isValidName(value: unknown): value is string {
 export function readPixelArray(value: unknown, count: number): Cel {
   if (!(value instanceof Float64Array || Array.isArray(value)) || value.length !== count) fail("Invalid pixel data");
   const pixels = new Uint32Array(count);
-  for (let i = 0; i < count; i++) {
-    const entry = value[i];
-    // Only a whole number in 0..2^32-1 survives the unsigned conversion unchanged.
-    if (entry >>> 0 !== entry) fail("Invalid pixel data");
-    pixels[i] = entry;
+  // Only a whole number in 0..2^32-1 survives the unsigned conversion unchanged.
+  // One loop per kind of list keeps each loop's element reads of one kind.
+  if (value instanceof Float64Array) {
+    for (let i = 0; i < count; i++) {
+      const entry = value[i];
+      if (entry >>> 0 !== entry) fail("Invalid pixel data");
+      pixels[i] = entry;
+    }
+  } else {
+    for (let i = 0; i < count; i++) {
+      const entry = value[i];
+      if (entry >>> 0 !== entry) fail("Invalid pixel data");
+      pixels[i] = entry;
+    }
   }
   return pixels;
 }

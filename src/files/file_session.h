@@ -7,27 +7,70 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "lib/guarded.h"
+#include "lib/result.h"
 
 namespace vintra {
 
+class DialogService;
+
 inline constexpr const char* kFileSessionUnavailable = "File session unavailable";
+inline constexpr const char* kExternalFileChanged = "EXTERNAL_FILE_CHANGED";
 
 struct RecordedFile {
   uint64_t file_id = 0;
   std::filesystem::path path;
-  std::string digest;
+  // Digest of the bytes last read from or written to `path`.
+  uint64_t content_hash = 0;
 };
 
 struct FileSessionRecord {
   std::optional<RecordedFile> current;
-  // The last file id handed out; the first file gets 1.
+  // The last file id handed out; the first file gets 1. Never reset, so an id
+  // is never reused within a process.
   uint64_t last_file_id = 0;
 };
 
 struct FileSession {
   Guarded<FileSessionRecord> record{kFileSessionUnavailable};
 };
+
+// What the page learns of a recorded file.
+struct FileSessionInfo {
+  uint64_t file_id = 0;
+  std::string file_name;
+};
+
+// {"fileId":…,"fileName":"…"}, compact.
+std::string file_session_info_json(const FileSessionInfo& info);
+
+// The last component of `path` as text (bytes that are not UTF-8 become
+// U+FFFD); "" when the path has none.
+std::string file_name_for_page(const std::filesystem::path& path);
+
+// Makes `path` the current file under a new id, with the digest of `bytes`.
+Result<FileSessionInfo> record_file_session(FileSession& session, const std::filesystem::path& path,
+                                            std::string_view bytes);
+
+struct ProjectFileText {
+  std::string text;
+  std::string name;
+};
+
+// Reads a project text from disk: at most 64 MiB, UTF-8, a valid project.
+Result<ProjectFileText> read_project_file(const std::filesystem::path& path);
+
+// Whether the file at `path` still holds bytes of digest `expected`; reads in
+// small pieces and gives up past 64 MiB.
+bool file_unchanged(const std::filesystem::path& path, uint64_t expected);
+
+// Writes a project text to the current file (a plain save with the current
+// id) or to a file the user chooses. Nothing when the user cancels the
+// dialog; the record of the written file otherwise.
+Result<std::optional<FileSessionInfo>> save_project_to_session(FileSession& session, DialogService& dialogs,
+                                                               const std::string& window_label, std::string text,
+                                                               std::optional<uint64_t> file_id, bool save_as);
 
 }  // namespace vintra

@@ -92,7 +92,8 @@ void show_chooser(std::unique_ptr<ChooserRun> run, const std::string& proposed_n
     GtkFileFilter* gtk_filter = gtk_file_filter_new();
     gtk_file_filter_set_name(gtk_filter, filter.name.c_str());
     for (const std::string& extension : filter.extensions) {
-      gtk_file_filter_add_pattern(gtk_filter, any_case_pattern(extension).c_str());
+      // "*" stands for every file, whatever its name.
+      gtk_file_filter_add_pattern(gtk_filter, extension == "*" ? "*" : any_case_pattern(extension).c_str());
     }
     gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), gtk_filter);
     run->gtk_filters.push_back(gtk_filter);

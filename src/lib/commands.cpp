@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "files/png_export.h"
+#include "files/project_commands.h"
 #include "lib/app_state.h"
 #include "lib/args.h"
 
@@ -70,23 +72,6 @@ Reply stub_write_recovery(Request& request, CommandContext&) {
   VINTRA_READ(args.text("id"));
   VINTRA_READ(args.text("content"));
   return not_available(Command::WriteRecovery);
-}
-
-Reply stub_save_project(Request& request, CommandContext&) {
-  ArgReader args(request, "save_project");
-  VINTRA_READ(args.text("content"));
-  VINTRA_READ(args.optional_u64("fileId"));
-  VINTRA_READ(args.optional_bool("saveAs"));
-  return not_available(Command::SaveProject);
-}
-
-Reply stub_export_png(Request& request, CommandContext&) {
-  ArgReader args(request, "export_png");
-  VINTRA_READ(args.text("name"));
-  VINTRA_READ(args.u32("width"));
-  VINTRA_READ(args.u32("height"));
-  VINTRA_READ(args.bytes("rgba"));
-  return not_available(Command::ExportPng);
 }
 
 Reply stub_save_palette_file(Request& request, CommandContext&) {
@@ -173,12 +158,12 @@ constexpr std::array<CommandTask, kCommandCount> kTasks = {
     stub_read_recovery,
     stub_write_recovery,
     stub_with_raw_body<Command::WriteRecoveryBytes>,
-    stub_without_input<Command::OpenProject>,
-    stub_without_input<Command::OpenProjectBytes>,
-    stub_without_input<Command::OpenStartupProjectBytes>,
-    stub_save_project,
-    stub_with_raw_body<Command::SaveProjectBytes>,
-    stub_export_png,
+    run_open_project,
+    run_open_project_bytes,
+    run_open_startup_project_bytes,
+    run_save_project,
+    run_save_project_bytes,
+    run_export_png,
     stub_without_input<Command::OpenPaletteFile>,
     stub_save_palette_file,
     stub_without_input<Command::ReadClipboardImage>,

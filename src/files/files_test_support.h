@@ -1,0 +1,79 @@
+// Scripted dialogs and a scratch folder for the tests of the file commands.
+#pragma once
+
+#include <unistd.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lib/app_state.h"
+#include "lib/dispatcher.h"
+#include "lib/services.h"
+
+namespace vintra::testing_support {
+
+struct DialogCall {
+  bool save = false;
+  std::string window;
+  std::vector<FileFilter> filters;
+  std::string default_name;
+};
+
+// Answers dialogs from a queue (none: cancelled) and records each one asked for.
+struct ScriptedDialogs final : DialogService {
+  std::mutex lock;
+  std::deque<std::optional<std::filesystem::path>> answers;
+  std::vector<DialogCall> calls;
+
+  std::optional<std::filesystem::path> next(DialogCall call) {
+    std::lock_guard guard(lock);
+    calls.push_back(std::move(call));
+    if (answers.empty()) return std::nullopt;
+    auto answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  std::optional<std::filesystem::path> open_file(const std::string& window,
+                                                 const std::vector<FileFilter>& filters) override {
+    return next({false, window, filters, ""});
+  }
+  std::optional<std::filesystem::path> save_file(const std::string& window, const std::vector<FileFilter>& filters,
+                                                 const std::string& default_name) override {
+    return next({true, window, filters, default_name});
+  }
+};
+
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vintra-files-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline void write_file(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+inline std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace vintra::testing_support

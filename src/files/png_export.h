@@ -1,0 +1,26 @@
+// Writes one RGBA image as a PNG file the user picks.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "lib/channel.h"
+#include "lib/dispatcher.h"
+#include "lib/result.h"
+
+namespace vintra {
+
+inline constexpr uint32_t kMaxPngExportSide = 65'536;
+inline constexpr uint64_t kMaxPngExportPixels = 8'388'608;
+
+// Whether `rgba` is a whole image within the export's limits.
+bool is_exportable_rgba(uint32_t width, uint32_t height, size_t rgba_length);
+
+// An 8-bit RGBA PNG, not interlaced, whose pixels are exactly `rgba` (colour
+// channels of transparent pixels included). Fails with libpng's text.
+Result<std::string> encode_png_rgba(uint32_t width, uint32_t height, std::span<const uint8_t> rgba);
+
+Reply run_export_png(Request& request, CommandContext& context);
+
+}  // namespace vintra

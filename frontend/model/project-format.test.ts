@@ -227,9 +227,12 @@ describe("parseProject", () => {
     else expect(() => parseProject(text)).toThrow(new Error(error));
   });
 
-  it("refuses a text over 64 MiB of UTF-8 before parsing it", () => {
-    // 22,369,622 three-byte characters make 67,108,866 bytes.
-    expect(() => parseProject("\u4e00".repeat(22369622))).toThrow("Project too large");
+  it("refuses a text over 64 MiB of UTF-8 before parsing it, and reads one of exactly 64 MiB", () => {
+    // 22,369,621 three-byte characters make 67,108,863 bytes.
+    const threeByte = "\u4e00".repeat(22369621);
+    expect(() => parseProject(threeByte + "ab")).toThrow("Project too large");
+    expect(() => parseProject(threeByte + "\u{1F600}")).toThrow("Project too large");
+    expect(() => parseProject(threeByte + "a")).toThrow(SyntaxError);
   });
 });
 

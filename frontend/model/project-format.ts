@@ -231,26 +231,17 @@ export function readPixelArray(value: unknown, count: number): Cel {
   return pixels;
 }
 
-/** UTF-8 length of a text; a lone surrogate counts as the three bytes of U+FFFD. */
-export function utf8Length(text: string): number {
-  let bytes = 0;
-  for (let i = 0; i < text.length; i++) {
-    const unit = text.charCodeAt(i);
-    if (unit < 0x80) bytes += 1;
-    else if (unit < 0x800) bytes += 2;
-    else if (unit >= 0xd800 && unit <= 0xdbff && (text.charCodeAt(i + 1) & 0xfc00) === 0xdc00) {
-      bytes += 4;
-      i++;
-    } else bytes += 3;
-  }
-  return bytes;
-}
-
-function exceedsProjectBytes(text: string): boolean {
-  if (text.length > MAX_PROJECT_BYTES) return true;
-  // Every code unit takes at most three bytes.
-  if (text.length * 3 <= MAX_PROJECT_BYTES) return false;
-  return utf8Length(text) > MAX_PROJECT_BYTES;
+/**
+ * The text as UTF-8 bytes, or undefined when they would exceed the project
+ * limit. Encodes once into room for at most one byte past the limit (pages
+ * never written are never touched), instead of measuring first.
+ */
+function encodeWithinLimit(text: string): Uint8Array | undefined {
+  if (text.length > MAX_PROJECT_BYTES) return undefined;
+  const room = new Uint8Array(Math.min(text.length * 3, MAX_PROJECT_BYTES + 4));
+  const { read, written } = utf8Encoder.encodeInto(text, room);
+  if (read < text.length || written > MAX_PROJECT_BYTES) return undefined;
+  return room.subarray(0, written);
 }
 
 function readLayer(value: unknown, version: number, seenIds: Set<string>): Layer {
@@ -342,9 +333,10 @@ export function decodeProjectBytes(bytes: Uint8Array): string {
 
 /** Reads a project text of versions 1 to 5 into a new version-5 document, or raises the first failing step's message. */
 export function parseProject(text: string): Project {
-  if (exceedsProjectBytes(text)) fail("Project too large");
   // A lone surrogate becomes U+FFFD on encoding; the reader would make it one anyway.
-  return readDocument(parseJsonBytes(utf8Encoder.encode(text)));
+  const bytes = encodeWithinLimit(text);
+  if (!bytes) fail("Project too large");
+  return readDocument(parseJsonBytes(bytes));
 }
 
 const BYTE_ORDER_MARK = [0xef, 0xbb, 0xbf];

@@ -2,8 +2,9 @@
  * The project text: its writer (always version 5) and its reader (versions 1
  * to 5, giving a version-5 document).
  *
- * The writer emits compact JSON with the keys in a fixed order. It writes
- * UTF-8 bytes straight into one buffer of the measured length, so a document
+ * The writer emits compact JSON: the document's keys in the format's order,
+ * each layer's and tag's in the record's own order. It writes UTF-8 bytes
+ * straight into one buffer of the measured length, so a document
  * at the cell limit (about 46 MB of text) is written without building a
  * string per pixel list; the text form is those bytes decoded.
  *

@@ -26,6 +26,13 @@ describe("compositeFrame", () => {
     expect(compositeFrame(doc, 0)[0]).toBe(0x404040ff);
   });
 
+  it("rounds a half up in the compositing loop as in blendPixel", () => {
+    const doc = singlePixel(0xffffffff);
+    doc.layers.push({ id: newId(), name: "", visible: true, locked: false, opacity: 0.5 });
+    doc.frames[0].cels.push(Uint32Array.of(0x000000ff));
+    expect(compositeFrame(doc, 0)[0]).toBe(0x808080ff);
+  });
+
   it("ignores empty source pixels whatever their colour bits, also in add", () => {
     const doc = singlePixel(0x10203040);
     doc.layers.push({ id: newId(), name: "", visible: true, locked: false, opacity: 1, blendMode: "add" });

@@ -156,6 +156,34 @@ void read_body_on_pool(GTask* task, gpointer, gpointer data, GCancellable*) {
   g_task_return_boolean(task, TRUE);
 }
 
+// A small body is normally all there when the request arrives: take it on the
+// spot. Only a body that is not all there yet, or a large one, waits on the pool.
+bool read_whole_body_now(BodyRead& job) {
+  constexpr std::size_t kInlineLimit = 256 * 1024;
+  constexpr std::size_t kChunk = 64 * 1024;
+  if (!G_IS_POLLABLE_INPUT_STREAM(job.stream) ||
+      !g_pollable_input_stream_can_poll(G_POLLABLE_INPUT_STREAM(job.stream))) {
+    return false;
+  }
+  std::string& body = job.request.body;
+  while (body.size() < std::min(job.limit, kInlineLimit)) {
+    std::size_t old_size = body.size();
+    body.resize(old_size + std::min(kChunk, job.limit - old_size));
+    GError* error = nullptr;
+    gssize got = g_pollable_input_stream_read_nonblocking(G_POLLABLE_INPUT_STREAM(job.stream), body.data() + old_size,
+                                                          body.size() - old_size, nullptr, &error);
+    // Would block, or failed: the pool's blocking read takes over from here (and reports a failure).
+    if (got < 0) {
+      g_error_free(error);
+      body.resize(old_size);
+      return false;
+    }
+    body.resize(old_size + static_cast<std::size_t>(got));
+    if (got == 0) return true;
+  }
+  return false;
+}
+
 void body_read(GObject*, GAsyncResult* result, gpointer data) {
   auto* job = static_cast<BodyRead*>(data);
   GError* error = nullptr;
@@ -231,6 +259,14 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer) {
   if (job->stream == nullptr) {
     std::shared_ptr<PendingRequest> pending = job->pending;
     Request call = std::move(job->request);
+    delete job;
+    dispatch(std::move(call), [pending](Reply reply) { pending->answer(std::move(reply)); });
+    return;
+  }
+  if (read_whole_body_now(*job)) {
+    std::shared_ptr<PendingRequest> pending = job->pending;
+    Request call = std::move(job->request);
+    g_object_unref(job->stream);
     delete job;
     dispatch(std::move(call), [pending](Reply reply) { pending->answer(std::move(reply)); });
     return;

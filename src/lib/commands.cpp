@@ -9,6 +9,7 @@
 #include "files/project_commands.h"
 #include "lib/app_state.h"
 #include "lib/args.h"
+#include "recovery/recovery_commands.h"
 
 namespace vintra {
 namespace {
@@ -54,25 +55,6 @@ Reply stub_with_raw_body(Request&, CommandContext&) {
     auto value = (expr);                                   \
     if (!value) return Reply::failure(value.error());      \
   } while (false)
-
-Reply stub_delete_recovery(Request& request, CommandContext&) {
-  ArgReader args(request, "delete_recovery");
-  VINTRA_READ(args.text("id"));
-  return not_available(Command::DeleteRecovery);
-}
-
-Reply stub_read_recovery(Request& request, CommandContext&) {
-  ArgReader args(request, "read_recovery");
-  VINTRA_READ(args.text("id"));
-  return not_available(Command::ReadRecovery);
-}
-
-Reply stub_write_recovery(Request& request, CommandContext&) {
-  ArgReader args(request, "write_recovery");
-  VINTRA_READ(args.text("id"));
-  VINTRA_READ(args.text("content"));
-  return not_available(Command::WriteRecovery);
-}
 
 Reply stub_save_palette_file(Request& request, CommandContext&) {
   ArgReader args(request, "save_palette_file");
@@ -153,11 +135,11 @@ Reply stub_export_atlas(Request& request, CommandContext&) {
 #undef VINTRA_READ
 
 constexpr std::array<CommandTask, kCommandCount> kTasks = {
-    stub_delete_recovery,
-    stub_without_input<Command::ListRecoveries>,
-    stub_read_recovery,
-    stub_write_recovery,
-    stub_with_raw_body<Command::WriteRecoveryBytes>,
+    run_delete_recovery,
+    run_list_recoveries,
+    run_read_recovery,
+    run_write_recovery,
+    run_write_recovery_bytes,
     run_open_project,
     run_open_project_bytes,
     run_open_startup_project_bytes,

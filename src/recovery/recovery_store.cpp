@@ -1,0 +1,178 @@
+#include "recovery/recovery_store.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+#include <utility>
+
+#include "files/atomic_write.h"
+#include "files/file_session.h"
+#include "lib/json_writer.h"
+#include "recovery/recovery_id.h"
+
+namespace vintra {
+namespace {
+
+constexpr std::string_view kFolderName = "recovery";
+constexpr std::string_view kExtension = ".kadro";
+
+std::string system_text(int error) {
+  return std::system_category().message(error) + " (os error " + std::to_string(error) + ")";
+}
+
+// Closes the folder handle on every path out of the listing.
+class FolderHandle {
+ public:
+  explicit FolderHandle(const std::filesystem::path& folder) : dir_(::opendir(folder.c_str())) {}
+  FolderHandle(const FolderHandle&) = delete;
+  FolderHandle& operator=(const FolderHandle&) = delete;
+  ~FolderHandle() {
+    if (dir_ != nullptr) ::closedir(dir_);
+  }
+  DIR* get() const { return dir_; }
+
+ private:
+  DIR* dir_;
+};
+
+// The id a draft file name carries, judged from the name alone.
+std::optional<std::string_view> draft_id_of(std::string_view name) {
+  if (name.size() != kRecoveryIdLength + kExtension.size()) return std::nullopt;
+  if (name.substr(kRecoveryIdLength) != kExtension) return std::nullopt;
+  const std::string_view id = name.substr(0, kRecoveryIdLength);
+  if (!is_recovery_id(id)) return std::nullopt;
+  return id;
+}
+
+bool newer_first(const RecoveryCandidate& a, const RecoveryCandidate& b) {
+  if (a.updated_at != b.updated_at) return a.updated_at > b.updated_at;
+  return a.id < b.id;
+}
+
+}  // namespace
+
+Result<std::filesystem::path> recovery_directory(const std::filesystem::path& app_data_dir) {
+  if (app_data_dir.empty()) return fail(kUnknownDataFolder);
+  return app_data_dir / kFolderName;
+}
+
+Result<std::filesystem::path> recovery_file_path(const std::filesystem::path& folder, std::string_view id) {
+  // The rule admits only hex digits and dashes, so the joined name can hold
+  // no separator and no "..": it is checked before any path exists.
+  if (!is_recovery_id(id)) return fail(kInvalidRecoveryIdentifier);
+  std::string name(id);
+  name += kExtension;
+  return folder / name;
+}
+
+Result<void> store_recovery_draft(const std::filesystem::path& draft, std::string_view text) {
+  std::error_code error;
+  std::filesystem::create_directories(draft.parent_path(), error);
+  if (error) return fail(system_text(error.value()));
+  return write_file_atomically(draft, text);
+}
+
+Result<std::string> read_recovery_draft(const std::filesystem::path& draft) {
+  struct stat info {};
+  if (::lstat(draft.c_str(), &info) != 0) return fail(system_text(errno));
+  if (!S_ISREG(info.st_mode)) return fail(kInvalidRecoveryFile);
+  auto read = read_project_file(draft);
+  if (!read) return std::move(read).failure();
+  return std::move(read->text);
+}
+
+Result<void> delete_recovery_draft(const std::filesystem::path& draft) {
+  // unlink, not remove: a folder that happens to carry a draft's name is
+  // someone else's and stays, with the system's reason as the answer.
+  if (::unlink(draft.c_str()) == 0 || errno == ENOENT) return {};
+  return fail(system_text(errno));
+}
+
+uint64_t updated_at_millis(int64_t seconds, int64_t nanoseconds) {
+  if (seconds < 0) return 0;
+  return static_cast<uint64_t>(seconds) * 1000 + static_cast<uint64_t>(nanoseconds) / 1'000'000;
+}
+
+Result<std::optional<std::vector<RecoveryCandidate>>> gather_recovery_candidates(const std::filesystem::path& folder) {
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0) {
+    if (errno == ENOENT) return std::optional<std::vector<RecoveryCandidate>>();
+    return fail(system_text(errno));
+  }
+  FolderHandle handle(folder);
+  if (handle.get() == nullptr) return fail(system_text(errno));
+  const int folder_fd = ::dirfd(handle.get());
+
+  std::vector<RecoveryCandidate> candidates;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(handle.get());
+    if (entry == nullptr) {
+      // The end of the listing, or a folder that stopped answering halfway:
+      // a part-listing would hide drafts, so the latter is reported.
+      if (errno != 0) return fail(system_text(errno));
+      break;
+    }
+    const std::string_view name(entry->d_name);
+    const auto id = draft_id_of(name);
+    if (!id) continue;
+    struct stat entry_info {};
+    // An entry gone or unreadable since the listing is simply not a draft.
+    if (::fstatat(folder_fd, entry->d_name, &entry_info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(entry_info.st_mode)) continue;
+    candidates.push_back(RecoveryCandidate{
+        std::string(*id), updated_at_millis(entry_info.st_mtim.tv_sec, entry_info.st_mtim.tv_nsec), folder / name});
+  }
+  return std::optional<std::vector<RecoveryCandidate>>(std::move(candidates));
+}
+
+RecoveryList list_recovery_records(std::vector<RecoveryCandidate> candidates) {
+  // Only the newest kMaxExaminedDrafts can ever be read: order just those.
+  const size_t examinable = std::min(candidates.size(), kMaxExaminedDrafts);
+  std::partial_sort(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(examinable),
+                    candidates.end(), newer_first);
+  RecoveryList list;
+  size_t examined = 0;
+  while (examined < examinable && list.records.size() < kMaxRecoveryRecords) {
+    RecoveryCandidate& candidate = candidates[examined++];
+    auto read = read_project_file(candidate.path);
+    if (!read) {
+      ++list.unreadable;
+      continue;
+    }
+    list.records.push_back(RecoveryRecord{std::move(candidate.id), std::move(read->name), candidate.updated_at});
+  }
+  list.truncated = examined < candidates.size();
+  return list;
+}
+
+Result<RecoveryList> list_recovery_folder(const std::filesystem::path& folder) {
+  auto candidates = gather_recovery_candidates(folder);
+  if (!candidates) return std::move(candidates).failure();
+  if (!*candidates) return RecoveryList{};
+  return list_recovery_records(std::move(**candidates));
+}
+
+std::string recovery_list_json(const RecoveryList& list) {
+  JsonWriter writer;
+  writer.begin_object().key("records").begin_array();
+  for (const RecoveryRecord& record : list.records) {
+    writer.begin_object()
+        .key("id")
+        .string(record.id)
+        .key("name")
+        .string(record.name)
+        .key("updatedAt")
+        .number(record.updated_at)
+        .end_object();
+  }
+  writer.end_array().key("unreadable").number(list.unreadable).key("truncated").boolean(list.truncated).end_object();
+  return writer.take();
+}
+
+}  // namespace vintra

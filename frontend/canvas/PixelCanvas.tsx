@@ -14,7 +14,8 @@ import { DEFAULT_ONION, TOOL_CURSORS, drawOverUnderlay, onionFrames, type OnionL
 import { SelectionOutline } from "./SelectionOutline";
 import { StrokeCompositor, SurfacePainter, UnderlayCache } from "./surface";
 import { ToolHoverMarker } from "./ToolHoverMarker";
-import { useToolStore, type ToolState } from "./tool-store";
+import { useShallow } from "zustand/react/shallow";
+import { useToolStore, type ToolState, type ToolStore } from "./tool-store";
 import "../styles/canvas.css";
 
 export interface PixelCanvasProps {
@@ -37,11 +38,39 @@ function modifiersOf(event: { shiftKey: boolean; ctrlKey: boolean; metaKey: bool
 const MODIFIER_KEYS = new Set(["Shift", "Control", "Meta", "Alt"]);
 
 /** Store keys whose change drops a running gesture. */
-const GESTURE_OPTION_KEYS: Array<keyof ToolState> = [
+const GESTURE_OPTION_KEYS: Array<Exclude<keyof ToolState, "panX" | "panY" | "fitRequest">> = [
   "brushOpacity", "pixelPerfect", "tool", "brushSize", "brushTip", "mirrorX", "mirrorY", "dither", "fillMode",
   "pencilMode", "toneStrength", "selectionTool", "selectionMode", "wandContiguous", "wandTolerance", "exactReplace",
   "moveWhole", "canvasScope", "moveWrap", "tiled",
 ];
+
+/** What the component's elements depend on besides the tool store; pixel changes leave it alone. */
+function overlayKey(engine: EditorEngine): string {
+  const { document: doc, selection } = engine;
+  const layer = engine.layer;
+  const frame = engine.frame;
+  return [
+    doc.width, doc.height, frame?.id, layer?.id, layer?.visible, layer?.locked, engine.documentEpoch,
+    selectionKey(selection),
+  ].join("|");
+}
+
+const selectionIds = new WeakMap<object, number>();
+let nextSelectionId = 1;
+function selectionKey(selection: object | null): number {
+  if (!selection) return 0;
+  let id = selectionIds.get(selection);
+  if (id === undefined) {
+    id = nextSelectionId++;
+    selectionIds.set(selection, id);
+  }
+  return id;
+}
+
+function withoutPan(state: ToolStore): Omit<ToolStore, "panX" | "panY" | "fitRequest"> {
+  const { panX: _x, panY: _y, fitRequest: _f, ...rest } = state;
+  return rest;
+}
 
 function dialogOpen(): boolean {
   return typeof document !== "undefined" && document.querySelector("dialog[open]") !== null;
@@ -57,9 +86,11 @@ export function PixelCanvas({
   onionSettings = DEFAULT_ONION,
 }: PixelCanvasProps) {
   const { t } = useTranslation();
-  useSyncExternalStore(engine.subscribe, engine.getRevision);
+  // Re-render only when what the overlays show changes; pixels are drawn outside React.
+  useSyncExternalStore(engine.subscribe, () => overlayKey(engine));
   // Read-only instances follow nothing of the tool store (many thumbnails re-render otherwise).
-  const tools = useToolStore((state) => (preview ? null : state));
+  // The pan moves the viewport, not the canvas: pan changes must not re-render it.
+  const tools = useToolStore(useShallow((state) => (preview ? null : withoutPan(state))));
   const document_ = engine.document;
   const { width, height } = document_;
   const tiled = !preview && tools !== null && tools.tiled;

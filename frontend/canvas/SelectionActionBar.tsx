@@ -46,9 +46,19 @@ export function transformAction(
   return { canvas: false, kind: kind === "rotateCW" ? "rotate" : kind };
 }
 
+function barKey(engine: EditorEngine): string {
+  const selection = engine.selection;
+  return [
+    selection ? `${selection.x},${selection.y},${selection.width},${selection.height},${selection.mask ? "m" : ""}` : "",
+    engine.editable, engine.hasClipboard, engine.canRotate, engine.layer.id,
+    engine.document.layers.map((layer) => `${layer.visible}${layer.locked}`).join(""),
+  ].join("|");
+}
+
 export function SelectionActionBar({ engine, shortcuts, disabled, edit, onCelOperation, onTransform }: SelectionActionBarProps) {
   const { t } = useTranslation();
-  useSyncExternalStore(engine.subscribe, engine.getRevision);
+  // Pixel strokes notify on every pointer move; only these facts change the bar.
+  useSyncExternalStore(engine.subscribe, () => barKey(engine));
   const selection = engine.selection;
   const editable = engine.editable;
   const someLayerOpen = engine.document.layers.some((layer) => layer.visible && !layer.locked);

@@ -72,24 +72,43 @@ export class StrokeCompositor {
       this.image.length === doc.width * doc.height;
   }
 
-  /** Recomposites the rectangle (inside the canvas) from the cached layers below. */
+  /**
+   * Recomposites the rectangle (inside the canvas) from the cached layers
+   * below. The rectangle is packed into scratch buffers so each layer is one
+   * blend call: a call per row costs more in its set-up than in its pixels.
+   */
   update(rect: Rect): void {
     const { doc, frameIndex, layerIndex } = this;
     const width = doc.width;
     const cels = doc.frames[frameIndex].cels;
-    const layers: number[] = [];
-    for (let l = layerIndex; l < doc.layers.length; l++) if (visibleLayer(doc, l)) layers.push(l);
-    for (let y = rect.y; y < rect.y + rect.height; y++) {
-      const from = y * width + rect.x;
-      const to = from + rect.width;
-      this.image.set(this.below.subarray(from, to), from);
-      const row = this.image.subarray(from, to);
-      for (const l of layers) {
-        blendCelInto(row, cels[l].subarray(from, to), doc.layers[l].opacity, doc.layers[l].blendMode ?? "normal");
+    const count = rect.width * rect.height;
+    if (this.target.length < count) {
+      this.target = new Uint32Array(count);
+      this.source = new Uint32Array(count);
+    }
+    const target = this.target.subarray(0, count);
+    const source = this.source.subarray(0, count);
+    const pack = (from: Uint32Array, into: Uint32Array) => {
+      for (let row = 0; row < rect.height; row++) {
+        const start = (rect.y + row) * width + rect.x;
+        into.set(from.subarray(start, start + rect.width), row * rect.width);
       }
-      if (this.underlay) drawOverUnderlay(this.display, this.underlay, this.image, from, to);
+    };
+    pack(this.below, target);
+    for (let l = layerIndex; l < doc.layers.length; l++) {
+      if (!visibleLayer(doc, l)) continue;
+      pack(cels[l], source);
+      blendCelInto(target, source, doc.layers[l].opacity, doc.layers[l].blendMode ?? "normal");
+    }
+    for (let row = 0; row < rect.height; row++) {
+      const start = (rect.y + row) * width + rect.x;
+      this.image.set(target.subarray(row * rect.width, (row + 1) * rect.width), start);
+      if (this.underlay) drawOverUnderlay(this.display, this.underlay, this.image, start, start + rect.width);
     }
   }
+
+  private target = new Uint32Array(0);
+  private source = new Uint32Array(0);
 }
 
 /** The onion underlay of a set of onion layers, recomputed only when a layer's pixels, kind or opacity change. */

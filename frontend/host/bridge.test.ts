@@ -1,0 +1,118 @@
+// @vitest-environment jsdom
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { getCurrentWindow, invoke } from "./bridge";
+
+type Handler = { postMessage: ReturnType<typeof vi.fn> };
+
+function installHandlers(handlers: Record<string, Handler>) {
+  (globalThis as unknown as { webkit?: unknown }).webkit = { messageHandlers: handlers };
+}
+
+function answer(status: number, type: string, body: BodyInit) {
+  return new Response(body, { status, headers: { "content-type": type } });
+}
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+  delete (globalThis as unknown as { webkit?: unknown }).webkit;
+});
+
+describe("invoke", () => {
+  it.each([
+    ["a JSON answer is parsed", answer(200, "application/json", '{"fileId":3}'), { fileId: 3 }],
+    ["a text answer stays text", answer(200, "text/plain", "done"), "done"],
+    ["a binary answer is bytes", answer(200, "application/octet-stream", new Uint8Array([1, 2, 3])), new Uint8Array([1, 2, 3])],
+  ])("%s", async (_, response, expected) => {
+    vi.stubGlobal("fetch", vi.fn().mockResolvedValue(response));
+    await expect(invoke("open_png")).resolves.toEqual(expected);
+  });
+
+  it("sends named arguments as JSON to the command's address", async () => {
+    const fetch = vi.fn().mockResolvedValue(answer(200, "application/json", "null"));
+    vi.stubGlobal("fetch", fetch);
+    await invoke("save_project", { content: "{}", fileId: null });
+    expect(fetch).toHaveBeenCalledWith("ipc://localhost/save_project", {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: '{"content":"{}","fileId":null}',
+    });
+  });
+
+  it("sends raw bytes with their headers", async () => {
+    const fetch = vi.fn().mockResolvedValue(answer(200, "application/json", "true"));
+    vi.stubGlobal("fetch", fetch);
+    const body = new Uint8Array([7, 8]);
+    await invoke("save_project_bytes", { body, headers: { "x-kadro-file-id": "7" } });
+    expect(fetch.mock.calls[0][1]).toEqual({
+      method: "POST",
+      headers: { "Content-Type": "application/octet-stream", "x-kadro-file-id": "7" },
+      body,
+    });
+  });
+
+  it("escapes the command name into the address", async () => {
+    const fetch = vi.fn().mockResolvedValue(answer(400, "text/plain", "Command open_png  not found"));
+    vi.stubGlobal("fetch", fetch);
+    await expect(invoke("open_png ")).rejects.toBe("Command open_png  not found");
+    expect(fetch.mock.calls[0][0]).toBe("ipc://localhost/open_png%20");
+  });
+
+  it("rejects with the failure text of a non-2xx answer", async () => {
+    vi.stubGlobal("fetch", vi.fn().mockResolvedValue(answer(400, "text/plain; charset=utf-8", "EXTERNAL_FILE_CHANGED")));
+    await expect(invoke("save_project", {})).rejects.toBe("EXTERNAL_FILE_CHANGED");
+  });
+
+  it("falls back to the message channel when a JSON request cannot be made", async () => {
+    vi.stubGlobal("fetch", vi.fn().mockRejectedValue(new TypeError("Load failed")));
+    const ipc = { postMessage: vi.fn().mockResolvedValue([1]) };
+    installHandlers({ ipc });
+    await expect(invoke("list_recoveries", { a: 1 })).resolves.toEqual([1]);
+    expect(ipc.postMessage).toHaveBeenCalledWith({ command: "list_recoveries", args: '{"a":1}' });
+    ipc.postMessage.mockRejectedValue(new Error("Invalid recovery identifier"));
+    await expect(invoke("read_recovery", {})).rejects.toBe("Invalid recovery identifier");
+  });
+
+  it("passes the request failure on when there is no message channel", async () => {
+    const failure = new TypeError("Load failed");
+    vi.stubGlobal("fetch", vi.fn().mockRejectedValue(failure));
+    await expect(invoke("open_png")).rejects.toBe(failure);
+  });
+});
+
+describe("getCurrentWindow", () => {
+  it("sends each operation to the window channel and rejects with the host's text", async () => {
+    const windowChannel = { postMessage: vi.fn().mockResolvedValue(null) };
+    installHandlers({ window: windowChannel });
+    const current = getCurrentWindow();
+    await current.setTitle("• Sprite — vintra");
+    await current.setAlwaysOnTop(true);
+    await current.destroy();
+    expect(windowChannel.postMessage.mock.calls.map((call) => call[0])).toEqual([
+      { operation: "setTitle", title: "• Sprite — vintra" },
+      { operation: "setAlwaysOnTop", onTop: true },
+      { operation: "destroy" },
+    ]);
+    windowChannel.postMessage.mockRejectedValue(new Error("Command window.destroy not allowed by ACL"));
+    await expect(current.destroy()).rejects.toBe("Command window.destroy not allowed by ACL");
+  });
+
+  it("hands close requests to the handler while registered", async () => {
+    const windowChannel = { postMessage: vi.fn().mockResolvedValue(null) };
+    installHandlers({ window: windowChannel });
+    const handler = vi.fn();
+    const unlisten = await getCurrentWindow().onCloseRequested(handler);
+    window.dispatchEvent(new Event("vintra:close-requested"));
+    expect(handler).toHaveBeenCalledTimes(1);
+    unlisten();
+    window.dispatchEvent(new Event("vintra:close-requested"));
+    expect(handler).toHaveBeenCalledTimes(1);
+    expect(windowChannel.postMessage.mock.calls.map((call) => call[0])).toEqual([
+      { operation: "listenCloseRequested", listen: true },
+      { operation: "listenCloseRequested", listen: false },
+    ]);
+  });
+
+  it("refuses window operations outside the desktop app", async () => {
+    await expect(getCurrentWindow().setTitle("x")).rejects.toBe("Window operations need the desktop app");
+  });
+});

@@ -144,9 +144,11 @@ std::filesystem::path with_filter_extension(const std::filesystem::path& chosen,
   return completed;
 }
 
-DialogService& gtk_dialogs() {
+DialogService& native_dialogs() {
   static GtkDialogService service;
-  return test_dialogs(service);
+  return service;
 }
+
+DialogService& gtk_dialogs() { return test_dialogs(native_dialogs()); }
 
 }  // namespace vintra::host

@@ -61,7 +61,8 @@ void register_ipc_scheme(WebKitWebContext* context);
 // Message channels of one window: "ipc" (JSON commands) and "window".
 void connect_message_handlers(HostWindow& window);
 
-// services
+// services; gtk_dialogs() is the one commands get (scripted in test builds)
+DialogService& native_dialogs();
 DialogService& gtk_dialogs();
 ClipboardService& gtk_clipboard();
 WindowService& gtk_windows();

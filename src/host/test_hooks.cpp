@@ -281,6 +281,71 @@ std::string window_properties(const std::string& label) {
   return text;
 }
 
+// Drives the real file dialog as a user would: waits for it to show, reports
+// how it was set up, then cancels it or accepts a typed name in a folder.
+struct DialogDrive {
+  std::string respond;  // "cancel" or "accept"
+  std::string folder, name;
+  std::string report;   // JSON, filled when the dialog has been seen
+  int waited = 0;
+};
+
+std::string describe_chooser(GtkWidget* dialog) {
+  GtkWindow* parent = gtk_window_get_transient_for(GTK_WINDOW(dialog));
+  std::string parent_label;
+  for (auto& open : the_host().windows) {
+    if (open->window == parent) parent_label = open->label;
+  }
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  std::string json = "{\"transientFor\":" + ScriptedDialogs::quoted(parent_label) +
+                     ",\"modal\":" + (gtk_window_get_modal(GTK_WINDOW(dialog)) ? "true" : "false") +
+                     ",\"overwriteConfirmation\":" +
+                     (gtk_file_chooser_get_do_overwrite_confirmation(chooser) ? "true" : "false");
+  if (gtk_file_chooser_get_action(chooser) == GTK_FILE_CHOOSER_ACTION_SAVE) {
+    char* name = gtk_file_chooser_get_current_name(chooser);
+    json += ",\"currentName\":" + ScriptedDialogs::quoted(name ? name : "");
+    g_free(name);
+  }
+  json += ",\"filters\":[";
+  GSList* filters = gtk_file_chooser_list_filters(chooser);
+  for (GSList* item = filters; item != nullptr; item = item->next) {
+    GVariant* variant = gtk_file_filter_to_gvariant(GTK_FILE_FILTER(item->data));
+    char* text = g_variant_print(variant, FALSE);
+    json += (item == filters ? "" : ",") + ScriptedDialogs::quoted(text);
+    g_free(text);
+    g_variant_unref(variant);
+  }
+  g_slist_free(filters);
+  return json + "]}";
+}
+
+gboolean drive_dialog(gpointer data) {
+  auto* drive = static_cast<DialogDrive*>(data);
+  GtkWidget* chooser = nullptr;
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* item = toplevels; item != nullptr; item = item->next) {
+    if (GTK_IS_FILE_CHOOSER_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data))) {
+      chooser = GTK_WIDGET(item->data);
+    }
+  }
+  g_list_free(toplevels);
+  if (chooser == nullptr) return ++drive->waited < 200 ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+  if (drive->report.empty()) {
+    drive->report = describe_chooser(chooser);
+    if (drive->respond == "accept") {
+      gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), drive->folder.c_str());
+      gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), drive->name.c_str());
+      // The chooser ignores an answer given while it still loads the folder.
+      drive->waited = 0;
+      return G_SOURCE_CONTINUE;
+    }
+  } else if (drive->waited++ < 10) {
+    return G_SOURCE_CONTINUE;
+  }
+  gtk_dialog_response(GTK_DIALOG(chooser), drive->respond == "accept" ? GTK_RESPONSE_ACCEPT : GTK_RESPONSE_CANCEL);
+  return G_SOURCE_REMOVE;
+}
+
 // ---- the page's test channel --------------------------------------------------
 
 std::optional<std::string> text_of(JSCValue* message, const char* name) {
@@ -358,6 +423,25 @@ gboolean on_test_message(WebKitUserContentManager* content, JSCValue* message, W
       bool same = !write_error && !read_error && read && read->width == 3 && read->height == 2 && read->rgba == written.rgba;
       post_to_main([held, held_context, same] {
         reply_json(held, held_context, same ? "true" : "false");
+        webkit_script_message_reply_unref(held);
+        g_object_unref(held_context);
+      });
+    }).detach();
+  } else if (operation == "realSaveDialog") {
+    auto* drive = new DialogDrive{text_of(message, "respond").value_or("cancel"), text_of(message, "folder").value_or(""),
+                                  text_of(message, "name").value_or("")};
+    g_timeout_add(50, drive_dialog, drive);
+    WebKitScriptMessageReply* held = webkit_script_message_reply_ref(reply);
+    auto* held_context = JSC_CONTEXT(g_object_ref(context));
+    std::string label = window->label;
+    std::thread([held, held_context, drive, label] {
+      auto chosen = native_dialogs().save_file(label, {{"PNG", {"png"}}, {"vintra", {"vintra"}}}, "Sprite 1");
+      std::string path = chosen ? chosen->string() : "";
+      post_to_main([held, held_context, drive, path, chosen = chosen.has_value()] {
+        reply_json(held, held_context,
+                   "{\"dialog\":" + (drive->report.empty() ? std::string("null") : drive->report) +
+                       ",\"chosen\":" + (chosen ? ScriptedDialogs::quoted(path) : "null") + "}");
+        delete drive;
         webkit_script_message_reply_unref(held);
         g_object_unref(held_context);
       });

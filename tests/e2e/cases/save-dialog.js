@@ -1,0 +1,12 @@
+// The native save dialog: parented to the calling window, overwrite confirmation on,
+// case-insensitive filters, the filter's extension added to a bare name.
+const cancelled = await testHost("realSaveDialog", { respond: "cancel" });
+check("the dialog showed", cancelled.dialog !== null, cancelled);
+check("cancelling chooses nothing", cancelled.chosen === null, cancelled);
+check("it belongs to the calling window", cancelled.dialog?.transientFor === "main" && cancelled.dialog?.modal === true, cancelled.dialog);
+check("it confirms before replacing a file", cancelled.dialog?.overwriteConfirmation === true, cancelled.dialog);
+check("it proposes the name with the first filter's extension", cancelled.dialog?.currentName === "Sprite 1.png", cancelled.dialog);
+check("its filters match any letter case", JSON.stringify(cancelled.dialog?.filters ?? []).includes("*.[pP][nN][gG]") && JSON.stringify(cancelled.dialog?.filters ?? []).includes("*.[vV][iI][nN][tT][rR][aA]"), cancelled.dialog?.filters);
+const accepted = await testHost("realSaveDialog", { respond: "accept", folder: "/tmp", name: "vintra-e2e-sprite" });
+check("a bare name gets the filter's extension", accepted.chosen === "/tmp/vintra-e2e-sprite.png", accepted);
+return result();

@@ -7,8 +7,8 @@
  * Regions whose panels are built elsewhere (tool rail tools, canvas, frames,
  * layers, palettes) are laid out here as empty regions for them to fill.
  */
-import { ChevronLeft, ChevronUp, Languages, LayoutPanelLeft, Palette, Pause, Play, Redo2, Undo2 } from "lucide-react";
-import { Suspense, lazy, useEffect, useLayoutEffect, useState, type CSSProperties } from "react";
+import { ChevronLeft, ChevronUp, FilePlus2, FolderOpen, Languages, LayoutPanelLeft, Palette, Pause, Play, Redo2, Save, SaveAll, Undo2 } from "lucide-react";
+import { Suspense, lazy, useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from "react";
 import { useTranslation } from "react-i18next";
 import { getCurrentWindow, isDesktop } from "../host/bridge";
 import { currentLanguage, toggleLanguage } from "../i18n";
@@ -16,6 +16,9 @@ import type { EditorEngine } from "../model/engine";
 import type { AppearanceSettings } from "../styles/appearance";
 import { useAppearance } from "../styles/use-appearance";
 import { createCloseRequestHandler, type DraftKeeper } from "./close-request";
+import { useDocumentFlows } from "./document-flows";
+import { NewCanvasDialog } from "./NewCanvasDialog";
+import { useToolStore } from "../canvas/tool-store";
 import { APP_VERSION } from "./version";
 import { ROOT_CHORDS } from "./root-chords";
 import { previewDisplayName, windowTitle } from "./title";
@@ -61,7 +64,17 @@ export function App({ engine, drafts = null }: AppProps) {
 
   const actions = useRootActions(engine);
   const { busy, status, errorKey, setErrorKey, pendingDiscard, runner, edit, stopPlayback, playing, playStep, setPlayStep, togglePlayback } = actions;
-  const [fileName] = useState("");
+  const flows = useDocumentFlows({
+    engine,
+    runAction: actions.runAction,
+    guardUnsaved: actions.guardUnsaved,
+    stopPlayback,
+    setStatus: actions.setStatus,
+    fitView: () => useToolStore.getState().requestFit(),
+    setZoom: (zoom) => useToolStore.getState().setZoom(zoom),
+    drafts,
+  });
+  const { fileName } = flows;
 
   // Playback follows the active tag; a tag deleted meanwhile falls back to all frames.
   const [activeTag, setActiveTag] = useState("");
@@ -72,7 +85,7 @@ export function App({ engine, drafts = null }: AppProps) {
   const [appearanceOpen, setAppearanceOpen] = useState(false);
   const [workspaceOpen, setWorkspaceOpen] = useState(false);
   const [appearancePreview, setAppearancePreview] = useState<AppearanceSettings | null>(null);
-  const anyDialogOpen = appearanceOpen || workspaceOpen || tagDialogOpen || errorKey !== null || pendingDiscard !== null;
+  const anyDialogOpen = appearanceOpen || workspaceOpen || tagDialogOpen || flows.newCanvasOpen || errorKey !== null || pendingDiscard !== null;
 
   const appearance = useAppearance(appearancePreview);
   const workspace = useWorkspace();
@@ -85,6 +98,14 @@ export function App({ engine, drafts = null }: AppProps) {
     engine.endStroke();
     open();
   };
+
+  // The project named on the command line opens once per root, even when mount effects run twice.
+  const startupRequested = useRef(false);
+  useEffect(() => {
+    if (startupRequested.current) return;
+    startupRequested.current = true;
+    void flows.openStartupDocument();
+  }, [flows]);
 
   // Title.
   const displayName = previewDisplayName(fileName, document.name, t("untitled"));
@@ -174,7 +195,23 @@ export function App({ engine, drafts = null }: AppProps) {
           </span>
           <span className="brand-caption">{t("studio")}</span>
         </div>
-        <nav className="file-actions" aria-label={t("studio")} />
+        <nav className="file-actions" aria-label={t("studio")}>
+          <button type="button" className="text-button" disabled={busy} onClick={flows.startNewDocument}>
+            <FilePlus2 aria-hidden="true" size={15} />
+            {t("new")}
+          </button>
+          <button type="button" className="text-button" disabled={busy} onClick={flows.openDocument}>
+            <FolderOpen aria-hidden="true" size={15} />
+            {t("open")}
+          </button>
+          <button type="button" className="text-button" disabled={busy} onClick={() => void flows.saveDocument(false)}>
+            <Save aria-hidden="true" size={15} />
+            {t("save")}
+          </button>
+          <ToolbarButton label={withShortcutLabel(t("saveAs"), ROOT_CHORDS.saveAs)} disabled={busy} onClick={() => void flows.saveDocument(true)}>
+            <SaveAll aria-hidden="true" size={17} />
+          </ToolbarButton>
+        </nav>
         <div className="header-end">
           <ToolbarButton label={t("appearanceSettings")} disabled={busy} onClick={() => openDialog(() => setAppearanceOpen(true))}>
             <Palette aria-hidden="true" size={17} />
@@ -368,6 +405,9 @@ export function App({ engine, drafts = null }: AppProps) {
             </button>
           </div>
         </ModalFrame>
+      )}
+      {flows.newCanvasOpen && (
+        <NewCanvasDialog form={flows.newCanvasForm} onChange={flows.setNewCanvasForm} onSubmit={flows.submitNewCanvas} onClose={flows.closeNewCanvas} />
       )}
       {workspaceOpen && (
         <WorkspaceDialog

@@ -1,0 +1,173 @@
+/**
+ * What the root does for a new canvas, an open and a save: the guards, the
+ * calls, the save marks and the statuses. The flows get the root's pieces
+ * as plain functions, so they run the same under the root and in tests.
+ */
+import { useCallback, useMemo, useRef, useState } from "react";
+import { clearFileSession, getCurrentFileName, isDesktop, openProjectFile, openStartupProject, saveProjectFile } from "../host/commands";
+import type { MessageKey } from "../i18n";
+import { DEFAULT_CANVAS_SIZE, DEFAULT_PROJECT_NAME, MAX_CANVAS_SIZE, createProject, type Project } from "../model/document";
+import type { EditorEngine } from "../model/engine";
+import type { Action } from "./action-runner";
+import type { DraftKeeper } from "./close-request";
+
+/** The longest name the new-canvas form takes. */
+export const NEW_CANVAS_NAME_LENGTH = 128;
+/** A new canvas opens at the zoom that shows its longer side at about this many screen pixels. */
+const NEW_CANVAS_VIEW_SIZE = 384;
+const NEW_CANVAS_MAX_ZOOM = 12;
+
+export interface NewCanvasForm {
+  name: string;
+  /** NaN while the field holds no number. */
+  width: number;
+  height: number;
+  invalid: boolean;
+}
+
+export const INITIAL_NEW_CANVAS_FORM: NewCanvasForm = {
+  name: "",
+  width: DEFAULT_CANVAS_SIZE,
+  height: DEFAULT_CANVAS_SIZE,
+  invalid: false,
+};
+
+export function isCanvasSide(value: number): boolean {
+  return Number.isInteger(value) && value >= 1 && value <= MAX_CANVAS_SIZE;
+}
+
+export function newCanvasZoom(width: number, height: number): number {
+  return Math.min(NEW_CANVAS_MAX_ZOOM, Math.max(1, Math.floor(NEW_CANVAS_VIEW_SIZE / Math.max(width, height))));
+}
+
+export interface DocumentFlowDeps {
+  engine: EditorEngine;
+  runAction(action: Action): Promise<void>;
+  guardUnsaved(action: Action): void;
+  stopPlayback(): void;
+  setStatus(key: MessageKey): void;
+  setFileName(name: string): void;
+  /** Fits the view to the canvas. */
+  fitView(): void;
+  setZoom(zoom: number): void;
+  drafts: DraftKeeper | null;
+}
+
+export interface DocumentFlows {
+  /** Replaces the document with a new canvas; false (and nothing changed) when the size is invalid. */
+  createCanvas(form: NewCanvasForm): boolean;
+  openDocument(): void;
+  saveDocument(saveAs?: boolean): Promise<void>;
+  openStartupDocument(): Promise<void>;
+}
+
+export function createDocumentFlows(deps: DocumentFlowDeps): DocumentFlows {
+  const { engine } = deps;
+
+  /** An opened document takes the engine's place with its file's name, and the view fits it. */
+  const showOpened = (document: Project | null) => {
+    if (document === null) return;
+    engine.replace(document);
+    deps.setFileName(getCurrentFileName());
+    deps.fitView();
+    deps.setStatus("openDone");
+  };
+
+  return {
+    createCanvas(form) {
+      if (!isCanvasSide(form.width) || !isCanvasSide(form.height)) return false;
+      clearFileSession();
+      deps.setFileName("");
+      engine.replace(createProject(form.width, form.height, form.name.trim() || DEFAULT_PROJECT_NAME));
+      deps.setZoom(newCanvasZoom(form.width, form.height));
+      deps.setStatus("ready");
+      return true;
+    },
+
+    openDocument() {
+      deps.guardUnsaved(() => deps.runAction(async () => showOpened(await openProjectFile())));
+    },
+
+    saveDocument(saveAs = false) {
+      deps.stopPlayback();
+      return deps.runAction(async () => {
+        const { document, stateId } = engine.captureSave();
+        if (!(await saveProjectFile(document, saveAs))) return;
+        engine.markSaved(stateId);
+        deps.setFileName(getCurrentFileName());
+        await deps.drafts?.flush();
+        deps.setStatus("saveDone");
+      });
+    },
+
+    openStartupDocument() {
+      if (!isDesktop) return Promise.resolve();
+      return deps.runAction(async () => showOpened(await openStartupProject()));
+    },
+  };
+}
+
+export interface DocumentFlowState extends DocumentFlows {
+  fileName: string;
+  newCanvasOpen: boolean;
+  newCanvasForm: NewCanvasForm;
+  setNewCanvasForm(form: NewCanvasForm): void;
+  startNewDocument(): void;
+  submitNewCanvas(): void;
+  closeNewCanvas(): void;
+}
+
+/** The flows with the state the root keeps for them: the file name and the new-canvas form. */
+export function useDocumentFlows(deps: Omit<DocumentFlowDeps, "setFileName">): DocumentFlowState {
+  const [fileName, setFileName] = useState("");
+  const [newCanvasOpen, setNewCanvasOpen] = useState(false);
+  const [newCanvasForm, setNewCanvasForm] = useState(INITIAL_NEW_CANVAS_FORM);
+  const depsRef = useRef(deps);
+  depsRef.current = deps;
+  const formRef = useRef(newCanvasForm);
+  formRef.current = newCanvasForm;
+
+  const flows = useMemo(
+    () =>
+      createDocumentFlows({
+        get engine() {
+          return depsRef.current.engine;
+        },
+        runAction: (action) => depsRef.current.runAction(action),
+        guardUnsaved: (action) => depsRef.current.guardUnsaved(action),
+        stopPlayback: () => depsRef.current.stopPlayback(),
+        setStatus: (key) => depsRef.current.setStatus(key),
+        fitView: () => depsRef.current.fitView(),
+        setZoom: (zoom) => depsRef.current.setZoom(zoom),
+        get drafts() {
+          return depsRef.current.drafts;
+        },
+        setFileName,
+      }),
+    [],
+  );
+
+  const startNewDocument = useCallback(() => {
+    depsRef.current.guardUnsaved(() => {
+      // Width and height keep what was typed last time; the name starts empty.
+      setNewCanvasForm((form) => ({ ...form, name: "", invalid: false }));
+      setNewCanvasOpen(true);
+    });
+  }, []);
+
+  const submitNewCanvas = useCallback(() => {
+    if (flows.createCanvas(formRef.current)) setNewCanvasOpen(false);
+    else setNewCanvasForm((form) => ({ ...form, invalid: true }));
+  }, [flows]);
+
+  return {
+    ...flows,
+    fileName,
+    newCanvasOpen,
+    newCanvasForm,
+    setNewCanvasForm,
+    startNewDocument,
+    submitNewCanvas,
+    closeNewCanvas: () => setNewCanvasOpen(false),
+  };
+}

@@ -1,0 +1,41 @@
+import { describe, expect, it } from "vitest";
+import { testProject } from "../model/engine-fixtures";
+import { parseProjectUtf8 } from "../model/project-format";
+import { createDesktopRecoveryStore } from "./recovery-store";
+
+const ID = "0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d";
+
+describe("desktop recovery store", () => {
+  it("calls the host's recovery commands, a draft as raw project bytes with its id header", async () => {
+    const calls: [string, unknown][] = [];
+    const answers: Record<string, unknown> = {
+      list_recoveries: { records: [], unreadable: 2, truncated: true },
+      read_recovery: "{\"format\":\"kadro\"}",
+    };
+    const store = createDesktopRecoveryStore((async (command: string, args?: unknown) => {
+      calls.push([command, args]);
+      return answers[command] ?? null;
+    }) as never);
+
+    const doc = testProject(2, 2, 3, 3);
+    doc.name = "walk";
+    await store.writeDocument!(ID, doc);
+    expect(await store.list()).toEqual({ records: [], unreadable: 2, truncated: true });
+    expect(await store.read(ID)).toBe("{\"format\":\"kadro\"}");
+    await store.write(ID, "text", "walk");
+    await store.remove(ID);
+
+    expect(calls.map(([command]) => command)).toEqual([
+      "write_recovery_bytes",
+      "list_recoveries",
+      "read_recovery",
+      "write_recovery",
+      "delete_recovery",
+    ]);
+    const raw = calls[0][1] as { body: Uint8Array; headers: Record<string, string> };
+    expect(raw.headers).toEqual({ "x-kadro-recovery-id": ID });
+    expect(raw.body).toBeInstanceOf(Uint8Array);
+    expect(parseProjectUtf8(raw.body)).toEqual(doc);
+    expect(calls.slice(2).map(([, args]) => args)).toEqual([{ id: ID }, { id: ID, content: "text" }, { id: ID }]);
+  });
+});

@@ -1,0 +1,31 @@
+/**
+ * The page's one recovery store: the desktop host's recovery commands, or the
+ * browser's database when the page runs without the host. On the desktop a
+ * draft travels as a raw body of project bytes, never as a JSON string, and
+ * large documents are serialised in the codec worker.
+ */
+import { invoke, isDesktop } from "../host/bridge";
+import { serializeProjectBytes } from "../model/project-codec";
+import { createBrowserRecoveryStore } from "./recovery-browser-store";
+import type { RecoveryList, RecoveryStore } from "./recovery-types";
+
+export const RECOVERY_ID_HEADER = "x-kadro-recovery-id";
+
+export function createDesktopRecoveryStore(call: typeof invoke = invoke): RecoveryStore {
+  return {
+    async writeDocument(id, document) {
+      const body = await serializeProjectBytes(document);
+      await call("write_recovery_bytes", { body, headers: { [RECOVERY_ID_HEADER]: id } });
+    },
+    list: () => call<RecoveryList>("list_recoveries"),
+    read: (id) => call<string>("read_recovery", { id }),
+    async write(id, content) {
+      await call("write_recovery", { id, content });
+    },
+    async remove(id) {
+      await call("delete_recovery", { id });
+    },
+  };
+}
+
+export const recoveryStore: RecoveryStore = isDesktop ? createDesktopRecoveryStore() : createBrowserRecoveryStore();

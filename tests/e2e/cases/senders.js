@@ -27,6 +27,10 @@ const before = location.href;
 location.href = "https://example.invalid/";
 await sleep(300);
 check("navigation off our origin is refused", location.href === before && (await call("test_echo", {})).status === 200, location.href);
+// A file dropped on the window asks for the same navigation to a file: address.
+location.href = "file:///etc/hostname";
+await sleep(300);
+check("navigation to a local file is refused", location.href === before, location.href);
 const labels = await testHost("windowLabels");
 check("no window was created", JSON.stringify(labels) === '["main"]', labels);
 return result();

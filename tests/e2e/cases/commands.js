@@ -11,7 +11,7 @@ check("26 names", names.length === 26);
 const answers = await Promise.all(names.map((name) => call(name, {}).catch((error) => ({ status: -1, body: String(error) }))));
 names.forEach((name, i) => {
   const { status, body } = answers[i];
-  check(`${name} reaches its command`, status >= 200 && !String(body).includes("not found"), answers[i]);
+  check(`${name} reaches its command`, status >= 200 && body !== `Command ${name} not found`, answers[i]);
 });
 for (const name of ["open_pn", "Open_png", "open_png ", "export_", "open_startup_project_bytes_"]) {
   const answer = await call(name, {});

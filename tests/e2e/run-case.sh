@@ -4,8 +4,12 @@
 # A case passes when the program prints a result with "pass": true, or, for a
 # case whose first line is "// expect: exit", when the program ends by itself
 # with status 0 before printing anything.
+# A case may also prepare and check files: "// setup: <shell>" lines run in a
+# scratch folder before the start (the program's working directory), "// args:
+# <words>" are passed to the program, "// verify: <shell>" lines run in the
+# folder afterwards and must succeed, and "@FILES@" in the case is that folder.
 set -uo pipefail
-bin=$1
+bin=$(realpath "$1")
 case_file=$2
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
@@ -34,8 +38,15 @@ export XDG_RUNTIME_DIR="$work/runtime" GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 export VINTRA_TEST_TIMEOUT=${VINTRA_TEST_TIMEOUT:-150}
 
-cat "$here/prelude.js" "$case_file" >"$work/script.js"
-"$bin" --test-script "$work/script.js" >"$work/stdout" 2>"$work/stderr"
+files="$work/files"
+mkdir -p "$files"
+header_lines() { sed -n "s|^// $1: ||p" "$case_file" | sed "s|@FILES@|$files|g"; }
+while IFS= read -r line; do
+  (cd "$files" && bash -c "$line") || { echo "FAIL: setup failed: $line"; exit 1; }
+done < <(header_lines setup)
+read -r -a extra_args <<<"$(header_lines args | tr '\n' ' ')"
+cat "$here/prelude.js" "$case_file" | sed "s|@FILES@|$files|g" >"$work/script.js"
+(cd "$files" && "$bin" --test-script "$work/script.js" "${extra_args[@]}") >"$work/stdout" 2>"$work/stderr"
 status=$?
 output=$(tail -n1 "$work/stdout")
 
@@ -61,4 +72,7 @@ if [ "$verdict" != 0 ]; then
   echo "program status $status; stderr tail:"
   tail -n 20 "$work/stderr"
 fi
+while [ "$verdict" = 0 ] && IFS= read -r line; do
+  (cd "$files" && E2E_DIR="$here" bash -c "$line") || { echo "FAIL: verify failed: $line"; verdict=1; }
+done < <(header_lines verify)
 exit $verdict

@@ -16,3 +16,12 @@ if(CHROMIUM_EXECUTABLE AND NODE_EXECUTABLE)
       TIMEOUT 300 LABELS browser ENVIRONMENT "CHROMIUM=${CHROMIUM_EXECUTABLE}")
   endforeach()
 endif()
+
+# The real program under Xvfb at zoom 6400 %: pixel-sharp scaling and the tool
+# cursor, with a screenshot left in the build folder.
+find_program(XVFB_FOR_CANVAS Xvfb)
+if(VINTRA_TEST_HOOKS AND XVFB_FOR_CANVAS AND NODE_EXECUTABLE)
+  add_test(NAME e2e_canvas_zoom64
+    COMMAND ${CMAKE_SOURCE_DIR}/frontend/e2e/canvas/xvfb/xvfb-screenshot.sh $<TARGET_FILE:vintra> ${CMAKE_BINARY_DIR}/canvas-zoom64.png)
+  set_tests_properties(e2e_canvas_zoom64 PROPERTIES TIMEOUT 180 LABELS e2e)
+endif()

@@ -25,6 +25,7 @@ import type { MessageKey } from "../i18n";
 import { DITHER_MODES, ditherAllows, type DitherMode } from "../model/algorithms/dither";
 import { MAX_BRUSH_SIZE } from "../model/algorithms/brush";
 import { withShortcutLabel } from "../app/widgets/ToolbarButton";
+import { WheelSteps } from "./viewport";
 import { TOOLS, allowsTwoColor, useToolStore, type Tool } from "./tool-store";
 import "../styles/canvas.css";
 
@@ -148,6 +149,7 @@ export function ToolRail({ shortcuts, disabled = false, onChange }: ToolRailProp
   const { t } = useTranslation();
   const s = useToolStore();
   const sizeRef = useRef<HTMLInputElement>(null);
+  const wheel = useRef(new WheelSteps());
   const live = useRef({ disabled, onChange });
   live.current = { disabled, onChange };
 
@@ -165,10 +167,12 @@ export function ToolRail({ shortcuts, disabled = false, onChange }: ToolRailProp
       if (live.current.disabled || event.deltaY === 0) return;
       event.preventDefault();
       event.stopPropagation();
+      // Smooth-scroll deltas add up to whole steps, so one touchpad swipe is not 32 sizes.
+      const step = wheel.current.step(event.deltaY, event.deltaMode, event.timeStamp);
+      if (step === 0) return;
       live.current.onChange();
       const state = useToolStore.getState();
-      const next = Math.min(MAX_BRUSH_SIZE, Math.max(1, state.brushSize + (event.deltaY < 0 ? 1 : -1)));
-      state.setBrushSize(next);
+      state.setBrushSize(Math.min(MAX_BRUSH_SIZE, Math.max(1, state.brushSize - step)));
     };
     slider.addEventListener("wheel", onWheel, { passive: false });
     return () => slider.removeEventListener("wheel", onWheel);

@@ -88,6 +88,16 @@ describe("tool options rail", () => {
     expect(onChange).toHaveBeenCalled();
   });
 
+  it("sums small smooth-scroll deltas over the size slider into single steps", () => {
+    act(() => tools().setBrushSize(5));
+    renderRail();
+    const slider = document.querySelector<HTMLInputElement>('input[type="range"][max="32"]')!;
+    act(() => {
+      for (let i = 0; i < 12; i++) slider.dispatchEvent(new WheelEvent("wheel", { deltaY: -10, bubbles: true, cancelable: true }));
+    });
+    expect(tools().brushSize).toBe(7);
+  });
+
   it("ends the stroke before an option change, not before selection options", () => {
     act(() => tools().setTool("select"));
     const onChange = renderRail();

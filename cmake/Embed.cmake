@@ -31,14 +31,9 @@ foreach(entry IN LISTS frontend_top)
   endif()
 endforeach()
 
-# The front end's build type-checks the whole page project first; a build that
-# only needs a working program may skip that gate.
-option(VINTRA_FRONTEND_TYPECHECK "Type-check the front end before embedding it" ON)
-if(VINTRA_FRONTEND_TYPECHECK)
-  set(frontend_build ${NPM_EXECUTABLE} run --silent build)
-else()
-  set(frontend_build ${NPM_EXECUTABLE} exec --no -- vite build --logLevel warn)
-endif()
+# Embedding needs only the bundle; the page project's type check is a test of
+# its own (frontend_typecheck), so a type error fails the tests, not the build.
+set(frontend_build ${NPM_EXECUTABLE} exec --no -- vite build --logLevel warn)
 
 add_custom_command(
   OUTPUT ${VINTRA_MANIFEST} ${VINTRA_BLOB}

@@ -204,6 +204,60 @@ test("Space held over the canvas pans instead of drawing", async (page) => {
   expectEqual(state, [true, false], "panned, nothing painted");
 });
 
+test("the eyedropper badge shows the sampled colour, and transparency", async (page) => {
+  await reset(page, 16, 16, { zoom: 24 });
+  await page.evaluate(() => {
+    const e = window.harness.engine;
+    e.setPixel(2, 2, 0x11aa33ff);
+    e.endStroke();
+    e.invalidate();
+    e.emit();
+  });
+  await tools(page, 's.setTool("eyedropper")');
+  const p = await clientOf(page, 2, 2);
+  await page.mouse.move(p.x, p.y);
+  await page.waitForSelector(".tool-color-badge");
+  const badge = await page.evaluate(() => {
+    const b = document.querySelector(".tool-color-badge");
+    return [b.dataset.sampledRgba, b.dataset.transparent, b.getAttribute("aria-label"), document.querySelector(".tool-pixel-hover").dataset.kind];
+  });
+  expectEqual(badge, ["11aa33ff", "false", "Sampled color #11AA33", "eyedropper"], "badge");
+  const q = await clientOf(page, 9, 9);
+  await page.mouse.move(q.x, q.y);
+  await page.waitForSelector('.tool-color-badge[data-transparent="true"]');
+  expectEqual(await page.evaluate(() => document.querySelector(".tool-color-badge").getAttribute("aria-label")), "Transparent pixel", "label");
+});
+
+test("the fill marker hides outside the selection unless exact replace is on", async (page) => {
+  await reset(page, 16, 16, { zoom: 24 });
+  await page.evaluate(() => window.harness.engine.setSelection({ x: 0, y: 0, width: 4, height: 4 }));
+  await tools(page, 's.setTool("fill")');
+  const inside = await clientOf(page, 1, 1);
+  await page.mouse.move(inside.x, inside.y);
+  await page.waitForSelector('.tool-pixel-hover[data-kind="fill"]');
+  const outside = await clientOf(page, 10, 10);
+  await page.mouse.move(outside.x, outside.y);
+  await page.waitForFunction(() => !document.querySelector(".tool-pixel-hover"));
+  await tools(page, "s.setExactReplace(true)");
+  await page.mouse.move(outside.x + 2, outside.y);
+  await page.waitForSelector('.tool-pixel-hover[data-kind="fill"]');
+});
+
+test("onion skin shows the previous frame tinted under the current one", async (page) => {
+  await reset(page, 8, 8, { zoom: 24, frames: 2, onion: { previous: 1, next: 0, opacity: 50, style: "tinted" } });
+  await page.evaluate(() => {
+    const e = window.harness.engine;
+    e.document.frames[0].cels[0][0] = 0xff0000ff;
+    e.setCurrent(1, 0);
+    e.invalidate();
+    e.emit();
+    window.harness.store.getState().toggleOnion();
+  });
+  await page.waitForFunction(() => window.harness.surfacePixel(0, 0) !== "00000000");
+  expectEqual(await surface(page, 0, 0), "70d9d580", "tinted neighbour at half opacity");
+  expectEqual(await page.evaluate(() => window.harness.engine.composite()[0]), 0, "the document is untouched");
+});
+
 const { page, close } = await openHarness();
 let failed = 0;
 for (const c of cases) {

@@ -38,7 +38,7 @@ import { AnimationTagDialog } from "../panels/AnimationTagDialog";
 import { ColorPair } from "../panels/ColorPair";
 import { FramesPanel } from "../panels/FramesPanel";
 import { LayersPanel } from "../panels/LayersPanel";
-import { usePlaybackLoop } from "../panels/playback";
+import { PlaybackTimer, ShownFrame, effectiveTagId } from "../panels/playback";
 import { withShortcutLabel } from "./widgets/ToolbarButton";
 
 const AppearanceDialog = lazy(() => import("../styles/AppearanceDialog"));
@@ -63,7 +63,7 @@ export function App({ engine, drafts = null }: AppProps) {
   const document = engine.document;
 
   const actions = useRootActions(engine);
-  const { busy, status, errorKey, setErrorKey, pendingDiscard, runner, edit, stopPlayback, playing, playStep, setPlayStep, togglePlayback } = actions;
+  const { busy, status, errorKey, setErrorKey, pendingDiscard, runner, edit, stopPlayback, playing, playSteps, togglePlayback } = actions;
   const flows = useDocumentFlows({
     engine,
     runAction: actions.runAction,
@@ -78,7 +78,8 @@ export function App({ engine, drafts = null }: AppProps) {
 
   // Playback follows the active tag; a tag deleted meanwhile falls back to all frames.
   const [activeTag, setActiveTag] = useState("");
-  const { effectiveTag, shownIndex, shownFrame } = usePlaybackLoop(engine, { playing, playStep, setPlayStep, activeTag });
+  const effectiveTag = effectiveTagId(document, activeTag);
+  const playback = { engine, steps: playSteps, playing, activeTag };
   const [tagDialogOpen, setTagDialogOpen] = useState(false);
 
   // Dialogs of the frame.
@@ -269,7 +270,8 @@ export function App({ engine, drafts = null }: AppProps) {
             <section className="canvas-stage" aria-label={t("canvasLabel")}>
               <CanvasArea engine={engine} busy={busy} playing={playing} edit={edit} />
               <p className="canvas-caption">
-                {document.width} × {document.height} · {t("frameNumber", { n: shownIndex + 1 })}
+                {document.width} × {document.height} ·{" "}
+                <ShownFrame {...playback}>{({ shownIndex }) => t("frameNumber", { n: shownIndex + 1 })}</ShownFrame>
               </p>
               <p className="canvas-footnote">{footnote}</p>
             </section>
@@ -286,22 +288,26 @@ export function App({ engine, drafts = null }: AppProps) {
                   onReset={() => saveLayout({ timelineHeight: DEFAULT_TIMELINE_HEIGHT })}
                 />
                 <section className="timeline" aria-label={t("timeline")}>
-                  <FramesPanel
-                    engine={engine}
-                    busy={busy}
-                    playing={playing}
-                    playingId={shownFrame.id}
-                    onPlay={togglePlayback}
-                    edit={edit}
-                    thumbnailSize={framePreviewSize}
-                    onCollapse={() => saveLayout({ timelineVisible: false })}
-                    activeTag={effectiveTag}
-                    onTagChange={(id) => {
-                      stopPlayback();
-                      setActiveTag(id);
-                    }}
-                    onTags={() => openDialog(() => setTagDialogOpen(true))}
-                  />
+                  <ShownFrame {...playback}>
+                    {({ shownFrame }) => (
+                      <FramesPanel
+                        engine={engine}
+                        busy={busy}
+                        playing={playing}
+                        playingId={shownFrame.id}
+                        onPlay={togglePlayback}
+                        edit={edit}
+                        thumbnailSize={framePreviewSize}
+                        onCollapse={() => saveLayout({ timelineVisible: false })}
+                        activeTag={effectiveTag}
+                        onTagChange={(id) => {
+                          stopPlayback();
+                          setActiveTag(id);
+                        }}
+                        onTags={() => openDialog(() => setTagDialogOpen(true))}
+                      />
+                    )}
+                  </ShownFrame>
                 </section>
               </>
             ) : (
@@ -340,12 +346,18 @@ export function App({ engine, drafts = null }: AppProps) {
                     {playing ? <Pause aria-hidden="true" size={15} /> : <Play aria-hidden="true" size={15} />}
                   </ToolbarButton>
                 </div>
-                <div className="preview-box">
-                  <PixelCanvas engine={engine} preview frameId={shownFrame.id} />
-                </div>
-                <p className="preview-caption">
-                  {t("frameNumber", { n: shownIndex + 1 })} / {document.frames.length} · {shownFrame.durationMs} ms
-                </p>
+                <ShownFrame {...playback}>
+                  {({ shownIndex, shownFrame }) => (
+                    <>
+                      <div className="preview-box">
+                        <PixelCanvas engine={engine} preview frameId={shownFrame.id} />
+                      </div>
+                      <p className="preview-caption">
+                        {t("frameNumber", { n: shownIndex + 1 })} / {document.frames.length} · {shownFrame.durationMs} ms
+                      </p>
+                    </>
+                  )}
+                </ShownFrame>
               </section>
               <section className="inspector-section navigator" aria-label={t("navigator")}>
                 <h3>{t("navigator")}</h3>
@@ -375,6 +387,7 @@ export function App({ engine, drafts = null }: AppProps) {
         )}
       </div>
 
+      <PlaybackTimer {...playback} />
       <footer className="status-bar">
         <span className={`status-dot${dirty ? " modified" : ""}`} aria-hidden="true" />
         <span className="status-text">{statusText}</span>

@@ -7,6 +7,7 @@
 import { useCallback, useMemo, useState } from "react";
 import type { MessageKey } from "../i18n";
 import type { EditorEngine } from "../model/engine";
+import { PlaybackSteps } from "../panels/playback";
 import { ActionRunner, type Action } from "./action-runner";
 
 export interface RootActions {
@@ -26,8 +27,8 @@ export interface RootActions {
   edit(change: () => void): void;
   guardUnsaved(action: Action): void;
   playing: boolean;
-  playStep: number;
-  setPlayStep(update: (step: number) => number): void;
+  /** The playback step counter; kept out of React state so a step re-renders only what shows it. */
+  playSteps: PlaybackSteps;
   stopPlayback(): void;
   togglePlayback(): void;
 }
@@ -39,7 +40,7 @@ export function useRootActions(engine: EditorEngine): RootActions {
   // Kept in a box: a bare function in state would be called as an updater.
   const [pending, setPending] = useState<{ action: Action } | null>(null);
   const [playing, setPlaying] = useState(false);
-  const [playStep, setPlayStep] = useState(0);
+  const playSteps = useMemo(() => new PlaybackSteps(), []);
   const runner = useMemo(() => new ActionRunner(setBusy, setErrorKey), []);
 
   const stopPlayback = useCallback(() => setPlaying(false), []);
@@ -67,9 +68,9 @@ export function useRootActions(engine: EditorEngine): RootActions {
 
   const togglePlayback = useCallback(() => {
     engine.endStroke();
-    setPlayStep(0);
+    playSteps.set(0);
     setPlaying((value) => !value);
-  }, [engine]);
+  }, [engine, playSteps]);
 
   return {
     busy,
@@ -90,8 +91,7 @@ export function useRootActions(engine: EditorEngine): RootActions {
     edit,
     guardUnsaved,
     playing,
-    playStep,
-    setPlayStep,
+    playSteps,
     stopPlayback,
     togglePlayback,
   };

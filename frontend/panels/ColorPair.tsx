@@ -4,7 +4,7 @@
  * foot of the tool rail, full in the palette panel.
  */
 import { ArrowLeftRight, RotateCcw, Slash } from "lucide-react";
-import type { CSSProperties } from "react";
+import { memo, type CSSProperties } from "react";
 import { useTranslation } from "react-i18next";
 import { useShallow } from "zustand/react/shallow";
 import { useToolStore, type ColorSlot } from "../canvas/tool-store";
@@ -27,7 +27,7 @@ export function slotTooltip(name: string, color: string, alpha: number): string 
   return `${name} · ${color.toUpperCase()} · ${Math.round((alpha / 255) * 100)}%`;
 }
 
-export function ColorPair({ disabled, swapLabel, compact = false, resetLabel }: ColorPairProps) {
+export const ColorPair = memo(function ColorPair({ disabled, swapLabel, compact = false, resetLabel }: ColorPairProps) {
   const { t } = useTranslation();
   const state = useToolStore(
     useShallow((store) => ({
@@ -84,4 +84,4 @@ export function ColorPair({ disabled, swapLabel, compact = false, resetLabel }: 
       )}
     </div>
   );
-}
+});

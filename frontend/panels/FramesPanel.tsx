@@ -4,9 +4,10 @@
  * the choice of the tag playback follows. Every change goes through the
  * root's `edit`, so it is refused while an action runs and stops playback.
  *
- * Cards are memoised and get only plain values and one stable set of
- * handlers: a playback step or a stroke re-renders the panel, but only the
- * cards whose own values changed render again.
+ * The panel is split so that a playback step re-renders only the strip, and
+ * through it only the cards whose own values changed: cards are memoised and
+ * get plain values and one stable set of handlers; the controls above follow
+ * the engine and the flags, not the step.
  */
 import {
   ArrowLeft,
@@ -23,7 +24,7 @@ import {
   Tags,
   Trash2,
 } from "lucide-react";
-import { memo, useMemo, useRef, useState, type DragEvent, type KeyboardEvent, type MouseEvent } from "react";
+import { memo, useMemo, useRef, useState, type DragEvent, type KeyboardEvent, type MouseEvent, type RefObject } from "react";
 import { useTranslation } from "react-i18next";
 import { useEngineRevision } from "../app/use-engine";
 import { ToolbarButton } from "../app/widgets/ToolbarButton";
@@ -187,131 +188,40 @@ function DurationField({ engine, edit, disabled, label }: DurationFieldProps) {
   );
 }
 
-export function FramesPanel({
-  engine,
-  busy,
-  playing,
-  playingId,
-  onPlay,
-  edit,
-  thumbnailSize = 52,
-  onCollapse,
-  activeTag,
-  onTagChange,
-  onTags,
-}: FramesPanelProps) {
+interface StableCallbacks {
+  edit(change: () => void): void;
+  onPlay(): void;
+  onCollapse(): void;
+  onTagChange(id: string): void;
+  onTags(): void;
+}
+
+interface ControlsProps {
+  engine: EditorEngine;
+  busy: boolean;
+  playing: boolean;
+  activeTag: string;
+  collapsible: boolean;
+  callbacks: StableCallbacks;
+}
+
+/** Everything above the strip; it follows the engine and the flags, never the playback step. */
+const FramesControls = memo(function FramesControls({ engine, busy, playing, activeTag, collapsible, callbacks }: ControlsProps) {
   const { t } = useTranslation();
   useEngineRevision(engine);
   const [flipScope, setFlipScope] = useState<FrameFlipScope>("layer");
-  const [dropTargetId, setDropTargetId] = useState<string | null>(null);
-  const stripRef = useRef<HTMLDivElement>(null);
+  const { edit, onPlay, onCollapse, onTagChange, onTags } = callbacks;
   const locked = busy || playing;
-
-  const live = useRef({ engine, edit, locked });
-  live.current = { engine, edit, locked };
-
-  const focusCard = (id: string) => {
-    for (const card of stripRef.current?.querySelectorAll<HTMLElement>(".frame-card") ?? []) {
-      if (card.dataset.frameId === id) {
-        card.focus({ preventScroll: false });
-        return;
-      }
-    }
-  };
-
-  const handlers = useMemo<CardHandlers>(
-    () => ({
-      click(index, event) {
-        const { engine: e, edit: run } = live.current;
-        const mode = frameClickMode(event);
-        run(() => e.selectFrame(index, mode));
-      },
-      dragStart(index, id, event) {
-        const { engine: e, edit: run, locked: isLocked } = live.current;
-        if (isLocked) {
-          event.preventDefault();
-          return;
-        }
-        if (!e.isFrameSelected(index)) run(() => e.selectFrame(index));
-        event.dataTransfer.setData(FRAME_DRAG_TYPE, dragPayload(e, id));
-        event.dataTransfer.effectAllowed = "move";
-      },
-      dragOver(id, event) {
-        if (live.current.locked || !dragOffers(event.dataTransfer.types, FRAME_DRAG_TYPE)) return;
-        event.preventDefault();
-        event.dataTransfer.dropEffect = "move";
-        setDropTargetId(id);
-      },
-      dragLeave(id, event) {
-        const next = event.relatedTarget;
-        if (next instanceof Node && event.currentTarget.contains(next)) return;
-        setDropTargetId((current) => (current === id ? null : current));
-      },
-      drop(index, event) {
-        event.preventDefault();
-        setDropTargetId(null);
-        const { engine: e, edit: run, locked: isLocked } = live.current;
-        if (isLocked) return;
-        const id = acceptedDragId(e, event.dataTransfer.getData(FRAME_DRAG_TYPE));
-        if (id === null) return;
-        const from = e.findFrameIndex(id);
-        if (from < 0) return;
-        run(() => {
-          if (!e.isFrameSelected(from)) e.selectFrame(from);
-          e.moveSelectedFramesTo(index);
-        });
-      },
-      dragEnd() {
-        setDropTargetId(null);
-      },
-    }),
-    [],
-  );
-
-  const onKeyDown = (event: KeyboardEvent<HTMLElement>) => {
-    const target = event.target;
-    if (!(target instanceof Node) || !stripRef.current?.contains(target) || isTextInputTarget(target)) return;
-    if (locked || isImeComposing(event.nativeEvent)) return;
-    const command = event.ctrlKey || event.metaKey;
-    const handled = (run: () => void) => {
-      event.preventDefault();
-      event.stopPropagation();
-      run();
-    };
-    if (command && !event.altKey && event.key.toLowerCase() === "a") {
-      handled(() => edit(() => engine.selectAllFrames()));
-    } else if (event.key === "Escape") {
-      handled(() => edit(() => engine.collapseFrameSelection()));
-    } else if (event.key === "Delete" || event.key === "Backspace") {
-      handled(() => {
-        if (event.repeat) return;
-        edit(() => engine.deleteSelectedFrames());
-        requestAnimationFrame(() => focusCard(engine.frame.id));
-      });
-    } else if (!command && !event.altKey) {
-      const count = engine.document.frames.length;
-      const index = stepTarget(event.key, engine.frameIndex, count, "ArrowLeft", "ArrowRight");
-      if (index === null) return;
-      handled(() => {
-        edit(() => engine.selectFrame(index, event.shiftKey ? "range" : "single"));
-        focusCard(engine.document.frames[index].id);
-      });
-    }
-  };
-
-  const document = engine.document;
-  const frames = document.frames;
-  const tags = document.tags ?? [];
+  const frames = engine.document.frames;
+  const tags = engine.document.tags ?? [];
   const selectedCount = engine.selectedFrameCount;
   const multiple = selectedCount > 1;
   const allSelected = selectedCount === frames.length;
-  const tagMembers = tags.map((tag) => ({ name: tag.name, id: tag.id, frames: new Set(tag.frameIds) }));
-  const activeMembers = tagMembers.find((tag) => tag.id === activeTag)?.frames;
   const canFlip = engine.canFlipSelectedFrames(flipScope);
   const flip = (axis: "horizontal" | "vertical") => edit(() => engine.flipSelectedFrames(axis, flipScope));
 
   return (
-    <div className="frames-panel" onKeyDown={onKeyDown}>
+    <>
       <div className="frames-toolbar">
         <h2 className="panel-heading">
           {t("frames")} <span className="frame-count">{frameCounter(frames.length)}</span>
@@ -354,7 +264,7 @@ export function FramesPanel({
           <ArrowRight aria-hidden="true" size={15} />
         </ToolbarButton>
         <DurationField engine={engine} edit={edit} disabled={locked} label={t(multiple ? "selectedFramesDuration" : "duration")} />
-        {onCollapse && (
+        {collapsible && (
           <ToolbarButton label={t("collapseTimeline")} disabled={busy} onClick={onCollapse}>
             <ChevronDown aria-hidden="true" size={15} />
           </ToolbarButton>
@@ -412,31 +322,183 @@ export function FramesPanel({
           {t(allSelected && frames.length > 1 ? "keepOneFrameHint" : "frameSelectionHint")}
         </span>
       </div>
-      <div className="frame-strip" ref={stripRef}>
-        {frames.map((frame, index) => (
-          <FrameCard
-            key={frame.id}
-            engine={engine}
-            frameId={frame.id}
-            index={index}
-            durationMs={frame.durationMs}
-            selected={engine.selectedFrames.has(frame.id)}
-            current={index === engine.frameIndex}
-            playing={playing && frame.id === playingId}
-            tagged={activeMembers?.has(frame.id) ?? false}
-            tagNames={tagMembers
-              .filter((tag) => tag.frames.has(frame.id))
-              .map((tag) => tag.name)
-              .join(" · ")}
-            dropTarget={dropTargetId === frame.id}
-            busy={busy}
-            draggable={!locked}
-            thumbnailSize={thumbnailSize}
-            handlers={handlers}
-          />
-        ))}
-        {!engine.canAddFrame && <p className="frame-capacity">{t("capacityReached")}</p>}
-      </div>
+    </>
+  );
+});
+
+interface StripProps {
+  engine: EditorEngine;
+  busy: boolean;
+  playing: boolean;
+  playingId: string;
+  activeTag: string;
+  thumbnailSize: number;
+  edit(change: () => void): void;
+  stripRef: RefObject<HTMLDivElement | null>;
+}
+
+/** The cards; a playback step re-renders this list, and through it only the two cards whose mark moved. */
+const FrameStrip = memo(function FrameStrip({ engine, busy, playing, playingId, activeTag, thumbnailSize, edit, stripRef }: StripProps) {
+  const { t } = useTranslation();
+  useEngineRevision(engine);
+  const [dropTargetId, setDropTargetId] = useState<string | null>(null);
+  const locked = busy || playing;
+  const live = useRef({ engine, edit, locked });
+  live.current = { engine, edit, locked };
+
+  const handlers = useMemo<CardHandlers>(
+    () => ({
+      click(index, event) {
+        const { engine: e, edit: run } = live.current;
+        const mode = frameClickMode(event);
+        run(() => e.selectFrame(index, mode));
+      },
+      dragStart(index, id, event) {
+        const { engine: e, edit: run, locked: isLocked } = live.current;
+        if (isLocked) {
+          event.preventDefault();
+          return;
+        }
+        if (!e.isFrameSelected(index)) run(() => e.selectFrame(index));
+        event.dataTransfer.setData(FRAME_DRAG_TYPE, dragPayload(e, id));
+        event.dataTransfer.effectAllowed = "move";
+      },
+      dragOver(id, event) {
+        if (live.current.locked || !dragOffers(event.dataTransfer.types, FRAME_DRAG_TYPE)) return;
+        event.preventDefault();
+        event.dataTransfer.dropEffect = "move";
+        setDropTargetId(id);
+      },
+      dragLeave(id, event) {
+        const next = event.relatedTarget;
+        if (next instanceof Node && event.currentTarget.contains(next)) return;
+        setDropTargetId((current) => (current === id ? null : current));
+      },
+      drop(index, event) {
+        event.preventDefault();
+        setDropTargetId(null);
+        const { engine: e, edit: run, locked: isLocked } = live.current;
+        if (isLocked) return;
+        const id = acceptedDragId(e, event.dataTransfer.getData(FRAME_DRAG_TYPE));
+        if (id === null) return;
+        const from = e.findFrameIndex(id);
+        if (from < 0) return;
+        run(() => {
+          if (!e.isFrameSelected(from)) e.selectFrame(from);
+          e.moveSelectedFramesTo(index);
+        });
+      },
+      dragEnd() {
+        setDropTargetId(null);
+      },
+    }),
+    [],
+  );
+
+  const frames = engine.document.frames;
+  const tagMembers = (engine.document.tags ?? []).map((tag) => ({ name: tag.name, id: tag.id, frames: new Set(tag.frameIds) }));
+  const activeMembers = tagMembers.find((tag) => tag.id === activeTag)?.frames;
+
+  return (
+    <div className="frame-strip" ref={stripRef}>
+      {frames.map((frame, index) => (
+        <FrameCard
+          key={frame.id}
+          engine={engine}
+          frameId={frame.id}
+          index={index}
+          durationMs={frame.durationMs}
+          selected={engine.selectedFrames.has(frame.id)}
+          current={index === engine.frameIndex}
+          playing={playing && frame.id === playingId}
+          tagged={activeMembers?.has(frame.id) ?? false}
+          tagNames={tagMembers
+            .filter((tag) => tag.frames.has(frame.id))
+            .map((tag) => tag.name)
+            .join(" · ")}
+          dropTarget={dropTargetId === frame.id}
+          busy={busy}
+          draggable={!locked}
+          thumbnailSize={thumbnailSize}
+          handlers={handlers}
+        />
+      ))}
+      {!engine.canAddFrame && <p className="frame-capacity">{t("capacityReached")}</p>}
     </div>
   );
-}
+});
+
+export const FramesPanel = memo(function FramesPanel(props: FramesPanelProps) {
+  const { engine, busy, playing, playingId, thumbnailSize = 52, activeTag } = props;
+  const stripRef = useRef<HTMLDivElement>(null);
+  const locked = busy || playing;
+  // The root hands new closures on every render; the panel's parts get stable ones so they skip renders.
+  const live = useRef(props);
+  live.current = props;
+  const callbacks = useMemo<StableCallbacks>(
+    () => ({
+      edit: (change) => live.current.edit(change),
+      onPlay: () => live.current.onPlay(),
+      onCollapse: () => live.current.onCollapse?.(),
+      onTagChange: (id) => live.current.onTagChange(id),
+      onTags: () => live.current.onTags(),
+    }),
+    [],
+  );
+  const { edit } = callbacks;
+
+  const focusCard = (id: string) => {
+    for (const card of stripRef.current?.querySelectorAll<HTMLElement>(".frame-card") ?? []) {
+      if (card.dataset.frameId === id) {
+        card.focus();
+        return;
+      }
+    }
+  };
+
+  const onKeyDown = (event: KeyboardEvent<HTMLElement>) => {
+    const target = event.target;
+    if (!(target instanceof Node) || !stripRef.current?.contains(target) || isTextInputTarget(target)) return;
+    if (locked || isImeComposing(event.nativeEvent)) return;
+    const command = event.ctrlKey || event.metaKey;
+    const handled = (run: () => void) => {
+      event.preventDefault();
+      event.stopPropagation();
+      run();
+    };
+    if (command && !event.altKey && event.key.toLowerCase() === "a") {
+      handled(() => edit(() => engine.selectAllFrames()));
+    } else if (event.key === "Escape") {
+      handled(() => edit(() => engine.collapseFrameSelection()));
+    } else if (event.key === "Delete" || event.key === "Backspace") {
+      handled(() => {
+        if (event.repeat) return;
+        edit(() => engine.deleteSelectedFrames());
+        requestAnimationFrame(() => focusCard(engine.frame.id));
+      });
+    } else if (!command && !event.altKey) {
+      const index = stepTarget(event.key, engine.frameIndex, engine.document.frames.length, "ArrowLeft", "ArrowRight");
+      if (index === null) return;
+      handled(() => {
+        edit(() => engine.selectFrame(index, event.shiftKey ? "range" : "single"));
+        focusCard(engine.document.frames[index].id);
+      });
+    }
+  };
+
+  return (
+    <div className="frames-panel" onKeyDown={onKeyDown}>
+      <FramesControls engine={engine} busy={busy} playing={playing} activeTag={activeTag} collapsible={props.onCollapse !== undefined} callbacks={callbacks} />
+      <FrameStrip
+        engine={engine}
+        busy={busy}
+        playing={playing}
+        playingId={playingId}
+        activeTag={activeTag}
+        thumbnailSize={thumbnailSize}
+        edit={edit}
+        stripRef={stripRef}
+      />
+    </div>
+  );
+});

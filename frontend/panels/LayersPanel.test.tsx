@@ -144,12 +144,12 @@ describe("LayersPanel opacity and blend mode", () => {
 
 describe("LayersPanel merge and limits", () => {
   it.each([
-    ["the bottom layer", (engine: EditorEngine) => engine.selectLayer(0), "mergeLayerBlocked"],
-    ["a layer above a multiply layer", (engine: EditorEngine) => (engine.document.layers[0].blendMode = "multiply"), "mergeLayerBlendBlocked"],
-    ["a multiply layer", (engine: EditorEngine) => (engine.document.layers[1].blendMode = "multiply"), "mergeLayerBlendBlocked"],
-    ["a layer above a hidden one", (engine: EditorEngine) => (engine.document.layers[0].visible = false), "mergeLayerBlocked"],
-    ["two plain layers", () => {}, "mergeLayerHint"],
-  ] as const)("merge down on %s: %s", (_, arrange, hint) => {
+    ["the bottom layer", (engine: EditorEngine): void => engine.selectLayer(0), "mergeLayerBlocked"],
+    ["a layer above a multiply layer", (engine: EditorEngine): void => void (engine.document.layers[0].blendMode = "multiply"), "mergeLayerBlendBlocked"],
+    ["a multiply layer", (engine: EditorEngine): void => void (engine.document.layers[1].blendMode = "multiply"), "mergeLayerBlendBlocked"],
+    ["a layer above a hidden one", (engine: EditorEngine): void => void (engine.document.layers[0].visible = false), "mergeLayerBlocked"],
+    ["two plain layers", (): void => {}, "mergeLayerHint"],
+  ] as const)("merge down on %s: %s", (_, arrange: (engine: EditorEngine) => void, hint) => {
     const engine = unnamed(2);
     arrange(engine);
     expect(mergeHint(engine)).toBe(hint);

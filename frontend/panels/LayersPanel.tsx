@@ -6,7 +6,7 @@
  * operation run through the root's `edit`.
  */
 import { ArrowDown, ArrowUp, Copy, Ellipsis, Eye, EyeOff, Layers, Lock, LockOpen, Plus, Trash2 } from "lucide-react";
-import { useEffect, useRef, useState, type DragEvent, type KeyboardEvent } from "react";
+import { memo, useEffect, useRef, useState, type DragEvent, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { useEngineRevision } from "../app/use-engine";
 import { NativeSelect } from "../app/widgets/NativeSelect";
@@ -140,7 +140,7 @@ function OpacityField({ engine, edit, busy }: { engine: EditorEngine; edit(chang
 
 type DropMark = { id: string; position: "above" | "below" } | null;
 
-export function LayersPanel({ engine, busy, edit }: LayersPanelProps) {
+export const LayersPanel = memo(function LayersPanel({ engine, busy, edit }: LayersPanelProps) {
   const { t } = useTranslation();
   useEngineRevision(engine);
   const [menuOpen, setMenuOpen] = useState(false);
@@ -376,4 +376,4 @@ export function LayersPanel({ engine, busy, edit }: LayersPanelProps) {
       {!engine.canAddLayer && <p className="layer-capacity">{t("capacityReached")}</p>}
     </section>
   );
-}
+});

@@ -2,10 +2,9 @@
 import { act, cleanup, render } from "@testing-library/react";
 import { useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { useEngineRevision } from "../app/use-engine";
 import type { EditorEngine } from "../model/engine";
 import { testEngine } from "../model/engine-fixtures";
-import { usePlaybackLoop } from "./playback";
+import { PlaybackSteps, ShownFrame, usePlaybackTimer } from "./playback";
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -21,21 +20,29 @@ interface Controls {
 }
 
 function mountLoop(engine: EditorEngine, activeTag = "", clock = () => Date.now()) {
-  const shown: string[] = [];
   const controls = {} as Controls;
+  const steps = new PlaybackSteps();
+  let rootRenders = 0;
+  function Timer(props: Parameters<typeof usePlaybackTimer>[0]) {
+    usePlaybackTimer(props, clock);
+    return null;
+  }
   function Root() {
-    useEngineRevision(engine);
+    rootRenders++;
     const [playing, setPlaying] = useState(true);
-    const [playStep, setPlayStep] = useState(0);
     const [tag, setTag] = useState(activeTag);
     controls.setPlaying = (value) => {
-      setPlayStep(0);
+      steps.set(0);
       setPlaying(value);
     };
     controls.setActiveTag = setTag;
-    const view = usePlaybackLoop(engine, { playing, playStep, setPlayStep, activeTag: tag }, clock);
-    shown.push(view.shownFrame.id);
-    return <p data-testid="shown">{view.shownFrame.id}</p>;
+    const input = { engine, steps, playing, activeTag: tag };
+    return (
+      <>
+        <Timer {...input} />
+        <ShownFrame {...input}>{({ shownFrame }) => <p data-testid="shown">{shownFrame.id}</p>}</ShownFrame>
+      </>
+    );
   }
   render(<Root />);
   const current = () => document.querySelector("[data-testid=shown]")!.textContent!;
@@ -48,15 +55,17 @@ function mountLoop(engine: EditorEngine, activeTag = "", clock = () => Date.now(
     }
     return seen;
   };
-  return { controls, current, play, shown };
+  return { controls, current, play, rootRenders: () => rootRenders };
 }
 
 describe("playback loop", () => {
-  it("plays a ping-pong tag over frames 2..4 as 2 3 4 3 2 3 4", () => {
+  it("plays a ping-pong tag over frames 2..4 as 2 3 4 3 2 3 4 without re-rendering the root", () => {
     const engine = testEngine(6);
     engine.document.tags = [{ id: "t", name: "bounce", frameIds: ["f1", "f2", "f3"], direction: "pingpong" }];
-    const { play } = mountLoop(engine, "t");
+    const { play, rootRenders } = mountLoop(engine, "t");
+    const before = rootRenders();
     expect(play(7, 100)).toEqual(["f1", "f2", "f3", "f2", "f1", "f2", "f3"]);
+    expect(rootRenders()).toBe(before);
   });
 
   it.each([

@@ -1,55 +1,7 @@
 // Browser tests of the timeline, the layer list and the tag dialog: real
 // clicks, keys and HTML drag and drop in headless Chromium against the whole
 // editor root. Run: node e2e/panels/panels.e2e.mjs (from frontend/).
-import { createServer } from "vite";
-import { chromium } from "playwright-core";
-import { mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
-import { fileURLToPath } from "node:url";
-
-const frontend = resolve(fileURLToPath(new URL("../..", import.meta.url)));
-
-async function openBrowser() {
-  const server = await createServer({
-    root: frontend,
-    configFile: join(frontend, "vite.config.ts"),
-    logLevel: "error",
-    server: { host: "127.0.0.1", port: 0, hmr: false },
-    clearScreen: false,
-  });
-  await server.listen();
-  const url = `http://127.0.0.1:${server.httpServer.address().port}/e2e/panels/harness.html`;
-  const profile = mkdtempSync(join(tmpdir(), "vintra-panels-"));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
-    headless: true,
-    viewport: { width: 1280, height: 900 },
-    args: [
-      "--headless",
-      "--no-sandbox",
-      "--disable-gpu",
-      "--no-first-run",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--disable-sync",
-    ],
-  });
-  const openPage = async (beforeLoad) => {
-    const page = await context.newPage();
-    page.on("pageerror", (error) => console.error("page error:", error.message));
-    if (beforeLoad) await beforeLoad(page);
-    await page.goto(url);
-    await page.waitForFunction(() => window.harness !== undefined && document.querySelector(".frame-card") !== null, null, { timeout: 60000 });
-    return page;
-  };
-  const close = async () => {
-    await context.close().catch(() => undefined);
-    await server.close().catch(() => undefined);
-    rmSync(profile, { recursive: true, force: true });
-  };
-  return { openPage, close };
-}
+import { openBrowser } from "./browser.mjs";
 
 function expectEqual(actual, expected, what) {
   const a = JSON.stringify(actual);

@@ -1,0 +1,78 @@
+// Shared set-up of the panel browser tests and benchmarks: the development
+// server on the panels test page (the whole editor root) and headless Chromium.
+import { build, createServer, preview } from "vite";
+import { chromium } from "playwright-core";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const frontend = resolve(fileURLToPath(new URL("../..", import.meta.url)));
+
+/**
+ * The development server for tests; for benchmarks (`production`) a production
+ * build of the test page, so React's development checks do not count.
+ */
+async function serve(production) {
+  if (!production) {
+    const server = await createServer({
+      root: frontend,
+      configFile: join(frontend, "vite.config.ts"),
+      logLevel: "error",
+      server: { host: "127.0.0.1", port: 0, hmr: false },
+      clearScreen: false,
+    });
+    await server.listen();
+    return { port: server.httpServer.address().port, path: "e2e/panels/harness.html", stop: () => server.close(), outDir: null };
+  }
+  const outDir = mkdtempSync(join(tmpdir(), "vintra-panels-build-"));
+  await build({
+    root: frontend,
+    configFile: join(frontend, "vite.config.ts"),
+    logLevel: "error",
+    build: { outDir, emptyOutDir: true, rollupOptions: { input: { harness: join(frontend, "e2e/panels/harness.html") } } },
+  });
+  const server = await preview({
+    root: frontend,
+    configFile: join(frontend, "vite.config.ts"),
+    logLevel: "error",
+    build: { outDir },
+    preview: { host: "127.0.0.1", port: 0 },
+  });
+  return { port: server.httpServer.address().port, path: "e2e/panels/harness.html", stop: () => server.close(), outDir };
+}
+
+export async function openBrowser({ production = false } = {}) {
+  const server = await serve(production);
+  const url = `http://127.0.0.1:${server.port}/${server.path}`;
+  const profile = mkdtempSync(join(tmpdir(), "vintra-panels-"));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
+    headless: true,
+    viewport: { width: 1280, height: 900 },
+    args: [
+      "--headless",
+      "--no-sandbox",
+      "--disable-gpu",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+    ],
+  });
+  const openPage = async (beforeLoad) => {
+    const page = await context.newPage();
+    page.on("pageerror", (error) => console.error("page error:", error.message));
+    if (beforeLoad) await beforeLoad(page);
+    await page.goto(url);
+    await page.waitForFunction(() => window.harness !== undefined && document.querySelector(".frame-card") !== null, null, { timeout: 60000 });
+    return page;
+  };
+  const close = async () => {
+    await context.close().catch(() => undefined);
+    await server.stop().catch(() => undefined);
+    rmSync(profile, { recursive: true, force: true });
+    if (server.outDir) rmSync(server.outDir, { recursive: true, force: true });
+  };
+  return { openPage, close };
+}

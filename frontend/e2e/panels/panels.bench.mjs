@@ -9,7 +9,7 @@
 import { openBrowser } from "./browser.mjs";
 
 const PLAY_MS = Number(process.env.PANELS_BENCH_PLAY_MS ?? 4000);
-const MOVES = Number(process.env.PANELS_BENCH_MOVES ?? 300);
+const MOVES = Number(process.env.PANELS_BENCH_MOVES ?? 200);
 
 async function largestTimeline(page, frames = 128) {
   await page.evaluate((count) => window.harness.reset(count, 8, 64), frames);
@@ -69,7 +69,8 @@ function summary(name, samples) {
   return at(0.5);
 }
 
-async function strokeLatency(page, name) {
+/** Main-thread milliseconds per pointer move of one circular pencil stroke. */
+async function strokeLatency(page) {
   await page.evaluate(() => {
     const samples = [];
     window.__samples = samples;
@@ -97,7 +98,7 @@ async function strokeLatency(page, name) {
     window.removeEventListener("pointermove", window.__probe, true);
     return window.__samples.splice(0);
   });
-  return summary(name, samples.slice(5));
+  return samples.slice(5);
 }
 
 const { openPage, close } = await openBrowser({ production: true });
@@ -105,13 +106,18 @@ try {
   const page = await openPage();
   await playback(page);
 
-  await largestTimeline(page, 128);
-  await page.evaluate(() => window.harness.engine.setCurrent(5, 3));
-  const mounted = await strokeLatency(page, "stroke, 128 cards mounted");
-  await largestTimeline(page, 1);
-  await page.evaluate(() => window.harness.engine.setCurrent(0, 3));
-  const single = await strokeLatency(page, "stroke, one card");
-  console.log(`stroke p50 with 128 cards: ${((mounted / single - 1) * 100).toFixed(1)} % above one card`);
+  // Alternating rounds, so a change in the machine's load hits both sides alike.
+  const pooled = { 128: [], 1: [] };
+  for (let round = 0; round < 3; round++) {
+    for (const frames of [1, 128]) {
+      await largestTimeline(page, frames);
+      await page.evaluate((current) => window.harness.engine.setCurrent(current, 3), frames - 1);
+      pooled[frames].push(...(await strokeLatency(page)));
+    }
+  }
+  const mounted = summary("stroke, 128 cards mounted", pooled[128]);
+  const single = summary("stroke, one card", pooled[1]);
+  console.log(`stroke p50 with 128 cards: ${((mounted / single - 1) * 100).toFixed(1)} % from one card`);
 } finally {
   await close();
 }

@@ -32,9 +32,11 @@ constexpr const char* kPolicyProbeScript = R"(
     const finish = (policy) => { if (!settled) { settled = true; resolve(policy); } };
     document.addEventListener("securitypolicyviolation", (event) => finish(event.originalPolicy));
     const script = document.createElement("script");
-    script.textContent = "0";
+    script.textContent = "document.documentElement.dataset.inlineRan = 'yes'";
     (document.head ?? document.documentElement).appendChild(script);
-    setTimeout(() => finish(null), 300);
+    // An allowed inline script runs at once: no policy. A refused one is reported a little later.
+    if (document.documentElement.dataset.inlineRan === "yes") finish(null);
+    setTimeout(() => finish(null), 10000);
   });
 )";
 

@@ -7,6 +7,11 @@ if(VINTRA_TEST_HOOKS AND XVFB_EXECUTABLE)
     get_filename_component(case_name ${case_file} NAME_WE)
     add_test(NAME e2e_${case_name}
       COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/run-case.sh $<TARGET_FILE:vintra> ${case_file})
-    set_tests_properties(e2e_${case_name} PROPERTIES TIMEOUT 240 LABELS e2e)
+    # Each case runs the program with its web and network processes beside it.
+    set_tests_properties(e2e_${case_name} PROPERTIES TIMEOUT 240 LABELS e2e PROCESSORS 2)
   endforeach()
+  # 64 MiB each way through every process boundary.
+  if(TEST e2e_raw-body)
+    set_tests_properties(e2e_raw-body PROPERTIES PROCESSORS 4)
+  endif()
 endif()

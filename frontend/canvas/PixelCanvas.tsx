@@ -239,7 +239,10 @@ export function PixelCanvas({
 
   // Redraw on every engine notification and whenever what is shown changes.
   useEffect(() => {
-    if (preview) return engine.subscribe(() => renderer.refresh(false));
+    // Read-only copies wait for an open stroke to end: compositing the frame
+    // again on every pointer move of a stroke would cost the drawing canvas
+    // its frame rate; the stroke's end notifies and they catch up at once.
+    if (preview) return engine.subscribe(() => !engine.hasPendingStroke && renderer.refresh(false));
     return engine.subscribe(() => controller.engineChanged());
   }, [engine, preview, controller, renderer]);
   useLayoutEffect(() => {

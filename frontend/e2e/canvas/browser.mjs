@@ -10,7 +10,7 @@ import { fileURLToPath } from "node:url";
 
 const frontend = resolve(fileURLToPath(new URL("../..", import.meta.url)));
 
-export async function openHarness() {
+export async function openHarness(path = "/e2e/canvas/harness.html") {
   const server = await createServer({
     root: frontend,
     configFile: join(frontend, "vite.config.ts"),
@@ -38,7 +38,7 @@ export async function openHarness() {
   });
   const page = context.pages()[0] ?? (await context.newPage());
   page.on("pageerror", (error) => console.error("page error:", error.message));
-  await page.goto(`http://127.0.0.1:${address.port}/e2e/canvas/harness.html`);
+  await page.goto(`http://127.0.0.1:${address.port}${path}`);
   await page.waitForFunction(() => window.harness !== undefined && document.querySelector(".pixel-canvas") !== null, null, { timeout: 60000 });
   const close = async () => {
     await context.close().catch(() => undefined);

@@ -124,3 +124,37 @@ try {
 } finally {
   await close();
 }
+
+// The same stroke inside the whole editor window (panels, timeline, inspector), for comparison.
+{
+  const editor = await openHarness("/e2e/canvas/app-harness.html?width=1024&height=1024&layers=4");
+  try {
+    const { page } = editor;
+    await page.waitForTimeout(1000);
+    await fillDocument(page);
+    await page.evaluate(() => {
+      window.harness.engine.setCurrent(0, 1);
+      const s = window.harness.store.getState();
+      s.setBrushSize(32);
+      s.setBrushTip("circle");
+      s.setView({ zoom: 0.5, panX: 0, panY: 0 });
+    });
+    await page.waitForTimeout(300);
+    await startProbe(page);
+    const centre = await page.evaluate(() => {
+      const b = document.querySelector(".pixel-canvas").getBoundingClientRect();
+      return { x: b.left + b.width / 2, y: b.top + b.height / 2 };
+    });
+    await page.mouse.move(centre.x + 120, centre.y);
+    await takeSamples(page);
+    await page.mouse.down();
+    for (let i = 1; i <= MOVES; i++) {
+      const angle = (i / MOVES) * Math.PI * 4;
+      await page.mouse.move(centre.x + Math.cos(angle) * 120, centre.y + Math.sin(angle) * 100);
+    }
+    await page.mouse.up();
+    summary("pencil 32 round, 1024x1024 x 4 layers, whole editor window", await takeSamples(page));
+  } finally {
+    await editor.close();
+  }
+}

@@ -17,6 +17,8 @@ import type { AppearanceSettings } from "../styles/appearance";
 import { useAppearance } from "../styles/use-appearance";
 import { createCloseRequestHandler, type DraftKeeper } from "./close-request";
 import { useDocumentFlows } from "./document-flows";
+import type { RecoveryStore } from "../files/recovery-types";
+import { useRecovery } from "../files/use-recovery";
 import { NewCanvasDialog } from "./NewCanvasDialog";
 import { useToolStore } from "../canvas/tool-store";
 import { APP_VERSION } from "./version";
@@ -53,17 +55,29 @@ export interface AppProps {
   engine: EditorEngine;
   /** This window's recovery copy, once recovery drafts are kept. */
   drafts?: DraftKeeper | null;
+  /** Where this window keeps its recovery draft; without one no drafts are kept or offered. */
+  recoveryStore?: RecoveryStore | null;
 }
 
 type SplitterPreview = { inspector: number | null; timeline: number | null };
 
-export function App({ engine, drafts = null }: AppProps) {
+export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }: AppProps) {
   const { t } = useTranslation();
   useEngineRevision(engine);
   const document = engine.document;
 
   const actions = useRootActions(engine);
   const { busy, status, errorKey, setErrorKey, pendingDiscard, runner, edit, stopPlayback, playing, playSteps, togglePlayback } = actions;
+  const recovery = useRecovery({
+    engine,
+    store: recoveryStore,
+    busy,
+    runAction: actions.runAction,
+    guardUnsaved: actions.guardUnsaved,
+    setStatus: actions.setStatus,
+    forgetFile: () => flows.forgetFile(),
+  });
+  const drafts = draftsGiven ?? recovery.autosaver;
   const flows = useDocumentFlows({
     engine,
     runAction: actions.runAction,
@@ -86,7 +100,7 @@ export function App({ engine, drafts = null }: AppProps) {
   const [appearanceOpen, setAppearanceOpen] = useState(false);
   const [workspaceOpen, setWorkspaceOpen] = useState(false);
   const [appearancePreview, setAppearancePreview] = useState<AppearanceSettings | null>(null);
-  const anyDialogOpen = appearanceOpen || workspaceOpen || tagDialogOpen || flows.newCanvasOpen || errorKey !== null || pendingDiscard !== null;
+  const anyDialogOpen = appearanceOpen || workspaceOpen || tagDialogOpen || flows.newCanvasOpen || recovery.dialogOpen || errorKey !== null || pendingDiscard !== null;
 
   const appearance = useAppearance(appearancePreview);
   const workspace = useWorkspace();
@@ -263,6 +277,7 @@ export function App({ engine, drafts = null }: AppProps) {
               {t(workspace.warning)}
             </p>
           )}
+          {recovery.notice}
           <div className="canvas-toolbar">
             <CanvasToolbar engine={engine} busy={busy} dialogOpen={anyDialogOpen} stopPlayback={stopPlayback} />
           </div>
@@ -391,7 +406,9 @@ export function App({ engine, drafts = null }: AppProps) {
       <footer className="status-bar">
         <span className={`status-dot${dirty ? " modified" : ""}`} aria-hidden="true" />
         <span className="status-text">{statusText}</span>
-        <span className="draft-status" role="status" />
+        <span className="draft-status" role="status">
+          {recovery.draftText}
+        </span>
         <span className="keyboard-hint">{t("hint", { fit: ROOT_CHORDS.fitCanvas, play: ROOT_CHORDS.play, save: ROOT_CHORDS.save })}</span>
         <span className="renderer-note">Canvas 2D</span>
       </footer>
@@ -406,6 +423,7 @@ export function App({ engine, drafts = null }: AppProps) {
           </div>
         </ModalFrame>
       )}
+      {recovery.dialog}
       {pendingDiscard && (
         <ModalFrame title={t("discardTitle")} onClose={actions.cancelDiscard} className="discard-modal">
           <p className="modal-body">{t("discardBody")}</p>

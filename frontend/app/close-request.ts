@@ -13,8 +13,9 @@ import type { Action } from "./action-runner";
 
 /** The recovery copy of this window, as far as closing needs it. */
 export interface DraftKeeper {
-  flush(): Promise<void>;
-  clear(): Promise<void>;
+  /** Never rejects; what it resolves with does not matter here. */
+  flush(): Promise<unknown>;
+  clear(): Promise<unknown>;
 }
 
 export interface CloseRequestDeps {

@@ -115,6 +115,8 @@ export interface DocumentFlowState extends DocumentFlows {
   startNewDocument(): void;
   submitNewCanvas(): void;
   closeNewCanvas(): void;
+  /** Forgets the file behind the document (a restored recovery copy belongs to none). */
+  forgetFile(): void;
 }
 
 /** The flows with the state the root keeps for them: the file name and the new-canvas form. */
@@ -169,5 +171,9 @@ export function useDocumentFlows(deps: Omit<DocumentFlowDeps, "setFileName">): D
     startNewDocument,
     submitNewCanvas,
     closeNewCanvas: () => setNewCanvasOpen(false),
+    forgetFile: () => {
+      clearFileSession();
+      setFileName("");
+    },
   };
 }

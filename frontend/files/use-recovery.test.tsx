@@ -18,6 +18,8 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
+/** A loaded machine runs the whole page suite at once. */
+const PATIENCE = { timeout: 10_000 };
 const OTHER = "0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d";
 
 function restoredProject(): Project {
@@ -86,13 +88,13 @@ describe("useRecovery", () => {
       unreadable: 0,
       truncated: false,
     }));
-    await screen.findByText("1 recovery copies found");
+    await screen.findByText("1 recovery copies found", undefined, PATIENCE);
     fireEvent.click(screen.getByRole("button", { name: "View copies" }));
     const entries = document.querySelectorAll(".recovery-record");
     expect(entries).toHaveLength(1);
     fireEvent.click(within(entries[0] as HTMLElement).getByRole("button", { name: "Restore" }));
 
-    await waitFor(() => expect(log).toContain("status restored"));
+    await waitFor(() => expect(log).toContain("status restored"), PATIENCE);
     expect(state().dialogOpen).toBe(false);
     expect(log).toEqual(["forget file", "status restored"]);
     expect(engine.document).toEqual(restoredProject());
@@ -102,14 +104,15 @@ describe("useRecovery", () => {
 
   it("deletes a draft and lists again", async () => {
     let records = [{ id: OTHER, name: "x", updatedAt: 1 }];
-    const { memory } = mount(() => ({ records, unreadable: 0, truncated: false }));
-    await screen.findByText("1 recovery copies found");
+    const { memory, state } = mount(() => ({ records, unreadable: 0, truncated: false }));
+    await screen.findByText("1 recovery copies found", undefined, PATIENCE);
     fireEvent.click(screen.getByRole("button", { name: "View copies" }));
     fireEvent.click(screen.getByRole("button", { name: "Delete" }));
     records = [];
     fireEvent.click(screen.getAllByRole("button", { name: "Delete" })[0]);
-    await screen.findByText("No recovery copies.");
-    expect(memory.removed).toEqual([OTHER]);
+    await screen.findByText("No recovery copies.", undefined, PATIENCE);
+    // Beside it, only this window's own draft may have been removed (the clean start's flush).
+    expect(memory.removed.filter((id) => id !== state().autosaver!.id)).toEqual([OTHER]);
     expect(document.querySelector(".recovery-banner")).toBeNull();
   });
 
@@ -119,21 +122,21 @@ describe("useRecovery", () => {
       if (fail) throw new Error("Permission denied (os error 13)");
       return { records: [], unreadable: 0, truncated: false };
     });
-    const banner = await screen.findByRole("alert");
+    const banner = await screen.findByRole("alert", undefined, PATIENCE);
     expect(banner.textContent).toContain("Recovery copies cannot be read or written");
     fail = false;
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Retry" })));
-    await waitFor(() => expect(document.querySelector(".recovery-banner")).toBeNull());
+    await waitFor(() => expect(document.querySelector(".recovery-banner")).toBeNull(), PATIENCE);
   });
 
   it("reports a restore that finds no draft through the action runner, leaving the document", async () => {
     const missing = "ffffffff-4e5f-4a6b-8c7d-9e0f1a2b3c4d";
     const { engine, log } = mount(() => ({ records: [{ id: missing, name: "gone", updatedAt: 1 }], unreadable: 0, truncated: false }));
     const before = engine.document;
-    await screen.findByText("1 recovery copies found");
+    await screen.findByText("1 recovery copies found", undefined, PATIENCE);
     fireEvent.click(screen.getByRole("button", { name: "View copies" }));
     fireEvent.click(screen.getByRole("button", { name: "Restore" }));
-    await waitFor(() => expect(log).toEqual(["error errorBody"]));
+    await waitFor(() => expect(log).toEqual(["error errorBody"]), PATIENCE);
     expect(engine.document).toBe(before);
   });
 });

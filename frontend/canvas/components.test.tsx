@@ -8,6 +8,7 @@ import type { EditorEngine } from "../model/engine";
 import { OnionSettingsDialog } from "./OnionSettingsDialog";
 import { resetOnionRecord, useOnionSettings } from "./onion-settings";
 import { DEFAULT_ONION, ONION_STORAGE_KEY, onionRecordText } from "./overlays";
+import { CanvasViewport } from "./CanvasViewport";
 import { PixelCanvas } from "./PixelCanvas";
 import { SelectionActionBar, transformAction } from "./SelectionActionBar";
 import { DEFAULT_TOOL_STATE, useToolStore } from "./tool-store";
@@ -269,5 +270,40 @@ describe("pixel canvas", () => {
     expect(root.classList.contains("is-preview")).toBe(true);
     expect(root.style.width).toBe("64px");
     expect(document.querySelector(".selection-outline")).toBeNull();
+  });
+});
+
+describe("canvas viewport", () => {
+  beforeAll(() => {
+    Object.defineProperty(HTMLElement.prototype, "clientWidth", { configurable: true, get: () => 1000 });
+    Object.defineProperty(HTMLElement.prototype, "clientHeight", { configurable: true, get: () => 700 });
+  });
+
+  it("keeps the default zoom for the first document, fits on a fit request and on tile mode changes", () => {
+    const { rerender } = render(<CanvasViewport width={32} height={32} epoch={0} busy={false} />);
+    expect(tools().zoom).toBe(12);
+    act(() => tools().setView({ panX: 40, panY: 5 }));
+    act(() => tools().toggleTiled());
+    expect([tools().zoom, tools().panX, tools().panY]).toEqual([6, 0, 0]);
+    act(() => tools().toggleTiled());
+    expect(tools().zoom).toBe(16);
+    act(() => tools().setZoom(2));
+    act(() => tools().requestFit());
+    expect(tools().zoom).toBe(16);
+    act(() => tools().setZoom(2));
+    rerender(<CanvasViewport width={1024} height={1024} epoch={1} busy={false} />);
+    expect(tools().zoom).toBe(0.5);
+  });
+
+  it("sizes the centre element by zoom and tiles and shows the pan state classes", () => {
+    render(
+      <CanvasViewport width={10} height={20} epoch={0} busy>
+        <span />
+      </CanvasViewport>,
+    );
+    const centre = document.querySelector<HTMLElement>(".canvas-center")!;
+    expect([centre.style.width, centre.style.height]).toEqual(["120px", "240px"]);
+    const viewport = document.querySelector(".canvas-viewport")!;
+    expect(viewport.className).toBe("canvas-viewport navigable is-busy");
   });
 });

@@ -8,6 +8,7 @@
 # scratch folder before the start (the program's working directory), "// args:
 # <words>" are passed to the program, "// verify: <shell>" lines run in the
 # folder afterwards and must succeed, and "@FILES@" in the case is that folder.
+# Setup lines find this folder in E2E_DIR and the program in E2E_BIN.
 set -uo pipefail
 bin=$(realpath "$1")
 case_file=$2
@@ -41,6 +42,8 @@ export VINTRA_TEST_TIMEOUT=${VINTRA_TEST_TIMEOUT:-150}
 files="$work/files"
 mkdir -p "$files"
 header_lines() { sed -n "s|^// $1: ||p" "$case_file" | sed "s|@FILES@|$files|g"; }
+# Setup lines may run the program themselves (a first session, say).
+export E2E_DIR="$here" E2E_BIN="$bin"
 while IFS= read -r line; do
   (cd "$files" && bash -c "$line") || { echo "FAIL: setup failed: $line"; exit 1; }
 done < <(header_lines setup)

@@ -16,43 +16,38 @@ export interface SelectionOutlineProps {
   offsetY?: number;
 }
 
-/** Paints the mask at n device pixels per selection pixel. */
-export function drawSelectionMask(ctx: CanvasRenderingContext2D, rect: Selection, n: number): void {
+const LITTLE_ENDIAN = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
+/** RGBA bytes as one 32-bit word in the platform's byte order. */
+const word = (r: number, g: number, b: number, a: number) =>
+  (LITTLE_ENDIAN ? ((a << 24) | (b << 16) | (g << 8) | r) : ((r << 24) | (g << 16) | (b << 8) | a)) >>> 0;
+const MASK_FILL = word(0x70, 0xd9, 0xd5, 0x33);
+const MASK_EDGE = word(0xb9, 0xff, 0xf2, 0xff);
+
+/**
+ * The mask at n device pixels per selection pixel as 32-bit RGBA words: each
+ * selected pixel tinted, and each side facing an unselected pixel (or the
+ * box's edge) drawn as a one-device-pixel line. Built as pixels rather than
+ * path strokes so a mask of a million pixels still draws in milliseconds.
+ */
+export function selectionMaskImage(rect: Selection, n: number): Uint32Array {
   const { width, height, mask } = rect;
-  if (!mask) return;
-  ctx.clearRect(0, 0, width * n, height * n);
+  const stride = width * n;
+  const out = new Uint32Array(stride * height * n);
+  if (!mask) return out;
   const selected = (x: number, y: number) => x >= 0 && y >= 0 && x < width && y < height && mask[y * width + x] !== 0;
-  ctx.fillStyle = "#70d9d533";
-  for (let y = 0; y < height; y++) {
-    for (let x = 0; x < width; x++) if (selected(x, y)) ctx.fillRect(x * n, y * n, n, n);
-  }
-  ctx.strokeStyle = "#b9fff2";
-  ctx.lineWidth = 1;
-  ctx.beginPath();
   for (let y = 0; y < height; y++) {
     for (let x = 0; x < width; x++) {
       if (!selected(x, y)) continue;
-      const left = x * n;
       const top = y * n;
-      if (!selected(x - 1, y)) {
-        ctx.moveTo(left + 0.5, top);
-        ctx.lineTo(left + 0.5, top + n);
-      }
-      if (!selected(x + 1, y)) {
-        ctx.moveTo(left + n - 0.5, top);
-        ctx.lineTo(left + n - 0.5, top + n);
-      }
-      if (!selected(x, y - 1)) {
-        ctx.moveTo(left, top + 0.5);
-        ctx.lineTo(left + n, top + 0.5);
-      }
-      if (!selected(x, y + 1)) {
-        ctx.moveTo(left, top + n - 0.5);
-        ctx.lineTo(left + n, top + n - 0.5);
-      }
+      const left = x * n;
+      for (let dy = 0; dy < n; dy++) out.fill(MASK_FILL, (top + dy) * stride + left, (top + dy) * stride + left + n);
+      if (!selected(x, y - 1)) out.fill(MASK_EDGE, top * stride + left, top * stride + left + n);
+      if (!selected(x, y + 1)) out.fill(MASK_EDGE, (top + n - 1) * stride + left, (top + n - 1) * stride + left + n);
+      if (!selected(x - 1, y)) for (let dy = 0; dy < n; dy++) out[(top + dy) * stride + left] = MASK_EDGE;
+      if (!selected(x + 1, y)) for (let dy = 0; dy < n; dy++) out[(top + dy) * stride + left + n - 1] = MASK_EDGE;
     }
   }
-  ctx.stroke();
+  return out;
 }
 
 export function SelectionOutline({ rect, scale, offsetX = 0, offsetY = 0 }: SelectionOutlineProps) {
@@ -71,7 +66,11 @@ export function SelectionOutline({ rect, scale, offsetX = 0, offsetY = 0 }: Sele
     } catch {
       ctx = null;
     }
-    if (ctx) drawSelectionMask(ctx, rect, n);
+    if (!ctx) return;
+    const pixels = selectionMaskImage(rect, n);
+    const image = ctx.createImageData(rect.width * n, rect.height * n);
+    image.data.set(new Uint8ClampedArray(pixels.buffer));
+    ctx.putImageData(image, 0, 0);
   }, [rect, n]);
 
   return (

@@ -145,3 +145,22 @@ describe("cursors, outline resolution and badge position", () => {
     ["stays inside at the corner", 895, 695, { left: 866, top: 662 }],
   ])("%s", (_name, x, y, expected) => expect(badgePosition(x, y, viewport, 1280, 860)).toEqual(expected));
 });
+
+describe("selectionMaskImage", () => {
+  it("tints selected pixels and draws one-pixel edges towards unselected ones", async () => {
+    const { selectionMaskImage } = await import("./SelectionOutline");
+    // Two selected pixels side by side in a 3x1 box, at 3 device pixels each.
+    const image = selectionMaskImage({ x: 0, y: 0, width: 3, height: 1, mask: Uint8Array.from([1, 1, 0]) }, 3);
+    const bytes = new Uint8Array(image.buffer);
+    const at = (x: number, y: number) => Array.from(bytes.subarray((y * 9 + x) * 4, (y * 9 + x) * 4 + 4));
+    const edge = [0xb9, 0xff, 0xf2, 0xff];
+    const fill = [0x70, 0xd9, 0xd5, 0x33];
+    expect(at(0, 1)).toEqual(edge); // left side of the box
+    expect(at(1, 0)).toEqual(edge); // top
+    expect(at(1, 1)).toEqual(fill); // inside
+    expect(at(2, 1)).toEqual(fill); // no edge between the two selected pixels
+    expect(at(3, 1)).toEqual(fill);
+    expect(at(5, 1)).toEqual(edge); // right side, next to the unselected pixel
+    expect(at(7, 1)).toEqual([0, 0, 0, 0]);
+  });
+});

@@ -258,6 +258,23 @@ test("onion skin shows the previous frame tinted under the current one", async (
   expectEqual(await page.evaluate(() => window.harness.engine.composite()[0]), 0, "the document is untouched");
 });
 
+test("a masked selection is outlined along its mask", async (page) => {
+  await reset(page, 300, 20, { zoom: 2 });
+  await page.evaluate(() => {
+    const mask = new Uint8Array(300 * 20);
+    for (let i = 0; i < mask.length; i += 2) mask[i] = 1;
+    mask[1] = 1;
+    window.harness.engine.setSelection({ x: 0, y: 0, width: 300, height: 20, mask });
+  });
+  await page.waitForSelector(".selection-outline.masked-selection canvas");
+  const mask = await page.evaluate(() => {
+    const c = document.querySelector(".selection-outline canvas");
+    const d = c.getContext("2d").getImageData(0, 0, 1, 1).data;
+    return [c.width, c.height, c.dataset.resolution, Array.from(d).join(",")];
+  });
+  expectEqual(mask, [299 * 6, 20 * 6, "6", "185,255,242,255"], "mask surface (the box shrinks to the selected columns)");
+});
+
 const { page, close } = await openHarness();
 let failed = 0;
 for (const c of cases) {

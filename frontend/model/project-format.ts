@@ -77,7 +77,6 @@ function jsonRecord(record: object, keys: ReadonlySet<string>): string {
 }
 
 const utf8Encoder = new TextEncoder();
-const utf8Decoder = new TextDecoder();
 
 /** The ASCII codes of "00" to "99", two bytes each. */
 const DIGIT_PAIRS = Uint8Array.from({ length: 200 }, (_, i) => 0x30 + (i % 2 === 0 ? Math.floor(i / 20) : (i >> 1) % 10));
@@ -143,6 +142,29 @@ function headText(doc: Project): string {
   return head + ',"frames":[';
 }
 
+/** A frame's text up to its first cel. */
+function frameHeadText(frame: Frame, index: number): string {
+  return `${index > 0 ? "," : ""}{"id":${jsonText(frame.id)},"durationMs":${frame.durationMs},"cels":[`;
+}
+
+/** Bytes of a frame's cels: "[...],[...]". */
+function celsLength(cels: Cel[]): number {
+  let length = Math.max(0, cels.length - 1);
+  for (const cel of cels) length += celLength(cel);
+  return length;
+}
+
+function writeCels(out: Uint8Array, pos: number, cels: Cel[]): number {
+  for (let celIndex = 0; celIndex < cels.length; celIndex++) {
+    if (celIndex > 0) out[pos++] = 0x2c;
+    pos = writeCel(out, pos, cels[celIndex]);
+  }
+  return pos;
+}
+
+const FRAME_END = "]}";
+const DOCUMENT_END = "]}";
+
 /**
  * The UTF-8 bytes of the project text, version 5, compact JSON. The exact
  * length is measured first and every byte written once into one buffer, so
@@ -151,13 +173,10 @@ function headText(doc: Project): string {
  */
 export function serializeProjectUtf8(doc: Project): Uint8Array {
   const head = utf8Encoder.encode(headText(doc));
-  const frameHeads = doc.frames.map((frame, index) =>
-    utf8Encoder.encode(`${index > 0 ? "," : ""}{"id":${jsonText(frame.id)},"durationMs":${frame.durationMs},"cels":[`),
-  );
-  let length = head.length + 2;
+  const frameHeads = doc.frames.map((frame, index) => utf8Encoder.encode(frameHeadText(frame, index)));
+  let length = head.length + DOCUMENT_END.length;
   doc.frames.forEach((frame, index) => {
-    length += frameHeads[index].length + 2 + Math.max(0, frame.cels.length - 1);
-    for (const cel of frame.cels) length += celLength(cel);
+    length += frameHeads[index].length + celsLength(frame.cels) + FRAME_END.length;
   });
   const out = new Uint8Array(length);
   out.set(head);
@@ -166,22 +185,37 @@ export function serializeProjectUtf8(doc: Project): Uint8Array {
   for (let index = 0; index < doc.frames.length; index++) {
     out.set(frameHeads[index], pos);
     pos += frameHeads[index].length;
-    const cels = doc.frames[index].cels;
-    for (let celIndex = 0; celIndex < cels.length; celIndex++) {
-      if (celIndex > 0) out[pos++] = 0x2c;
-      pos = writeCel(out, pos, cels[celIndex]);
-    }
-    out[pos++] = 0x5d;
+    pos = writeCels(out, pos, doc.frames[index].cels);
+    out[pos++] = 0x5d; // FRAME_END
     out[pos++] = 0x7d;
   }
-  out[pos++] = 0x5d;
+  out[pos++] = 0x5d; // DOCUMENT_END
   out[pos++] = 0x7d;
   return out;
 }
 
-/** The project text of a document, version 5, compact JSON. */
+/**
+ * Pixel text is ASCII, and decoding ASCII bytes as windows-1252 ("latin1")
+ * gives the same text; the program's web engine does that about a hundred
+ * times faster than decoding UTF-8, as it can keep the bytes as they are.
+ */
+const asciiDecoder = new TextDecoder("latin1");
+
+/**
+ * The project text of a document, version 5, compact JSON: the same text as
+ * the UTF-8 bytes of `serializeProjectUtf8`, built from the record strings
+ * and each frame's pixel text.
+ */
 export function serializeProject(doc: Project): string {
-  return utf8Decoder.decode(serializeProjectUtf8(doc));
+  const pieces = [headText(doc)];
+  doc.frames.forEach((frame, index) => {
+    pieces.push(frameHeadText(frame, index));
+    const cels = new Uint8Array(celsLength(frame.cels));
+    writeCels(cels, 0, frame.cels);
+    pieces.push(asciiDecoder.decode(cels), FRAME_END);
+  });
+  pieces.push(DOCUMENT_END);
+  return pieces.join("");
 }
 
 // ---------------------------------------------------------------- reader

@@ -35,8 +35,11 @@ function timed(runs: number, body: () => unknown): { bestMs: number; medianMs: n
   return { bestMs: round(times[0]), medianMs: round(times[Math.floor(times.length / 2)]) };
 }
 
-export function run(): Record<string, { bestMs: number; medianMs: number }> {
-  const figures: Record<string, { bestMs: number; medianMs: number }> = {};
+type Figures = Record<string, { bestMs: number; medianMs: number }>;
+
+/** The figures as [name, figure] pairs, in the order measured. */
+export function run(): [string, Figures[string]][] {
+  const figures: Figures = {};
   const normal = filled(1024, 1024, 4, 1);
   const mixed = filled(1024, 1024, 4, 1, ["normal", "multiply", "screen", "add"]);
   figures["composite 1024x1024, 4 half-transparent normal layers"] = timed(15, () => compositeFrame(normal, 0));
@@ -49,5 +52,5 @@ export function run(): Record<string, { bestMs: number; medianMs: number }> {
     figures[`parse bytes ${shape}`] = timed(5, () => parseProjectUtf8(bytes));
     figures[`parse text ${shape}`] = timed(5, () => parseProject(text));
   }
-  return figures;
+  return Object.entries(figures);
 }

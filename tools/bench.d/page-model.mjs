@@ -16,7 +16,7 @@ const work = mkdtempSync(join(tmpdir(), "vintra-model-bench-"));
 
 function print(engine, figures) {
   console.log(`page model in ${engine}:`);
-  for (const [name, { bestMs, medianMs }] of Object.entries(figures)) console.log(`  ${name}: best ${bestMs} ms, median ${medianMs} ms`);
+  for (const [name, { bestMs, medianMs }] of figures) console.log(`  ${name}: best ${bestMs} ms, median ${medianMs} ms`);
 }
 
 try {

@@ -55,7 +55,7 @@ export function CanvasToolbar({ engine, busy, dialogOpen = false, shortcuts = {}
         <ZoomOut aria-hidden="true" size={16} />
       </button>
       <span className="zoom-value" aria-label={t("zoom")}>
-        {Math.round(s.zoom * 100)}%
+        {s.zoom * 100}%
       </span>
       <button type="button" className="icon-button" title={t("zoomIn")} aria-label={t("zoomIn")} disabled={s.zoom >= MAX_ZOOM} onClick={() => s.setZoom(stepZoom(s.zoom, 1))}>
         <ZoomIn aria-hidden="true" size={16} />

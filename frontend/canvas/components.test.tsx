@@ -9,6 +9,7 @@ import { OnionSettingsDialog } from "./OnionSettingsDialog";
 import { resetOnionRecord, useOnionSettings } from "./onion-settings";
 import { DEFAULT_ONION, ONION_STORAGE_KEY, onionRecordText } from "./overlays";
 import { CanvasViewport } from "./CanvasViewport";
+import { CanvasToolbar, toolCaptionKey } from "./CanvasWorkspace";
 import { PixelCanvas } from "./PixelCanvas";
 import { SelectionActionBar, transformAction } from "./SelectionActionBar";
 import { DEFAULT_TOOL_STATE, useToolStore } from "./tool-store";
@@ -306,4 +307,29 @@ describe("canvas viewport", () => {
     const viewport = document.querySelector(".canvas-viewport")!;
     expect(viewport.className).toBe("canvas-viewport navigable is-busy");
   });
+});
+
+describe("canvas toolbar", () => {
+  it("shows the zoom, stops at the ends of the scale and turns the onion skin on after applying its settings", () => {
+    const engine = testEngine(2, 1, 8, 8);
+    const stop = vi.fn();
+    render(<CanvasToolbar engine={engine} busy={false} stopPlayback={stop} />);
+    act(() => tools().setView({ zoom: 0.125 }));
+    expect(document.querySelector(".zoom-value")!.textContent).toBe("12.5%");
+    expect(screen.getByRole("button", { name: "Zoom out" })).toHaveProperty("disabled", true);
+    fireEvent.click(screen.getByRole("button", { name: "Zoom in" }));
+    expect(tools().zoom).toBe(0.25);
+    fireEvent.click(screen.getByRole("button", { name: "Onion skin settings" }));
+    expect(stop).toHaveBeenCalled();
+    fireEvent.click(screen.getByRole("button", { name: "Apply" }));
+    expect(tools().onion).toBe(true);
+    expect(localStorage.getItem(ONION_STORAGE_KEY)).toBe(onionRecordText(DEFAULT_ONION));
+  });
+
+  it.each([
+    ["pencil", "lighten", "rectangle", "tone_lighten"],
+    ["select", "paint", "lasso", "lasso"],
+    ["select", "paint", "rectangle", "select"],
+    ["fill", "darken", "wand", "fill"],
+  ])("caption of %s (%s, %s) is %s", (tool, mode, selectionTool, key) => expect(toolCaptionKey(tool, mode, selectionTool)).toBe(key));
 });

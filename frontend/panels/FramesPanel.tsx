@@ -24,7 +24,7 @@ import {
   Tags,
   Trash2,
 } from "lucide-react";
-import { memo, useMemo, useRef, useState, type DragEvent, type KeyboardEvent, type MouseEvent, type RefObject } from "react";
+import { cloneElement, memo, useMemo, useRef, useState, type DragEvent, type KeyboardEvent, type MouseEvent, type RefObject } from "react";
 import { useTranslation } from "react-i18next";
 import { useEngineRevision } from "../app/use-engine";
 import { ToolbarButton } from "../app/widgets/ToolbarButton";
@@ -340,7 +340,7 @@ interface StripProps {
 /** The cards; a playback step re-renders this list, and through it only the two cards whose mark moved. */
 const FrameStrip = memo(function FrameStrip({ engine, busy, playing, playingId, activeTag, thumbnailSize, edit, stripRef }: StripProps) {
   const { t } = useTranslation();
-  useEngineRevision(engine);
+  const revision = useEngineRevision(engine);
   const [dropTargetId, setDropTargetId] = useState<string | null>(null);
   const locked = busy || playing;
   const live = useRef({ engine, edit, locked });
@@ -395,34 +395,39 @@ const FrameStrip = memo(function FrameStrip({ engine, busy, playing, playingId, 
     [],
   );
 
-  const frames = engine.document.frames;
-  const tagMembers = (engine.document.tags ?? []).map((tag) => ({ name: tag.name, id: tag.id, frames: new Set(tag.frameIds) }));
-  const activeMembers = tagMembers.find((tag) => tag.id === activeTag)?.frames;
+  // The cards without the playing mark are built once per engine change; a playback
+  // step only swaps in the two cards whose mark moved, so React skips the rest by identity.
+  const cards = useMemo(() => {
+    const tagMembers = (engine.document.tags ?? []).map((tag) => ({ name: tag.name, id: tag.id, frames: new Set(tag.frameIds) }));
+    const activeMembers = tagMembers.find((tag) => tag.id === activeTag)?.frames;
+    return engine.document.frames.map((frame, index) => (
+      <FrameCard
+        key={frame.id}
+        engine={engine}
+        frameId={frame.id}
+        index={index}
+        durationMs={frame.durationMs}
+        selected={engine.selectedFrames.has(frame.id)}
+        current={index === engine.frameIndex}
+        playing={false}
+        tagged={activeMembers?.has(frame.id) ?? false}
+        tagNames={tagMembers
+          .filter((tag) => tag.frames.has(frame.id))
+          .map((tag) => tag.name)
+          .join(" · ")}
+        dropTarget={dropTargetId === frame.id}
+        busy={busy}
+        draggable={!locked}
+        thumbnailSize={thumbnailSize}
+        handlers={handlers}
+      />
+    ));
+  }, [engine, revision, activeTag, dropTargetId, busy, locked, thumbnailSize, handlers]);
+  const shown = playing ? cards.map((card) => (card.key === playingId ? cloneElement(card, { playing: true }) : card)) : cards;
 
   return (
     <div className="frame-strip" ref={stripRef}>
-      {frames.map((frame, index) => (
-        <FrameCard
-          key={frame.id}
-          engine={engine}
-          frameId={frame.id}
-          index={index}
-          durationMs={frame.durationMs}
-          selected={engine.selectedFrames.has(frame.id)}
-          current={index === engine.frameIndex}
-          playing={playing && frame.id === playingId}
-          tagged={activeMembers?.has(frame.id) ?? false}
-          tagNames={tagMembers
-            .filter((tag) => tag.frames.has(frame.id))
-            .map((tag) => tag.name)
-            .join(" · ")}
-          dropTarget={dropTargetId === frame.id}
-          busy={busy}
-          draggable={!locked}
-          thumbnailSize={thumbnailSize}
-          handlers={handlers}
-        />
-      ))}
+      {shown}
       {!engine.canAddFrame && <p className="frame-capacity">{t("capacityReached")}</p>}
     </div>
   );

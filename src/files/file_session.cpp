@@ -14,6 +14,7 @@
 #include "files/default_file_name.h"
 #include "files/project_parser.h"
 #include "lib/json_writer.h"
+#include "lib/large_buffer.h"
 #include "lib/services.h"
 #include "files/utf8_text.h"
 
@@ -86,7 +87,7 @@ Result<FileSessionInfo> record_file_session(FileSession& session, const std::fil
   return FileSessionInfo{id, std::move(name)};
 }
 
-Result<ProjectFileText> read_project_file(const std::filesystem::path& path) {
+Result<ProjectFileText> read_project_file(const std::filesystem::path& path, size_t spare_front) {
   FileHandle file(path);
   if (file.fd() < 0) return fail(system_text(errno));
   // One byte past the limit tells a file that is too long from one that fits.
@@ -96,16 +97,17 @@ Result<ProjectFileText> read_project_file(const std::filesystem::path& path) {
     capacity = std::min(capacity, static_cast<size_t>(info.st_size) + 1);
   }
   std::string text;
-  text.reserve(capacity + kProjectTextPadding);
-  text.resize(capacity);
+  text.reserve(spare_front + capacity + kProjectTextPadding);
+  prefer_huge_pages(text.data(), text.capacity());
   size_t length = 0;
   for (;;) {
+    text.resize(capacity);
     const ssize_t n = file.read_fully(text.data() + length, text.size() - length);
     if (n < 0) return fail(system_text(errno));
     length += static_cast<size_t>(n);
     // The file grew since its size was taken: keep reading up to the limit.
-    if (length == text.size() && text.size() <= kMaxProjectBytes) {
-      text.resize(std::min(text.size() * 2, kMaxProjectBytes + 1));
+    if (length == capacity && capacity <= kMaxProjectBytes) {
+      capacity = std::min(capacity * 2, kMaxProjectBytes + 1);
       continue;
     }
     break;

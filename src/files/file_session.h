@@ -60,7 +60,9 @@ struct ProjectFileText {
 };
 
 // Reads a project text from disk: at most 64 MiB, UTF-8, a valid project.
-Result<ProjectFileText> read_project_file(const std::filesystem::path& path);
+// `spare_front` bytes of extra capacity let a caller put a header in front
+// of the text without another allocation.
+Result<ProjectFileText> read_project_file(const std::filesystem::path& path, size_t spare_front = 0);
 
 // Whether the file at `path` still holds bytes of digest `expected`; reads in
 // small pieces and gives up past 64 MiB.

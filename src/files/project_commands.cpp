@@ -31,7 +31,7 @@ struct OpenedFile {
 
 // Reads a project file and makes it the current file.
 Result<OpenedFile> open_and_record(FileSession& session, const std::filesystem::path& path) {
-  auto read = read_project_file(path);
+  auto read = read_project_file(path, 4 + kMaxProjectHeaderBytes);
   if (!read) return std::move(read).failure();
   auto info = record_file_session(session, path, read->text);
   if (!info) return std::move(info).failure();
@@ -40,7 +40,7 @@ Result<OpenedFile> open_and_record(FileSession& session, const std::filesystem::
 
 Reply framed(Result<OpenedFile> opened) {
   if (!opened) return Reply::failure(opened.error());
-  auto response = frame_project_response(opened->info, opened->text);
+  auto response = frame_project_response(opened->info, std::move(opened->text));
   if (!response) return Reply::failure(response.error());
   return Reply::bytes(std::move(*response));
 }
@@ -53,16 +53,17 @@ Reply session_answer(Result<std::optional<FileSessionInfo>> saved) {
 
 }  // namespace
 
-Result<std::string> frame_project_response(const FileSessionInfo& info, std::string_view bytes) {
+Result<std::string> frame_project_response(const FileSessionInfo& info, std::string bytes) {
   const std::string header = file_session_info_json(info);
   if (header.size() > kMaxProjectHeaderBytes) return fail("Invalid project header");
-  std::string out;
-  out.reserve(4 + header.size() + bytes.size());
+  std::string prefix(4, '\0');
   const auto n = static_cast<uint32_t>(header.size());
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((n >> (8 * i)) & 0xFF));
-  out += header;
-  out += bytes;
-  return out;
+  for (int i = 0; i < 4; ++i) prefix[i] = static_cast<char>((n >> (8 * i)) & 0xFF);
+  prefix += header;
+  // Within the capacity the reader left in front this moves the bytes in
+  // place: no second buffer of the file's size.
+  bytes.insert(0, prefix);
+  return bytes;
 }
 
 Result<std::string> take_project_payload(Request& request) {

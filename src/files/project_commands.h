@@ -19,7 +19,7 @@ inline constexpr size_t kMaxProjectHeaderBytes = 4'096;
 
 // Four bytes of header length (little-endian), the header (the file's
 // session record as compact JSON), then the project bytes unchanged.
-Result<std::string> frame_project_response(const FileSessionInfo& info, std::string_view bytes);
+Result<std::string> frame_project_response(const FileSessionInfo& info, std::string bytes);
 
 // The raw request body, when it is one and holds at most 64 MiB.
 Result<std::string> take_project_payload(Request& request);

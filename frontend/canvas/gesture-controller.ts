@@ -141,7 +141,6 @@ export class GestureController {
   private readonly listeners = new Set<() => void>();
   /** Set while the controller's own painting call runs, so its notification is not a full refresh. */
   private painting = false;
-  private hoverPoint: Point | null = null;
   disabled = false;
   /** Tile mode as the component shows it (never for read-only instances). */
   tiled = false;
@@ -532,7 +531,6 @@ export class GestureController {
 
   /** The pointer hovers at p without a gesture (null: it left the canvas). */
   hover(p: Point | null): void {
-    this.hoverPoint = p;
     if (this.gesture) return;
     const tool = this.options.tools().tool;
     if (p && !this.view.altPicking && (tool === "pencil" || tool === "eraser")) this.drawBrushPreview(p);
@@ -659,10 +657,5 @@ export class GestureController {
     this.options.renderer.refresh(true);
     if (this.options.onError) this.options.onError(error);
     else console.error(error);
-  }
-
-  /** The last hover position, for redrawing the brush preview after an option change. */
-  get hovered(): Point | null {
-    return this.hoverPoint;
   }
 }

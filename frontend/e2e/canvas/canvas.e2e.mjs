@@ -275,6 +275,16 @@ test("a masked selection is outlined along its mask", async (page) => {
   expectEqual(mask, [299 * 6, 20 * 6, "6", "185,255,242,255"], "mask surface (the box shrinks to the selected columns)");
 });
 
+test("in tile mode a selection drag outside the centre tile does nothing", async (page) => {
+  await reset(page, 16, 16, { zoom: 8 });
+  await tools(page, 's.toggleTiled(); s.setTool("select")');
+  await page.waitForFunction(() => document.querySelector(".pixel-canvas").width === 48);
+  await drag(page, [-10, 2], [-4, 6]);
+  expectEqual(await page.evaluate(() => window.harness.engine.selection), null, "outside");
+  await drag(page, [2, 2], [5, 6]);
+  expectEqual(await page.evaluate(() => window.harness.engine.selection), { x: 2, y: 2, width: 4, height: 5 }, "inside");
+});
+
 const { page, close } = await openHarness();
 let failed = 0;
 for (const c of cases) {

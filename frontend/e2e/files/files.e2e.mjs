@@ -1,0 +1,111 @@
+// Browser tests of the project file flows without the desktop host: a new
+// canvas, save as a download, opening through the file chooser (strict UTF-8,
+// the document kept on failure). The whole editor page in headless Chromium.
+// Run: node e2e/files/files.e2e.mjs (from frontend/).
+import { createServer } from "vite";
+import { chromium } from "playwright-core";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const frontend = resolve(fileURLToPath(new URL("../..", import.meta.url)));
+
+function expectEqual(actual, expected, what) {
+  const a = JSON.stringify(actual);
+  const e = JSON.stringify(expected);
+  if (a !== e) throw new Error(`${what}: expected ${e}, got ${a}`);
+}
+
+const server = await createServer({
+  root: frontend,
+  configFile: join(frontend, "vite.config.ts"),
+  logLevel: "error",
+  server: { host: "127.0.0.1", port: 0, hmr: false },
+  clearScreen: false,
+});
+await server.listen();
+const profile = mkdtempSync(join(tmpdir(), "vintra-files-"));
+const context = await chromium.launchPersistentContext(profile, {
+  executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
+  headless: true,
+  acceptDownloads: true,
+  viewport: { width: 1280, height: 900 },
+  args: ["--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-sync"],
+});
+
+let failures = 0;
+try {
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(error.message));
+  await page.addInitScript(() => localStorage.setItem("kadro.language", "en"));
+  await page.goto(`http://127.0.0.1:${server.httpServer.address().port}/index.html`);
+  const button = (name) => page.getByRole("button", { name, exact: true });
+  await button("New").waitFor({ timeout: 60000 });
+  const size = () => page.textContent(".document-size");
+
+  const cases = [
+    ["a new canvas checks its size and takes its name", async () => {
+      await button("New").click();
+      await page.getByLabel("Project name").fill("Sprite");
+      await page.getByLabel("Width").fill("0");
+      await button("Create canvas").click();
+      await page.getByText("Enter whole numbers from 1 to 1024 for width and height.").waitFor();
+      expectEqual(await size(), "32 × 32 px", "size kept");
+      await page.getByLabel("Width").fill("16");
+      await page.getByLabel("Height").fill("8");
+      await button("Create canvas").click();
+      await page.waitForFunction(() => document.querySelector(".document-size")?.textContent === "16 × 8 px");
+      expectEqual(await page.textContent(".document-name"), "Sprite", "name");
+    }],
+    ["save downloads <name>.vintra with the project text", async () => {
+      const [download] = await Promise.all([page.waitForEvent("download"), button("Save project").click()]);
+      expectEqual(download.suggestedFilename(), "Sprite.vintra", "file name");
+      const project = JSON.parse(readFileSync(await download.path(), "utf8"));
+      expectEqual([project.format, project.version, project.name, project.width, project.height], ["kadro", 5, "Sprite", 16, 8], "project");
+      await page.getByText("Project saved").waitFor();
+    }],
+    ["a file that is not UTF-8 shows the error and keeps the document", async () => {
+      const text = Buffer.from(JSON.stringify({ format: "kadro", version: 5, name: "Bad", width: 2, height: 2, layers: [], frames: [] }));
+      const bytes = Buffer.concat([text.subarray(0, 40), Buffer.from([0xff]), text.subarray(41)]);
+      const [chooser] = await Promise.all([page.waitForEvent("filechooser"), button("Open").click()]);
+      expectEqual(await chooser.element().getAttribute("accept"), ".vintra", "accept list");
+      await chooser.setFiles({ name: "bad.vintra", mimeType: "application/octet-stream", buffer: bytes });
+      await page.locator(".error-modal").waitFor();
+      expectEqual(await size(), "16 × 8 px", "document kept");
+      expectEqual(await page.textContent(".document-name"), "Sprite", "name kept");
+      await page.locator(".error-modal .modal-actions button").click();
+    }],
+    ["a saved file opens again", async () => {
+      const [download] = await Promise.all([page.waitForEvent("download"), button("Save project").click()]);
+      await button("New").click();
+      await page.getByLabel("Width").fill("4");
+      await page.getByLabel("Height").fill("4");
+      await button("Create canvas").click();
+      await page.waitForFunction(() => document.querySelector(".document-size")?.textContent === "4 × 4 px");
+      const [chooser] = await Promise.all([page.waitForEvent("filechooser"), button("Open").click()]);
+      await chooser.setFiles(await download.path());
+      await page.waitForFunction(() => document.querySelector(".document-size")?.textContent === "16 × 8 px");
+      await page.getByText("Project opened").waitFor();
+    }],
+  ];
+  for (const [name, run] of cases) {
+    try {
+      await run();
+      console.log(`ok - ${name}`);
+    } catch (error) {
+      failures++;
+      console.log(`not ok - ${name}: ${error.message}`);
+    }
+  }
+  if (errors.length > 0) {
+    failures++;
+    console.log(`not ok - page errors: ${errors.join("; ")}`);
+  }
+} finally {
+  await context.close().catch(() => undefined);
+  await server.close().catch(() => undefined);
+  rmSync(profile, { recursive: true, force: true });
+}
+process.exit(failures === 0 ? 0 : 1);

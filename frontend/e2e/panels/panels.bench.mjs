@@ -54,11 +54,15 @@ async function playback(page) {
   const steady = times.filter((t) => t >= times[0] + 1000);
   const elapsed = (steady[steady.length - 1] - steady[0]) / 1000;
   const rate = (steady.length - 1) / elapsed;
+  const gaps = [];
+  for (let i = 1; i < steady.length; i++) gaps.push(steady[i] - steady[i - 1]);
+  gaps.sort((a, b) => a - b);
+  const at = (q) => gaps[Math.min(gaps.length - 1, Math.floor(q * gaps.length))];
   let longest = 0;
   for (let i = 1; i < times.length; i++) longest = Math.max(longest, times[i] - times[i - 1]);
   console.log(
     `playback 128 frames 64x64x8 at 10 ms: ${rate.toFixed(1)} steps/s of 100 asked (${rate.toFixed(1)} %), ` +
-      `longest gap ${longest.toFixed(1)} ms over ${times.length} steps`,
+      `gap p50 ${at(0.5).toFixed(1)} ms p95 ${at(0.95).toFixed(1)} ms, longest ${longest.toFixed(1)} ms over ${times.length} steps`,
   );
 }
 

@@ -36,6 +36,14 @@ describe("stroke over a whole 1024x1024 cel", () => {
   bench("writeStrokePixel per index + endStroke", () => fillStroke(unchecked, color++, false), { time: 2000 });
 });
 
+describe("shape committed over the whole 1024x1024 canvas", () => {
+  const engine = testEngine(1, 4, SIDE, SIDE);
+  let color = 1;
+  bench("filled ellipse + its history entry", () => {
+    engine.shape("ellipse", { x: 0, y: 0 }, { x: SIDE - 1, y: SIDE - 1 }, color++, true);
+  }, { time: 2000, warmupIterations: 3 });
+});
+
 describe("structural snapshot on 1024x1024, 3 layers to 4", () => {
   const engine = testEngine(1, 3, SIDE, SIDE);
   // Each case is a pair that returns the document to where it started, so the runs repeat.

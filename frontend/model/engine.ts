@@ -61,6 +61,7 @@ import {
 import {
   DURATION_BYTES,
   LAYER_UPDATE_BYTES,
+  disposeEntries,
   layerVisibilityCost,
   selectedDurationsCost,
   snapshotCost,
@@ -510,7 +511,12 @@ export class EditorEngine {
 
   /** Installs another document: clean, without history; the clipboard survives. */
   replace(document: Project): void {
-    this.pending.clear();
+    // Entries hand their arrays back to the pending pixels as they go, so they go first.
+    disposeEntries(this.undoStack);
+    disposeEntries(this.redoStack);
+    this.undoStack = [];
+    this.redoStack = [];
+    this.pending.clear(true);
     this.perfectStroke = null;
     this.document = document;
     this.currentFrame = 0;
@@ -520,8 +526,6 @@ export class EditorEngine {
     this.resetFrameSelection();
     this.stateId = this.nextStateId++;
     this.savedStateId = this.stateId;
-    this.undoStack = [];
-    this.redoStack = [];
     this.invalidate();
     this.emit();
   }
@@ -530,14 +534,20 @@ export class EditorEngine {
   // History
   // ---------------------------------------------------------------------------
 
-  /** Records a change that has already been applied, trims the history to its budget and notifies. */
-  commit(undo: () => void, redo: () => void, bytes: number, kind?: HistoryKind): void {
+  /**
+   * Records a change that has already been applied, trims the history to its
+   * budget and notifies. `dispose` runs when the entry leaves the history.
+   */
+  commit(undo: () => void, redo: () => void, bytes: number, kind?: HistoryKind, dispose?: () => void): void {
     const before = this.stateId;
     this.stateId = this.nextStateId++;
     const entry: HistoryEntry = { undo, redo, before, after: this.stateId, bytes };
     if (kind) entry.kind = kind;
+    if (dispose) entry.dispose = dispose;
     this.undoStack.push(entry);
+    const dropped = this.redoStack;
     this.redoStack = [];
+    disposeEntries(dropped);
     trimUndoStack(this.undoStack);
     this.emit();
   }
@@ -621,6 +631,14 @@ export class EditorEngine {
     cel[index] = next;
   }
 
+  /**
+   * A hint from an operation that is about to paint `count` pixels of the
+   * current cel into the open stroke: room for them is made at once.
+   */
+  reserveStroke(count: number): void {
+    this.pending.reserve(this.pixels.length, count);
+  }
+
   /** The current cel's value at `index` before the open stroke: what painting is computed from. */
   strokeBase(index: number): number {
     return this.pending.baseValue(index, this.pixels[index]);
@@ -655,7 +673,8 @@ export class EditorEngine {
       for (let i = 0; i < triples.length; i += 3) cel[triples[i]] = triples[i + valueOffset];
       this.invalidate(frameId);
     };
-    this.commit(apply(1, before), apply(2, after), strokeCost(triples.length / 3, before, after), "stroke");
+    const recycle = () => pending.recycle(triples);
+    this.commit(apply(1, before), apply(2, after), strokeCost(triples.length / 3, before, after), "stroke", recycle);
   }
 
   /** Abandons the open stroke, putting back every pixel it changed. */

@@ -25,6 +25,31 @@ describe("history budget", () => {
     expect(stack.map((entry) => entry.before)).toEqual(kept);
   });
 
+  it("trimming tells each dropped entry, and only those, that it left the history", () => {
+    const stack = entries(Array(103).fill(1));
+    const disposed: number[] = [];
+    for (const entry of stack) entry.dispose = () => disposed.push(entry.before);
+    trimUndoStack(stack);
+    expect(disposed).toEqual([0, 1, 2]);
+  });
+
+  it("entries dropped with the redo stack or by replace are disposed once; undo and redo keep them", () => {
+    const engine = testEngine();
+    const disposed: string[] = [];
+    const commit = (name: string) => engine.commit(noop, noop, 1, undefined, () => disposed.push(name));
+    commit("a");
+    commit("b");
+    commit("c");
+    engine.undo();
+    engine.undo();
+    engine.redo();
+    expect(disposed).toEqual([]);
+    commit("d");
+    expect(disposed).toEqual(["c"]);
+    engine.replace(testEngine().document);
+    expect(disposed.sort()).toEqual(["a", "b", "c", "d"]);
+  });
+
   it("after 101 commits 100 undos are possible and the redo stack keeps them all", () => {
     const engine = testEngine();
     commitEdits(engine, 101);
@@ -120,6 +145,34 @@ describe("strokes", () => {
     const index = y * engine.document.width + x;
     engine.setPixel(x, y, blendPixel(engine.strokeBase(index), color));
   }
+
+  it("whole-cel strokes whose entry arrays are reused keep every entry's pixels", () => {
+    // The entry of a dropped stroke lends its array to the next stroke of the same size; the
+    // strokes still on the stacks must undo and redo to exactly their own pixels.
+    const engine = testEngine(1, 1, 256, 256);
+    const cel = () => engine.pixels;
+    const fillWith = (value: number) => {
+      engine.beginStroke();
+      for (let i = 0; i < cel().length; i++) engine.writeStrokePixel(i, value + (i & 1));
+      engine.endStroke();
+    };
+    const holds = (value: number) => cel().every((pixel, i) => pixel === (value === 0 ? 0 : value + (i & 1)));
+    fillWith(10);
+    fillWith(20);
+    engine.undo();
+    fillWith(30);
+    fillWith(40);
+    const seen: boolean[] = [];
+    for (const value of [30, 10, 0]) {
+      engine.undo();
+      seen.push(holds(value));
+    }
+    for (const value of [10, 30, 40]) {
+      engine.redo();
+      seen.push(holds(value));
+    }
+    expect(seen).toEqual([true, true, true, true, true, true]);
+  });
 
   it("a half-transparent stroke crossing a pixel three times applies once", () => {
     const engine = testEngine();

@@ -46,6 +46,17 @@ export interface HistoryEntry {
   after: number;
   /** Cost counted against `MAX_HISTORY_BYTES`. */
   bytes: number;
+  /**
+   * Called once when the entry leaves the history for good (trimmed away,
+   * dropped with the redo stack or with the whole history). The entry is
+   * never applied afterwards, so it may hand its arrays back for reuse.
+   */
+  dispose?: () => void;
+}
+
+/** Tells every entry that it has left the history. */
+export function disposeEntries(entries: readonly HistoryEntry[]): void {
+  for (const entry of entries) entry.dispose?.();
 }
 
 /** Fixed part of a stroke entry's cost. */
@@ -117,5 +128,5 @@ export function trimUndoStack(stack: HistoryEntry[]): void {
     total -= stack[drop].bytes;
     drop++;
   }
-  if (drop > 0) stack.splice(0, drop);
+  if (drop > 0) disposeEntries(stack.splice(0, drop));
 }

@@ -28,11 +28,76 @@ describe("pending pixels", () => {
   it("grows to a whole cel and starts empty again after clearing", () => {
     const cel = new Uint32Array(300 * 300);
     const pending = new PendingPixels();
-    for (let i = 0; i < cel.length; i++) pending.record(cel, i, 0, i + 1);
+    for (let i = 0; i < cel.length; i++) {
+      pending.record(cel, i, 0, i + 1);
+      cel[i] = i + 1;
+    }
     expect([pending.size, pending.changedCount, pending.changedTriples().length]).toEqual([cel.length, cel.length, 3 * cel.length]);
     pending.clear();
     pending.record(cel, 17, 0, 1);
     expect([pending.size, pending.get(17)?.before, pending.has(18)]).toEqual([1, 0, false]);
+  });
+});
+
+describe("pending pixels kept between strokes", () => {
+  /** Records `value` at every index as the engine does: the present value goes in, then the cel is written. */
+  function paint(pending: PendingPixels, cel: Uint32Array, indices: number[], value: number): void {
+    for (const index of indices) {
+      if (cel[index] === value) continue;
+      pending.record(cel, index, cel[index], value);
+      cel[index] = value;
+    }
+  }
+  const range = (from: number, to: number) => Array.from({ length: to - from }, (_, i) => from + i);
+
+  // A stroke over most of the cel is forgotten by clearing the whole index map, a small one through its own indices.
+  const previous = [
+    { name: "most of the cel", indices: range(0, 60) },
+    { name: "a few pixels", indices: [3, 40, 9] },
+  ];
+  it.each(previous)("a stroke after one over $name knows only its own pixels", ({ indices }) => {
+    const cel = new Uint32Array(64);
+    const pending = new PendingPixels();
+    paint(pending, cel, indices, 7);
+    pending.clear();
+    paint(pending, cel, [40, 41], 8);
+    expect([pending.size, pending.changedCount, pending.has(3), pending.get(9), pending.baseValue(3, cel[3])]).toEqual([
+      2, 2, false, undefined, 7,
+    ]);
+    expect([...pending.changedTriples()]).toEqual([40, 7, 8, 41, cel.length > 41 && indices.includes(41) ? 7 : 0, 8]);
+    pending.restoreBefore();
+    expect([cel[40], cel[41], cel[3]]).toEqual([7, indices.includes(41) ? 7 : 0, 7]);
+  });
+
+  it("an entry array handed back is reused for a stroke of about its size and holds only that stroke", () => {
+    const cel = new Uint32Array(256 * 256);
+    const n = cel.length;
+    const pending = new PendingPixels();
+    paint(pending, cel, range(0, n), 1);
+    const first = pending.changedTriples();
+    pending.clear();
+    pending.recycle(first);
+
+    // Half the cel: far shorter than the handed-back array, so it gets a new one.
+    paint(pending, cel, range(0, n / 2), 2);
+    const half = pending.changedTriples();
+    pending.clear();
+    expect([half.buffer === first.buffer, half.length]).toEqual([false, (3 * n) / 2]);
+
+    paint(pending, cel, range(100, n), 3);
+    const reused = pending.changedTriples();
+    expect([reused.buffer === first.buffer, reused.length]).toEqual([true, 3 * (n - 100)]);
+    const expected = new Uint32Array(3 * (n - 100));
+    for (let i = 100; i < n; i++) expected.set([i, i < n / 2 ? 2 : 1, 3], 3 * (i - 100));
+    expect(reused.every((value, k) => value === expected[k])).toBe(true);
+  });
+
+  it("the cel decides what the entry holds when a write bypassed the records", () => {
+    const cel = new Uint32Array(16);
+    const pending = new PendingPixels();
+    paint(pending, cel, [1, 2], 5);
+    cel[1] = 0;
+    expect([...pending.changedTriples()]).toEqual([2, 0, 5]);
   });
 });
 

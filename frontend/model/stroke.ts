@@ -3,9 +3,18 @@
  *
  * A stroke may touch every pixel of a 1024x1024 cel (a fill), so the pending
  * pixels are typed arrays rather than a map of records: an index map over the
- * canvas points into parallel before/after arrays kept in insertion order.
- * A running count of records whose value differs from the value before the
- * stroke answers "did this stroke change anything" in constant time.
+ * canvas points into one array of (index, before) pairs kept in insertion
+ * order. The value a pixel has after the stroke is not stored: the stroke
+ * writes the live cel at once and nothing else writes it while the stroke is
+ * open, so the cel holds it. A running count of records whose value differs
+ * from the value before the stroke answers "did this stroke change anything"
+ * in constant time.
+ *
+ * Both arrays keep their size from stroke to stroke: touching fresh memory
+ * costs more than painting into it, and a session that filled a whole cel
+ * once will do it again. The index map is cleared through the recorded
+ * indices, so a small stroke after a big one costs only its own pixels. At
+ * most they keep 12 bytes per canvas pixel (12 MiB at 1024x1024).
  */
 import { checkPaintDimensions, normalizeBrush, rasterizeStroke, type BrushOptions } from "./algorithms/brush";
 import { traceLine } from "./algorithms/line";
@@ -21,24 +30,26 @@ export interface PendingPixel {
   after: number;
 }
 
-/** First capacity of the record arrays; small strokes never grow them. */
+/** First capacity of the record array, in records; small strokes never grow it. */
 const INITIAL_CAPACITY = 1024;
 /**
- * Record arrays above this many entries are released when the stroke ends, so
- * one big fill does not pin 12 MiB for the rest of the session.
+ * Entry arrays of at least this many (index, before, after) triples are kept
+ * for reuse when their entry leaves the history; smaller ones are cheap to
+ * allocate.
  */
-const RETAINED_CAPACITY = 65536;
+export const REUSED_ENTRY_TRIPLES = 65536;
 
 export class PendingPixels {
-  /** Canvas index -> record slot + 1; 0 means "not recorded". Kept between strokes, cleared per record. */
+  /** Canvas index -> record number + 1; 0 means "not recorded". All 0 between strokes. */
   private slots = new Int32Array(0);
-  private indices = new Int32Array(INITIAL_CAPACITY);
-  private befores = new Uint32Array(INITIAL_CAPACITY);
-  private afters = new Uint32Array(INITIAL_CAPACITY);
+  /** Record k is (index, before) at 2k, 2k + 1. */
+  private records = new Uint32Array(2 * INITIAL_CAPACITY);
   private count = 0;
   private changed = 0;
   /** The cel the records belong to; set by the first record of a stroke. */
   private target: Uint32Array | null = null;
+  /** The array of a large stroke entry that left the history, for the next large entry. */
+  private spare: Uint32Array | null = null;
 
   /** Number of recorded pixels. */
   get size(): number {
@@ -61,8 +72,7 @@ export class PendingPixels {
 
   get(index: number): PendingPixel | undefined {
     if (!this.has(index)) return undefined;
-    const slot = this.slots[index] - 1;
-    return { index, before: this.befores[slot], after: this.afters[slot] };
+    return { index, before: this.records[this.slots[index] * 2 - 1], after: this.target![index] };
   }
 
   /**
@@ -72,73 +82,146 @@ export class PendingPixels {
   baseValue(index: number, present: number): number {
     if (this.count === 0) return present;
     const slot = this.slots[index];
-    return slot === 0 ? present : this.befores[slot - 1];
+    return slot === 0 ? present : this.records[slot * 2 - 1];
   }
 
-  /** Records that the stroke writes `value` over `present` at `index` of `cel`. The caller writes the cel. */
+  /**
+   * Makes room for `additional` more records at once, for a caller that
+   * knows how many pixels it is about to paint on a cel of `celLength`
+   * pixels, instead of growing step by step while it paints.
+   */
+  reserve(celLength: number, additional: number): void {
+    const wanted = Math.min(this.count + Math.max(0, additional), celLength);
+    if (wanted * 2 > this.records.length) this.resize(wanted);
+  }
+
+  /**
+   * Records that the stroke writes `value` over `present`, the value the
+   * pixel at `index` of `cel` has now. The caller writes the cel right after.
+   */
   record(cel: Uint32Array, index: number, present: number, value: number): void {
     if (this.count === 0) this.attach(cel);
     const slot = this.slots[index];
     if (slot !== 0) {
-      const at = slot - 1;
-      const before = this.befores[at];
-      const wasChanged = this.afters[at] !== before;
-      this.afters[at] = value;
+      const before = this.records[slot * 2 - 1];
+      const wasChanged = present !== before;
       const isChanged = value !== before;
       if (wasChanged !== isChanged) this.changed += isChanged ? 1 : -1;
       return;
     }
-    if (this.count === this.indices.length) this.grow();
-    const at = this.count++;
-    this.indices[at] = index;
-    this.befores[at] = present;
-    this.afters[at] = value;
-    this.slots[index] = this.count;
+    const at = this.count * 2;
+    if (at === this.records.length) this.grow();
+    const records = this.records;
+    records[at] = index;
+    records[at + 1] = present;
+    this.slots[index] = ++this.count;
     if (present !== value) this.changed++;
   }
 
   /** Visits every record in insertion order. */
   forEach(visit: (index: number, before: number, after: number) => void): void {
-    for (let i = 0; i < this.count; i++) visit(this.indices[i], this.befores[i], this.afters[i]);
+    const records = this.records;
+    const cel = this.target;
+    for (let at = 0, end = this.count * 2; at < end; at += 2) visit(records[at], records[at + 1], cel![records[at]]);
   }
 
-  /** (index, before, after) of every changed record in insertion order, as one flat array. */
+  /**
+   * (index, before, after) of every changed record in insertion order, as one
+   * flat array of its own: a history entry keeps it. The array may be one
+   * that `recycle` handed back.
+   */
   changedTriples(): Uint32Array {
-    const triples = new Uint32Array(this.changed * 3);
+    const cel = this.target;
+    if (cel === null) return new Uint32Array(0);
+    const triples = this.entryArray(this.changed * 3);
+    const written = this.writeChanged(cel, triples);
+    if (written === triples.length) return triples;
+    // The running count disagrees with the cel, which only a write that
+    // bypassed the stroke can cause: the cel decides what the entry restores.
+    if (written < triples.length) return triples.subarray(0, written);
+    const counted = new Uint32Array(written);
+    this.writeChanged(cel, counted);
+    return counted;
+  }
+
+  /**
+   * Writes the changed records into `triples` and answers how many values
+   * that takes, which is more than its length when it does not fit.
+   */
+  private writeChanged(cel: Uint32Array, triples: Uint32Array): number {
+    const records = this.records;
+    const capacity = triples.length;
     let out = 0;
-    for (let i = 0; i < this.count; i++) {
-      const before = this.befores[i];
-      const after = this.afters[i];
+    for (let at = 0, end = this.count * 2; at < end; at += 2) {
+      const index = records[at];
+      const before = records[at + 1];
+      const after = cel[index];
       if (before === after) continue;
-      triples[out++] = this.indices[i];
-      triples[out++] = before;
-      triples[out++] = after;
+      if (out < capacity) {
+        triples[out] = index;
+        triples[out + 1] = before;
+        triples[out + 2] = after;
+      }
+      out += 3;
     }
-    return triples;
+    return out;
+  }
+
+  /**
+   * Takes back an array `changedTriples` gave out, once nothing can read it
+   * again (its history entry was dropped). Only a large one is kept, and
+   * only one: a session that fills whole cels reuses it instead of touching
+   * fresh memory for every fill.
+   */
+  recycle(triples: Uint32Array): void {
+    if (triples.byteOffset !== 0) return;
+    const whole = new Uint32Array(triples.buffer);
+    if (whole.length < REUSED_ENTRY_TRIPLES * 3) return;
+    if (this.spare === null || whole.length > this.spare.length) this.spare = whole;
   }
 
   /** Writes every record's value from before the stroke back into the stroke's cel. */
   restoreBefore(): void {
     const cel = this.target;
     if (!cel) return;
-    for (let i = 0; i < this.count; i++) cel[this.indices[i]] = this.befores[i];
+    const records = this.records;
+    for (let at = 0, end = this.count * 2; at < end; at += 2) cel[records[at]] = records[at + 1];
   }
 
-  /** Forgets every record. */
-  clear(): void {
-    if (this.count * 8 < this.slots.length) {
-      for (let i = 0; i < this.count; i++) this.slots[this.indices[i]] = 0;
+  /**
+   * Forgets every record. The arrays keep their size for the next stroke
+   * unless `release` is set (another document, whose cels may be smaller).
+   */
+  clear(release = false): void {
+    if (release) {
+      this.slots = new Int32Array(0);
+      this.records = new Uint32Array(2 * INITIAL_CAPACITY);
+      this.spare = null;
+    } else if (this.count * 4 < this.slots.length) {
+      const records = this.records;
+      const slots = this.slots;
+      for (let at = 0, end = this.count * 2; at < end; at += 2) slots[records[at]] = 0;
     } else {
       this.slots.fill(0);
-    }
-    if (this.indices.length > RETAINED_CAPACITY) {
-      this.indices = new Int32Array(INITIAL_CAPACITY);
-      this.befores = new Uint32Array(INITIAL_CAPACITY);
-      this.afters = new Uint32Array(INITIAL_CAPACITY);
     }
     this.count = 0;
     this.changed = 0;
     this.target = null;
+  }
+
+  /**
+   * An array of `length` values for an entry, which the caller overwrites
+   * entirely: the spare one when it is at most an eighth longer (an entry
+   * keeps all of what it holds, so a much longer one would keep memory its
+   * cost does not count), else a new one.
+   */
+  private entryArray(length: number): Uint32Array {
+    const spare = this.spare;
+    if (spare !== null && spare.length >= length && spare.length - length <= spare.length >> 3) {
+      this.spare = null;
+      return spare.length === length ? spare : spare.subarray(0, length);
+    }
+    return new Uint32Array(length);
   }
 
   private attach(cel: Uint32Array): void {
@@ -148,16 +231,13 @@ export class PendingPixels {
 
   private grow(): void {
     // Each canvas index is recorded at most once, so the cel size bounds the capacity.
-    const capacity = Math.max(1, Math.min(this.indices.length * 2, this.slots.length));
-    const indices = new Int32Array(capacity);
-    const befores = new Uint32Array(capacity);
-    const afters = new Uint32Array(capacity);
-    indices.set(this.indices.subarray(0, this.count));
-    befores.set(this.befores.subarray(0, this.count));
-    afters.set(this.afters.subarray(0, this.count));
-    this.indices = indices;
-    this.befores = befores;
-    this.afters = afters;
+    this.resize(Math.max(1, Math.min(this.records.length, this.slots.length)));
+  }
+
+  private resize(capacity: number): void {
+    const records = new Uint32Array(capacity * 2);
+    records.set(this.records.subarray(0, this.count * 2));
+    this.records = records;
   }
 }
 

@@ -194,6 +194,7 @@ export function shape(
   const { width, height } = engine.document;
   const indices = shapeStamp(kind, start, end, filled, width, height, options, engine.selection);
   engine.beginStroke();
+  engine.reserveStroke(indices.length);
   paintIndices(engine, indices, options, { color, operation }, alternate);
   engine.invalidate(engine.frame.id);
   const committed = engine.stateId;

@@ -212,6 +212,7 @@ export function fill(
 ): void {
   const indices = previewFill(engine, x, y, color, mode, operation, wrap);
   if (indices.length === 0) return;
+  engine.reserveStroke(indices.length);
   // Filled pixels nearly always share one value before the stroke, so the
   // paint of the previous pixel is reused instead of computed again.
   let lastBase = -1;

@@ -27,19 +27,50 @@ mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 cat "$root/tests/e2e/prelude.js" "$here/zoom64.js" >"$work/script.js"
 "$bin" --test-script "$work/script.js" >"$work/stdout" 2>"$work/stderr" &
 app_pid=$!
-# The window's client origin on the screen.
-origin=""
-for _ in $(seq 200); do
-  origin=$(xwininfo -root -tree 2>/dev/null | grep -m1 -E '"vintra|Untitled' | grep -oE '\+[0-9]+\+[0-9]+ *$' | head -n1)
-  [ -n "$origin" ] && break
+# The page retitles the window once the canvas is ready for the shot.
+line=""
+for _ in $(seq 900); do
+  line=$(xwininfo -root -tree 2>/dev/null | grep -m1 '"canvas-shot-ready"')
+  [ -n "$line" ] && break
+  kill -0 "$app_pid" 2>/dev/null || break
   sleep 0.1
 done
-ox=$(echo "$origin" | cut -d+ -f2)
-oy=$(echo "$origin" | cut -d+ -f3 | tr -d ' ')
+if [ -z "$line" ]; then
+  echo "the page never became ready for the screenshot"
+  tail -n 20 "$work/stderr"
+  exit 1
+fi
+# Read the position only now: the window may still move after it is mapped.
+sleep 3
+info=$(xwininfo -name canvas-shot-ready 2>/dev/null)
+ox=$(echo "$info" | sed -n 's/.*Absolute upper-left X: *//p')
+oy=$(echo "$info" | sed -n 's/.*Absolute upper-left Y: *//p')
 echo "window at ${ox:-?},${oy:-?}"
-sleep 14
-"$work/xshot" $(( ${ox:-0} + 600 + 3 )) $(( ${oy:-0} + 400 + 3 )) "$work/shot.ppm" || exit 1
-node "$here/ppm2png.mjs" "$work/shot.ppm" "$out" "$ox" "$oy" 1280 860 || exit 1
+# The screen can lag the page by seconds on a busy machine: wait until it
+# shows the painted blocks at 64 screen pixels each (pixel (14, 14) and
+# (16, 16) of the document, one block up-left and down-right of the point).
+pixel_at() {
+  node -e '
+    const d = require("fs").readFileSync(process.argv[1]);
+    const m = d.subarray(0, 64).toString("latin1").match(/^P6\s+(\d+)\s+(\d+)\s+255\s/);
+    const w = Number(m[1]), x = Number(process.argv[2]), y = Number(process.argv[3]);
+    const o = m[0].length + (y * w + x) * 3;
+    console.log(d.subarray(o, o + 3).toString("hex"));
+  ' "$work/shot.ppm" "$1" "$2"
+}
+shown=""
+for attempt in $(seq 20); do
+  "$work/xshot" $(( ${ox:-0} + 600 + 3 )) $(( ${oy:-0} + 400 + 3 )) "$work/shot.ppm" || exit 1
+  a=$(pixel_at $(( ${ox:-0} + 600 - 64 )) $(( ${oy:-0} + 400 - 64 )))
+  b=$(pixel_at $(( ${ox:-0} + 600 + 64 )) $(( ${oy:-0} + 400 + 64 )))
+  if [ "$a" = a9e675 ] && [ "$b" = a9e675 ]; then shown=yes; break; fi
+  sleep 1.5
+done
+node "$here/ppm2png.mjs" "$work/shot.ppm" "$out" "${ox:-0}" "${oy:-0}" 1280 860 || exit 1
+if [ -z "$shown" ]; then
+  echo "the screen never showed the zoomed pixels ($a, $b)"
+  exit 1
+fi
 wait "$app_pid"
 app_pid=""
 verdict=$(tail -n1 "$work/stdout")

@@ -55,7 +55,7 @@ const [cx, cy] = clientOf(15, 15);
 check("the block is under the shot point", Math.abs(cx - 600) < 2 && Math.abs(cy - 400) < 2, [cx, cy]);
 check("the surface scales without smoothing", getComputedStyle(canvas).imageRendering === "pixelated", getComputedStyle(canvas).imageRendering);
 check("the pencil cursor is an image", getComputedStyle(canvas).cursor.startsWith("url("), getComputedStyle(canvas).cursor.slice(0, 40));
-document.body.dataset.shotReady = "true";
-// The shell takes its screenshot meanwhile.
-await sleep(Number(window.__shotWaitMs ?? 25000));
+// The window title tells the shell to take its screenshot now.
+await settle(windowOp("setTitle", { title: "canvas-shot-ready" }));
+await sleep(40000);
 return result();

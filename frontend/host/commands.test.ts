@@ -207,6 +207,15 @@ describe("in a browser", () => {
     expect(invoke).not.toHaveBeenCalled();
   });
 
+  it("counts a chooser that closes without a word as cancelled", async () => {
+    vi.useFakeTimers();
+    const host = await load(false);
+    vi.spyOn(HTMLInputElement.prototype, "click").mockImplementation(() => window.dispatchEvent(new Event("focus")));
+    const picked = host.pickBrowserFile(".vintra");
+    vi.advanceTimersByTime(1000);
+    expect(await picked).toBeNull();
+  });
+
   it("opens projects from the file chooser as strict UTF-8", async () => {
     const host = await load(false);
     chooseFile(null);

@@ -68,14 +68,30 @@ function plainList(bytes: ArrayLike<number>): number[] {
 
 // ---- browser means -----------------------------------------------------------
 
+/**
+ * How long after the page regains focus a chooser that reported neither a
+ * choice nor a cancel counts as cancelled. Browsers without the cancel event
+ * would otherwise leave the action waiting, and every file button disabled.
+ */
+const CHOOSER_CLOSED_GRACE_MS = 1000;
+
 /** The first file the user picks, or null when the chooser is cancelled or leaves none. */
 export function pickBrowserFile(accept: string): Promise<File | null> {
   return new Promise((resolve) => {
     const input = document.createElement("input");
     input.type = "file";
     input.accept = accept;
-    input.addEventListener("change", () => resolve(input.files?.[0] ?? null), { once: true });
-    input.addEventListener("cancel", () => resolve(null), { once: true });
+    let settled = false;
+    const settle = (file: File | null) => {
+      if (settled) return;
+      settled = true;
+      window.removeEventListener("focus", onFocus);
+      resolve(file);
+    };
+    const onFocus = () => setTimeout(() => settle(null), CHOOSER_CLOSED_GRACE_MS);
+    input.addEventListener("change", () => settle(input.files?.[0] ?? null), { once: true });
+    input.addEventListener("cancel", () => settle(null), { once: true });
+    window.addEventListener("focus", onFocus);
     input.click();
   });
 }

@@ -617,10 +617,11 @@ export class EditorEngine {
 
   /**
    * `setPixel` for callers that have already checked the layer, the canvas
-   * bounds and the selection (fills, rasterised brush stamps).
+   * bounds and the selection (fills, rasterised brush stamps). A caller
+   * painting many pixels may pass the current cel (`pixels`), read once
+   * before its loop, instead of having it looked up for every pixel.
    */
-  writeStrokePixel(index: number, value: number): void {
-    const cel = this.pixels;
+  writeStrokePixel(index: number, value: number, cel: Uint32Array = this.pixels): void {
     // Pending values belong to one cel; should the current cel ever change
     // under an open stroke, that stroke is committed against its own cel.
     if (this.pending.cel !== null && this.pending.cel !== cel) this.endStroke();
@@ -639,9 +640,12 @@ export class EditorEngine {
     this.pending.reserve(this.pixels.length, count);
   }
 
-  /** The current cel's value at `index` before the open stroke: what painting is computed from. */
-  strokeBase(index: number): number {
-    return this.pending.baseValue(index, this.pixels[index]);
+  /**
+   * The current cel's value at `index` before the open stroke: what painting
+   * is computed from. `cel` as for `writeStrokePixel`.
+   */
+  strokeBase(index: number, cel: Uint32Array = this.pixels): number {
+    return this.pending.baseValue(index, cel[index]);
   }
 
   /** Turns the open stroke's changed pixels into one history entry; nothing when none changed. */

@@ -30,10 +30,11 @@ function paintIndices(
 ): void {
   const { width, height } = engine.document;
   const twoColor = options.dither === "twoColor";
+  const cel = engine.pixels;
   for (let i = 0; i < indices.length; i++) {
     const index = indices[i];
     const paint = twoColor ? pickTwoColor(index, width, height, options, primary, alternate) : primary;
-    engine.writeStrokePixel(index, applyPaint(engine.strokeBase(index), paint.color, paint.operation));
+    engine.writeStrokePixel(index, applyPaint(engine.strokeBase(index, cel), paint.color, paint.operation), cel);
   }
 }
 

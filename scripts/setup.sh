@@ -14,6 +14,7 @@ APT_PACKAGES=(
   xvfb xauth x11-utils x11-apps webkit2gtk-driver
   fonts-wqy-microhei
   chromium
+  python3
 )
 
 missing=()

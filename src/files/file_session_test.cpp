@@ -12,6 +12,15 @@
 namespace vintra {
 namespace {
 
+// A small valid project named Hero of the given size.
+std::string hero_project(uint32_t width = 2, uint32_t height = 1) {
+  SampleProject sample;
+  sample.name = "Hero";
+  sample.width = width;
+  sample.height = height;
+  return write_sample_project(sample);
+}
+
 using testing_support::read_file;
 using testing_support::ScratchFolder;
 using testing_support::ScriptedDialogs;
@@ -22,7 +31,7 @@ class FileSessionTest : public ::testing::Test {
   ScratchFolder folder;
   FileSession session;
   ScriptedDialogs dialogs;
-  const std::string project = write_sample_project({.name = "Hero"});
+  const std::string project = hero_project();
 
   Result<std::optional<FileSessionInfo>> save(std::optional<uint64_t> id, bool save_as = false,
                                               std::string text = "") {
@@ -50,7 +59,7 @@ TEST_F(FileSessionTest, PlainSaveWithTheCurrentIdWritesInPlaceWithoutADialog) {
   write_file(path, project);
   auto opened = record_file_session(session, path, project);
   ASSERT_TRUE(opened);
-  const std::string changed = write_sample_project({.name = "Hero", .width = 3});
+  const std::string changed = hero_project(3);
   auto saved = save(opened->file_id, false, changed);
   ASSERT_TRUE(saved) << saved.error();
   ASSERT_TRUE(saved->has_value());
@@ -139,7 +148,9 @@ TEST_F(FileSessionTest, OutsideChangesStopAnInPlaceSave) {
     auto saved = save(opened->file_id);
     ASSERT_FALSE(saved) << c.what;
     EXPECT_EQ(saved.error(), "EXTERNAL_FILE_CHANGED") << c.what;
-    if (std::filesystem::is_regular_file(path)) EXPECT_EQ(read_file(path), before) << c.what;
+    if (std::filesystem::is_regular_file(path)) {
+      EXPECT_EQ(read_file(path), before) << c.what;
+    }
     EXPECT_TRUE(dialogs.calls.empty()) << c.what;
     // Nothing was recorded: the same id meets the same refusal.
     auto held = session.record.lock();
@@ -159,7 +170,7 @@ TEST_F(FileSessionTest, TheChangeCheckReadsUpToTheSizeLimit) {
 }
 
 TEST_F(FileSessionTest, InvalidTextsAreRefusedBeforeAnyDialog) {
-  for (const std::string text : {std::string("{}"), std::string("not json"), std::string(" ")}) {
+  for (const char* text : {"{}", "not json", " "}) {
     auto saved = save(std::nullopt, false, text);
     EXPECT_FALSE(saved) << text;
   }
@@ -212,7 +223,9 @@ TEST_F(FileSessionTest, ReadingProjectFiles) {
     write_file(path, c.bytes);
     auto failed = read_project_file(path);
     ASSERT_FALSE(failed) << c.what;
-    if (!c.expected.empty()) EXPECT_EQ(failed.error(), c.expected) << c.what;
+    if (!c.expected.empty()) {
+      EXPECT_EQ(failed.error(), c.expected) << c.what;
+    }
   }
   auto missing = read_project_file(folder / "missing.vintra");
   ASSERT_FALSE(missing);

@@ -11,6 +11,15 @@
 namespace vintra {
 namespace {
 
+// A small valid project named Hero of the given size.
+std::string hero_project(uint32_t width = 2, uint32_t height = 1) {
+  SampleProject sample;
+  sample.name = "Hero";
+  sample.width = width;
+  sample.height = height;
+  return write_sample_project(sample);
+}
+
 using testing_support::read_file;
 using testing_support::ScratchFolder;
 using testing_support::ScriptedDialogs;
@@ -22,7 +31,7 @@ class ProjectCommands : public ::testing::Test {
   ScriptedDialogs dialogs;
   std::unique_ptr<AppState> state = std::make_unique<AppState>(std::nullopt);
   CommandContext context{state.get(), HostServices{&dialogs, nullptr, nullptr, {}}};
-  const std::string project = write_sample_project({.name = "Hero"});
+  const std::string project = hero_project();
 
   static Request json_call(std::string body) {
     Request request;
@@ -82,7 +91,7 @@ TEST_F(ProjectCommands, OpenThenPlainSaveWritesInPlace) {
   EXPECT_EQ(dialogs.calls[0].filters[1].name, "All files");
   EXPECT_EQ(dialogs.calls[0].filters[1].extensions, std::vector<std::string>{"*"});
 
-  const std::string edited = write_sample_project({.name = "Hero", .width = 4});
+  const std::string edited = hero_project(4);
   const Reply saved = save_bytes("1", "false", edited);
   ASSERT_EQ(saved.kind, Reply::Kind::Json) << saved.data;
   EXPECT_EQ(saved.data, R"({"fileId":2,"fileName":"hé llo.vintra"})");
@@ -234,7 +243,7 @@ TEST_F(StartupProjectCommand, OpensTheLinkedProjectOnceAndSavesThroughTheLink) {
   EXPECT_EQ(second.kind, Reply::Kind::Bytes);
   EXPECT_EQ(second.data, "");
 
-  const std::string edited = write_sample_project({.name = "Hero", .height = 2});
+  const std::string edited = hero_project(2, 2);
   const Reply saved = save_bytes("1", "false", edited);
   EXPECT_EQ(saved.data, R"({"fileId":2,"fileName":"real.vintra"})");
   EXPECT_TRUE(std::filesystem::is_symlink(folder / "sub" / "hero.VINTRA"));

@@ -14,7 +14,9 @@
  * costs more than painting into it, and a session that filled a whole cel
  * once will do it again. The index map is cleared through the recorded
  * indices, so a small stroke after a big one costs only its own pixels. At
- * most they keep 12 bytes per canvas pixel (12 MiB at 1024x1024).
+ * most they keep 12 bytes per canvas pixel (12 MiB at 1024x1024), and one
+ * array of a large stroke entry that left the history waits for the next
+ * large entry (`recycle`).
  */
 import { checkPaintDimensions, normalizeBrush, rasterizeStroke, type BrushOptions } from "./algorithms/brush";
 import { traceLine } from "./algorithms/line";
@@ -37,7 +39,7 @@ const INITIAL_CAPACITY = 1024;
  * for reuse when their entry leaves the history; smaller ones are cheap to
  * allocate.
  */
-export const REUSED_ENTRY_TRIPLES = 65536;
+const REUSED_ENTRY_TRIPLES = 65536;
 
 export class PendingPixels {
   /** Canvas index -> record number + 1; 0 means "not recorded". All 0 between strokes. */

@@ -62,6 +62,18 @@ const std::vector<FileFilter>& project_save_filters() {
   return filters;
 }
 
+// The project check reads a text in place only with a little spare capacity
+// behind it. A request body usually has none, and growing a string of tens of
+// megabytes in ordinary pages costs more in page faults than the copy itself.
+void make_room_to_check(std::string& text) {
+  if (text.capacity() - text.size() >= kProjectTextPadding) return;
+  std::string roomy;
+  roomy.reserve(text.size() + kProjectTextPadding);
+  prefer_huge_pages(roomy.data(), roomy.capacity());
+  roomy.assign(text);
+  text = std::move(roomy);
+}
+
 }  // namespace
 
 std::string file_session_info_json(const FileSessionInfo& info) {
@@ -143,6 +155,7 @@ bool file_unchanged(const std::filesystem::path& path, uint64_t expected) {
 Result<std::optional<FileSessionInfo>> save_project_to_session(FileSession& session, DialogService& dialogs,
                                                                const std::string& window_label, std::string text,
                                                                std::optional<uint64_t> file_id, bool save_as) {
+  make_room_to_check(text);
   ProjectNameCheck check = validate_project_text_in_place(text);
   if (!check.ok()) return fail(std::move(check.error));
 

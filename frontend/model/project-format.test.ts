@@ -344,6 +344,17 @@ describe("round trip", () => {
     expect(parseProjectUtf8(serializeProjectUtf8(doc))).toEqual(doc);
   });
 
+  it("writes text and bytes alike across many runs of pixel text", () => {
+    const random = seededRandom(5);
+    const doc = createProject(300, 200, "\u{1F3A8} runs");
+    doc.frames[0].cels[0] = Uint32Array.from({ length: 60000 }, () => [0, 7, 4294967295, randomInt(random, 2 ** 32)][randomInt(random, 4)]);
+    doc.frames.push({ id: "second", durationMs: 50, cels: [doc.frames[0].cels[0].slice().reverse()] });
+    const text = serializeProject(doc);
+    expect(text.length).toBeGreaterThan(2 * 256 * 1024);
+    expect(text).toBe(plainText(doc));
+    expect(new TextDecoder().decode(serializeProjectUtf8(doc))).toBe(text);
+  });
+
   it("writes every decimal length of pixel values", () => {
     const doc = createProject(21, 1);
     const values = [0, 9, 10, 99, 100, 999, 1000, 9999, 10000, 99999, 100000, 999999, 1000000, 9999999, 10000000, 99999999, 100000000, 999999999, 1000000000, 2147483647, 2147483648];

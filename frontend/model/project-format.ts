@@ -196,23 +196,57 @@ export function serializeProjectUtf8(doc: Project): Uint8Array {
 
 /**
  * Pixel text is ASCII, and decoding ASCII bytes as windows-1252 ("latin1")
- * gives the same text; the program's web engine does that about a hundred
- * times faster than decoding UTF-8, as it can keep the bytes as they are.
+ * gives the same text; web engines do that far faster than decoding UTF-8
+ * (the program's engine about a hundred times), as the bytes stay as they are.
  */
 const asciiDecoder = new TextDecoder("latin1");
 
 /**
+ * Bytes of pixel text decoded at a time. Engines decode pieces of this size
+ * much faster than one piece of tens of megabytes, and it bounds the largest
+ * intermediate string.
+ */
+const TEXT_RUN_BYTES = 256 * 1024;
+/** Room kept free in a run for the longest step: ",", ten digits, "]", ",", "[". */
+const RUN_MARGIN = 16;
+
+/** Pushes the pixel text of a frame's cels, "[...],[...]", in runs. */
+function pushCelsText(pieces: string[], cels: Cel[], run: Uint8Array): void {
+  const flushAt = run.length - RUN_MARGIN;
+  let pos = 0;
+  for (let celIndex = 0; celIndex < cels.length; celIndex++) {
+    if (celIndex > 0) run[pos++] = 0x2c;
+    run[pos++] = 0x5b;
+    const cel = cels[celIndex];
+    for (let i = 0; i < cel.length; i++) {
+      if (pos > flushAt) {
+        pieces.push(asciiDecoder.decode(run.subarray(0, pos)));
+        pos = 0;
+      }
+      if (i > 0) run[pos++] = 0x2c;
+      pos = writeDecimal(run, pos, cel[i]);
+    }
+    run[pos++] = 0x5d;
+    if (pos > flushAt) {
+      pieces.push(asciiDecoder.decode(run.subarray(0, pos)));
+      pos = 0;
+    }
+  }
+  if (pos > 0) pieces.push(asciiDecoder.decode(run.subarray(0, pos)));
+}
+
+/**
  * The project text of a document, version 5, compact JSON: the same text as
  * the UTF-8 bytes of `serializeProjectUtf8`, built from the record strings
- * and each frame's pixel text.
+ * and the pixel text, written in runs and joined once at the end.
  */
 export function serializeProject(doc: Project): string {
+  const run = new Uint8Array(TEXT_RUN_BYTES);
   const pieces = [headText(doc)];
   doc.frames.forEach((frame, index) => {
     pieces.push(frameHeadText(frame, index));
-    const cels = new Uint8Array(celsLength(frame.cels));
-    writeCels(cels, 0, frame.cels);
-    pieces.push(asciiDecoder.decode(cels), FRAME_END);
+    pushCelsText(pieces, frame.cels, run);
+    pieces.push(FRAME_END);
   });
   pieces.push(DOCUMENT_END);
   return pieces.join("");

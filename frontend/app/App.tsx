@@ -24,7 +24,7 @@ import { useToolStore } from "../canvas/tool-store";
 import { APP_VERSION } from "./version";
 import { ROOT_CHORDS } from "./root-chords";
 import { previewDisplayName, windowTitle } from "./title";
-import { useEngineRevision } from "./use-engine";
+import { useEngineFacts } from "./use-engine";
 import { useRootActions } from "./use-root-actions";
 import { ModalFrame } from "./widgets/ModalFrame";
 import { ToolbarButton } from "./widgets/ToolbarButton";
@@ -61,10 +61,32 @@ export interface AppProps {
 
 type SplitterPreview = { inspector: number | null; timeline: number | null };
 
+/**
+ * What the root itself shows of the engine. A stroke notifies on every pointer
+ * move; the root re-renders only when one of these changes, and the panels and
+ * the canvas follow the engine through their own subscriptions.
+ */
+function rootFacts(engine: EditorEngine) {
+  const document = engine.document;
+  return {
+    document,
+    epoch: engine.documentEpoch,
+    name: document.name,
+    width: document.width,
+    height: document.height,
+    tagIds: (document.tags ?? []).map((tag) => tag.id).join("\n"),
+    dirty: engine.dirty,
+    canUndo: engine.canUndo,
+    canRedo: engine.canRedo,
+    editable: engine.editable,
+    locked: engine.layer.locked,
+  };
+}
+
 export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }: AppProps) {
   const { t } = useTranslation();
-  useEngineRevision(engine);
-  const document = engine.document;
+  const facts = useEngineFacts(engine, rootFacts);
+  const document = facts.document;
 
   const actions = useRootActions(engine);
   const { busy, status, errorKey, setErrorKey, pendingDiscard, runner, edit, stopPlayback, playing, playSteps, togglePlayback } = actions;
@@ -124,7 +146,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
 
   // Title.
   const displayName = previewDisplayName(fileName, document.name, t("untitled"));
-  const dirty = engine.dirty;
+  const dirty = facts.dirty;
   const title = windowTitle(displayName, dirty);
   useLayoutEffect(() => {
     globalThis.document.title = title;
@@ -186,12 +208,11 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
   const panelsLocked = busy || anyDialogOpen;
 
   const english = currentLanguage() === "en";
-  const layer = engine.layer;
   const footnote: string = playing
     ? t("playing")
-    : engine.editable
+    : facts.editable
       ? t("navigationHint", { fit: ROOT_CHORDS.fitCanvas })
-      : t(layer.locked ? "lockedHint" : "hiddenHint");
+      : t(facts.locked ? "lockedHint" : "hiddenHint");
   const statusText = busy ? t("working") : dirty ? t("unsaved") : t(status);
 
   return (
@@ -246,10 +267,10 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
           <div className="rail-top" aria-hidden="true" />
           <ToolButtons shortcuts={{}} disabled={busy} />
           <div className="rail-divider" />
-          <ToolbarButton label={t("undo")} disabled={busy || !engine.canUndo} onClick={() => edit(() => engine.undo())}>
+          <ToolbarButton label={t("undo")} disabled={busy || !facts.canUndo} onClick={() => edit(() => engine.undo())}>
             <Undo2 aria-hidden="true" size={17} />
           </ToolbarButton>
-          <ToolbarButton label={t("redo")} disabled={busy || !engine.canRedo} onClick={() => edit(() => engine.redo())}>
+          <ToolbarButton label={t("redo")} disabled={busy || !facts.canRedo} onClick={() => edit(() => engine.redo())}>
             <Redo2 aria-hidden="true" size={17} />
           </ToolbarButton>
           <ColorPair

@@ -15,7 +15,7 @@
  * starts the wait anew from now.
  */
 import { useEffect, useRef, useSyncExternalStore, type ReactNode } from "react";
-import { useEngineRevision } from "../app/use-engine";
+import { useEngineFacts, useEngineRevision } from "../app/use-engine";
 import { tagSequence, type Frame, type Project } from "../model/document";
 import type { EditorEngine } from "../model/engine";
 
@@ -122,8 +122,15 @@ export function PlaybackTimer(props: PlaybackInput) {
   return null;
 }
 
-/** Renders `children` with the shown frame, re-rendering on playback steps and engine changes alone. */
+/**
+ * Renders `children` with the shown frame, re-rendering on playback steps and
+ * on engine changes to what it shows (not on the pixels of a stroke).
+ */
 export function ShownFrame({ children, ...input }: PlaybackInput & { children(view: PlaybackView): ReactNode }) {
-  useEngineRevision(input.engine);
+  useEngineFacts(input.engine, (engine) => {
+    const { shownIndex, shownFrame } = playbackView(input);
+    const document = engine.document;
+    return { document, count: document.frames.length, shownIndex, id: shownFrame.id, durationMs: shownFrame.durationMs };
+  });
   return <>{children(usePlaybackView(input))}</>;
 }

@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import { act, cleanup, render } from "@testing-library/react";
+import { Profiler } from "react";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { setLanguage, setupI18n } from "../i18n";
 import { testEngine, testProject } from "../model/engine-fixtures";
@@ -32,21 +33,37 @@ afterEach(cleanup);
 
 const RED = 0xff0000ff;
 
-/** A pencil stroke of `moves` pointer moves, each one notifying like the canvas does. */
-function stroke(engine: EditorEngine, moves: number, from = 0): void {
+/**
+ * A pencil stroke of `moves` pointer moves, each one notifying like the canvas
+ * does; answers the React commits of the moves after the first.
+ */
+function stroke(engine: EditorEngine, moves: number, from = 0): number {
   act(() => engine.beginStroke());
+  let afterFirst = commits.count;
   for (let i = 0; i < moves; i++) {
     const x = (from + i) % 32;
     act(() => engine.line(x, 3, x, 4, RED));
+    if (i === 0) afterFirst = commits.count;
   }
+  const middle = commits.count - afterFirst;
   act(() => engine.endStroke());
+  return middle;
 }
 
-/** Root renders while `run` goes. */
-function rendersDuring(run: () => void): number {
-  const before = renders.count;
-  run();
-  return renders.count - before;
+/** Root renders, and commits of anything in the window, while `run` goes. */
+function rendersDuring<T>(run: () => T): { root: number; commits: number; result: T } {
+  const before = { root: renders.count, commits: commits.count };
+  const result = run();
+  return { root: renders.count - before.root, commits: commits.count - before.commits, result };
+}
+
+const commits = { count: 0 };
+function renderWindow(engine: EditorEngine) {
+  render(
+    <Profiler id="window" onRender={() => commits.count++}>
+      <App engine={engine} />
+    </Profiler>,
+  );
 }
 
 describe("editor root during a stroke", () => {
@@ -57,12 +74,15 @@ describe("editor root during a stroke", () => {
     { name: "dirty document with history", prepare: (engine: EditorEngine) => stroke(engine, 1, 20), most: 0 },
   ])("renders at most at stroke start and end across 50 moves ($name)", ({ prepare, most }) => {
     const engine = testEngine(3, 2, 32, 32);
-    render(<App engine={engine} />);
+    renderWindow(engine);
     prepare(engine);
     const revision = engine.getRevision();
     const count = rendersDuring(() => stroke(engine, 50));
     expect(engine.getRevision() - revision).toBeGreaterThanOrEqual(50);
-    expect(count).toBeLessThanOrEqual(most);
+    expect(count.root).toBeLessThanOrEqual(most);
+    // Panels, timeline and inspector skip the moves too: React works at the start and the end only.
+    expect(count.result).toBe(0);
+    expect(count.commits).toBeLessThanOrEqual(4);
     expect(document.title).toBe("• Test — vintra");
     expect(document.querySelector<HTMLButtonElement>("button[aria-label='Undo']")?.disabled).toBe(false);
   });

@@ -2,9 +2,19 @@
 import { useRef, useSyncExternalStore } from "react";
 import type { EditorEngine } from "../model/engine";
 
-/** Re-renders the caller after every engine notification. */
+/**
+ * Re-renders the caller after engine notifications, except those an open
+ * stroke sends for its pixels: a stroke notifies on every pointer move, the
+ * canvases draw those pixels outside React, and nothing else can change while
+ * a stroke is open (every other operation ends it first). The caller catches
+ * up when the stroke ends or is cancelled.
+ */
 export function useEngineRevision(engine: EditorEngine): number {
-  return useSyncExternalStore(engine.subscribe, engine.getRevision);
+  const seen = useRef(engine.revision);
+  return useSyncExternalStore(engine.subscribe, () => {
+    if (!engine.hasPendingStroke) seen.current = engine.revision;
+    return seen.current;
+  });
 }
 
 type Facts = Readonly<Record<string, unknown>>;

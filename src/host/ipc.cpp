@@ -186,9 +186,14 @@ bool read_whole_body_now(BodyRead& job) {
 
 void body_read(GObject*, GAsyncResult* result, gpointer data) {
   auto* job = static_cast<BodyRead*>(data);
+  // The task may be finalized on the pool thread that read the body, so
+  // nothing of WebKit's is left for it to release: the stream wraps the
+  // request's form data, whose reference count is not thread-safe, and its
+  // last unref off the main thread corrupts WebKit's heap.
+  g_clear_object(&job->stream);
   GError* error = nullptr;
   bool ok = g_task_propagate_boolean(G_TASK(result), &error);
-  std::shared_ptr<PendingRequest> pending = job->pending;
+  std::shared_ptr<PendingRequest> pending = std::move(job->pending);
   if (!ok) {
     pending->answer(Reply::failure(std::string("Unable to read the request body: ") + error->message));
     g_error_free(error);
@@ -274,7 +279,8 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer) {
   GTask* task = g_task_new(nullptr, nullptr, body_read, job);
   g_task_set_task_data(task, job, [](gpointer data) {
     auto* finished = static_cast<BodyRead*>(data);
-    g_object_unref(finished->stream);
+    // Released by body_read on the main thread, which always runs.
+    g_warn_if_fail(finished->stream == nullptr);
     delete finished;
   });
   g_task_run_in_thread(task, read_body_on_pool);

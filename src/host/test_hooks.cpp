@@ -34,9 +34,11 @@ constexpr const char* kPolicyProbeScript = R"(
     const script = document.createElement("script");
     script.textContent = "document.documentElement.dataset.inlineRan = 'yes'";
     (document.head ?? document.documentElement).appendChild(script);
-    // An allowed inline script runs at once: no policy. A refused one is reported a little later.
+    // An allowed inline script runs as it is inserted: no policy. A refused one
+    // is certain by now, and its report comes in a task of its own, which on a
+    // loaded machine can take seconds: wait for it rather than guess a delay.
     if (document.documentElement.dataset.inlineRan === "yes") finish(null);
-    setTimeout(() => finish(null), 10000);
+    else setTimeout(() => finish({ refusedWithoutReport: true }), 60000);
   });
 )";
 

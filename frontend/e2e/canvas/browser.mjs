@@ -1,25 +1,14 @@
-// Shared set-up of the canvas browser tests and benchmarks: the development
-// server on the test page and headless Chromium driving it with real pointer
-// events.
-import { createServer } from "vite";
+// Shared set-up of the canvas browser tests and benchmarks: a build of the
+// test page behind a static server and headless Chromium driving it with real
+// pointer events.
 import { chromium } from "playwright-core";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
-import { fileURLToPath } from "node:url";
-
-const frontend = resolve(fileURLToPath(new URL("../..", import.meta.url)));
+import { join } from "node:path";
+import { serveBuilt } from "../serve-built.mjs";
 
 export async function openHarness(path = "/e2e/canvas/harness.html") {
-  const server = await createServer({
-    root: frontend,
-    configFile: join(frontend, "vite.config.ts"),
-    logLevel: "error",
-    server: { host: "127.0.0.1", port: 41000 + Math.floor(Math.random() * 8000), strictPort: false, hmr: false },
-    clearScreen: false,
-  });
-  await server.listen();
-  const address = server.httpServer.address();
+  const server = await serveBuilt([path.replace(/^\/+/, "").replace(/[?#].*$/, "")]);
   const profile = mkdtempSync(join(tmpdir(), "vintra-canvas-"));
   // A fresh profile per run (the persistent context is how the driver takes a user-data-dir).
   const context = await chromium.launchPersistentContext(profile, {
@@ -38,7 +27,7 @@ export async function openHarness(path = "/e2e/canvas/harness.html") {
   });
   const page = context.pages()[0] ?? (await context.newPage());
   page.on("pageerror", (error) => console.error("page error:", error.message));
-  await page.goto(`http://127.0.0.1:${address.port}${path}`);
+  await page.goto(server.url(path), { timeout: 120000 });
   await page.waitForFunction(() => window.harness !== undefined && document.querySelector(".pixel-canvas") !== null, null, { timeout: 60000 });
   const close = async () => {
     await context.close().catch(() => undefined);

@@ -2,14 +2,11 @@
 // canvas, save as a download, opening through the file chooser (strict UTF-8,
 // the document kept on failure). The whole editor page in headless Chromium.
 // Run: node e2e/files/files.e2e.mjs (from frontend/).
-import { createServer } from "vite";
 import { chromium } from "playwright-core";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
-import { fileURLToPath } from "node:url";
-
-const frontend = resolve(fileURLToPath(new URL("../..", import.meta.url)));
+import { join } from "node:path";
+import { serveBuilt } from "../serve-built.mjs";
 
 function expectEqual(actual, expected, what) {
   const a = JSON.stringify(actual);
@@ -17,14 +14,7 @@ function expectEqual(actual, expected, what) {
   if (a !== e) throw new Error(`${what}: expected ${e}, got ${a}`);
 }
 
-const server = await createServer({
-  root: frontend,
-  configFile: join(frontend, "vite.config.ts"),
-  logLevel: "error",
-  server: { host: "127.0.0.1", port: 0, hmr: false },
-  clearScreen: false,
-});
-await server.listen();
+const server = await serveBuilt(["index.html"]);
 const profile = mkdtempSync(join(tmpdir(), "vintra-files-"));
 const context = await chromium.launchPersistentContext(profile, {
   executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
@@ -40,7 +30,7 @@ try {
   const errors = [];
   page.on("pageerror", (error) => errors.push(error.message));
   await page.addInitScript(() => localStorage.setItem("kadro.language", "en"));
-  await page.goto(`http://127.0.0.1:${server.httpServer.address().port}/index.html`);
+  await page.goto(server.url("index.html"), { timeout: 120000 });
   const button = (name) => page.getByRole("button", { name, exact: true });
   await button("New").waitFor({ timeout: 60000 });
   const size = () => page.textContent(".document-size");

@@ -1,29 +1,24 @@
-// Shared set-up of the panel browser tests and benchmarks: the development
-// server on the panels test page (the whole editor root) and headless Chromium.
-import { build, createServer, preview } from "vite";
+// Shared set-up of the panel browser tests and benchmarks: a build of the
+// panels test page (the whole editor root) behind a static server and
+// headless Chromium.
+import { build, preview } from "vite";
 import { chromium } from "playwright-core";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import { serveBuilt } from "../serve-built.mjs";
 
 const frontend = resolve(fileURLToPath(new URL("../..", import.meta.url)));
 
 /**
- * The development server for tests; for benchmarks (`production`) a production
- * build of the test page, so React's development checks do not count.
+ * For tests a quick unminified build of the test page (see serve-built.mjs);
+ * for benchmarks (`production`) a minified production build, as shipped.
  */
 async function serve(production) {
   if (!production) {
-    const server = await createServer({
-      root: frontend,
-      configFile: join(frontend, "vite.config.ts"),
-      logLevel: "error",
-      server: { host: "127.0.0.1", port: 0, hmr: false },
-      clearScreen: false,
-    });
-    await server.listen();
-    return { port: server.httpServer.address().port, path: "e2e/panels/harness.html", stop: () => server.close(), outDir: null };
+    const server = await serveBuilt(["e2e/panels/harness.html"]);
+    return { url: server.url("e2e/panels/harness.html"), stop: server.close, outDir: null };
   }
   const outDir = mkdtempSync(join(tmpdir(), "vintra-panels-build-"));
   await build({
@@ -39,12 +34,12 @@ async function serve(production) {
     build: { outDir },
     preview: { host: "127.0.0.1", port: 0 },
   });
-  return { port: server.httpServer.address().port, path: "e2e/panels/harness.html", stop: () => server.close(), outDir };
+  return { url: `http://127.0.0.1:${server.httpServer.address().port}/e2e/panels/harness.html`, stop: () => server.close(), outDir };
 }
 
 export async function openBrowser({ production = false } = {}) {
   const server = await serve(production);
-  const url = `http://127.0.0.1:${server.port}/${server.path}`;
+  const url = server.url;
   const profile = mkdtempSync(join(tmpdir(), "vintra-panels-"));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
@@ -64,7 +59,7 @@ export async function openBrowser({ production = false } = {}) {
     const page = await context.newPage();
     page.on("pageerror", (error) => console.error("page error:", error.message));
     if (beforeLoad) await beforeLoad(page);
-    await page.goto(url);
+    await page.goto(url, { timeout: 120000 });
     await page.waitForFunction(() => window.harness !== undefined && document.querySelector(".frame-card") !== null, null, { timeout: 60000 });
     return page;
   };

@@ -40,32 +40,34 @@ if [ -z "$line" ]; then
   tail -n 20 "$work/stderr"
   exit 1
 fi
-# Read the position only now: the window may still move after it is mapped.
-sleep 3
-info=$(xwininfo -name canvas-shot-ready 2>/dev/null)
-ox=$(echo "$info" | sed -n 's/.*Absolute upper-left X: *//p')
-oy=$(echo "$info" | sed -n 's/.*Absolute upper-left Y: *//p')
-echo "window at ${ox:-?},${oy:-?}"
 # The screen can lag the page by seconds on a busy machine: wait until it
 # shows the painted blocks at 64 screen pixels each (pixel (14, 14) and
 # (16, 16) of the document, one block up-left and down-right of the point).
+# The window may still move after it is mapped, so its position is read anew
+# for every try.
+# xshot writes "P6\n<w> <h>\n255\n" and then the rows; read one pixel as hex
+# without starting an interpreter per try.
 pixel_at() {
-  node -e '
-    const d = require("fs").readFileSync(process.argv[1]);
-    const m = d.subarray(0, 64).toString("latin1").match(/^P6\s+(\d+)\s+(\d+)\s+255\s/);
-    const w = Number(m[1]), x = Number(process.argv[2]), y = Number(process.argv[3]);
-    const o = m[0].length + (y * w + x) * 3;
-    console.log(d.subarray(o, o + 3).toString("hex"));
-  ' "$work/shot.ppm" "$1" "$2"
+  local header width
+  header=$(head -c 32 "$work/shot.ppm" | head -n 3)
+  width=$(echo "$header" | sed -n '2s/ .*//p')
+  od -A n -t x1 -j $(( ${#header} + 1 + ($2 * width + $1) * 3 )) -N 3 "$work/shot.ppm" | tr -d ' \n'
 }
 shown=""
-for attempt in $(seq 20); do
+for attempt in $(seq 60); do
+  info=$(xwininfo -name canvas-shot-ready 2>/dev/null)
+  ox=$(echo "$info" | sed -n 's/.*Absolute upper-left X: *//p')
+  oy=$(echo "$info" | sed -n 's/.*Absolute upper-left Y: *//p')
   "$work/xshot" $(( ${ox:-0} + 600 + 3 )) $(( ${oy:-0} + 400 + 3 )) "$work/shot.ppm" || exit 1
   a=$(pixel_at $(( ${ox:-0} + 600 - 64 )) $(( ${oy:-0} + 400 - 64 )))
   b=$(pixel_at $(( ${ox:-0} + 600 + 64 )) $(( ${oy:-0} + 400 + 64 )))
   if [ "$a" = a9e675 ] && [ "$b" = a9e675 ]; then shown=yes; break; fi
-  sleep 1.5
+  sleep 0.5
 done
+echo "window at ${ox:-?},${oy:-?}"
+wid=$(echo "$info" | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
+# Lets the page finish: it waits for this name (GTK leaves it alone).
+[ -n "$wid" ] && xprop -id "$wid" -f _NET_WM_NAME 8u -set _NET_WM_NAME canvas-shot-taken
 node "$here/ppm2png.mjs" "$work/shot.ppm" "$out" "${ox:-0}" "${oy:-0}" 1280 860 || exit 1
 if [ -z "$shown" ]; then
   echo "the screen never showed the zoomed pixels ($a, $b)"

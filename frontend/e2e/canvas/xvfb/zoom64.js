@@ -55,7 +55,10 @@ const [cx, cy] = clientOf(15, 15);
 check("the block is under the shot point", Math.abs(cx - 600) < 2 && Math.abs(cy - 400) < 2, [cx, cy]);
 check("the surface scales without smoothing", getComputedStyle(canvas).imageRendering === "pixelated", getComputedStyle(canvas).imageRendering);
 check("the pencil cursor is an image", getComputedStyle(canvas).cursor.startsWith("url("), getComputedStyle(canvas).cursor.slice(0, 40));
-// The window title tells the shell to take its screenshot now.
+// The window title tells the shell to take its screenshot now; the shell
+// renames the window behind the program's back once it has the shot.
 await settle(windowOp("setTitle", { title: "canvas-shot-ready" }));
-await sleep(40000);
+const shotTaken = async () => /"canvas-shot-taken"/.test(await testHost("windowProperties", { label: "main" }));
+const shotEnd = Date.now() + 90000;
+while (!(await shotTaken()) && Date.now() < shotEnd) await sleep(200);
 return result();

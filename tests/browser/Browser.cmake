@@ -1,5 +1,5 @@
 # Browser tests of the page: headless Chromium with real pointer and key
-# events against test pages served by the development server. Each runner in
+# events against a build of the test pages behind a static server. Each runner in
 # frontend/e2e/<area>/*.e2e.mjs is one CTest test.
 find_program(CHROMIUM_EXECUTABLE chromium)
 find_program(NODE_EXECUTABLE node)
@@ -12,8 +12,9 @@ if(CHROMIUM_EXECUTABLE AND NODE_EXECUTABLE)
     add_test(NAME browser_${area}_${runner_name}
       COMMAND ${NODE_EXECUTABLE} ${runner}
       WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/frontend)
+    # The build of the test page, then Chromium with its renderer and GPU processes.
     set_tests_properties(browser_${area}_${runner_name} PROPERTIES
-      TIMEOUT 300 LABELS browser ENVIRONMENT "CHROMIUM=${CHROMIUM_EXECUTABLE}")
+      TIMEOUT 300 LABELS browser PROCESSORS 2 ENVIRONMENT "CHROMIUM=${CHROMIUM_EXECUTABLE}")
   endforeach()
 endif()
 
@@ -23,5 +24,5 @@ find_program(XVFB_FOR_CANVAS Xvfb)
 if(VINTRA_TEST_HOOKS AND XVFB_FOR_CANVAS AND NODE_EXECUTABLE)
   add_test(NAME e2e_canvas_zoom64
     COMMAND ${CMAKE_SOURCE_DIR}/frontend/e2e/canvas/xvfb/xvfb-screenshot.sh $<TARGET_FILE:vintra> ${CMAKE_BINARY_DIR}/canvas-zoom64.png)
-  set_tests_properties(e2e_canvas_zoom64 PROPERTIES TIMEOUT 180 LABELS e2e)
+  set_tests_properties(e2e_canvas_zoom64 PROPERTIES TIMEOUT 180 LABELS e2e PROCESSORS 2)
 endif()

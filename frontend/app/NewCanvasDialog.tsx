@@ -3,6 +3,7 @@ import type { FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { MAX_CANVAS_SIZE } from "../model/document";
 import { NEW_CANVAS_NAME_LENGTH, type NewCanvasForm } from "./document-flows";
+import { FormFooter } from "./widgets/FormFooter";
 import { ModalFrame } from "./widgets/ModalFrame";
 
 export interface NewCanvasDialogProps {
@@ -54,17 +55,7 @@ export function NewCanvasDialog({ form, onChange, onSubmit, onClose }: NewCanvas
           {sizeField("width")}
           {sizeField("height")}
         </div>
-        <p className="error-message" role="status">
-          {form.invalid ? t("invalidSize") : ""}
-        </p>
-        <div className="modal-actions">
-          <button type="button" onClick={onClose}>
-            {t("cancel")}
-          </button>
-          <button type="submit" className="primary">
-            {t("create")}
-          </button>
-        </div>
+        <FormFooter message={form.invalid ? "invalidSize" : null} submitLabel="create" onCancel={onClose} />
       </form>
     </ModalFrame>
   );

@@ -3,9 +3,10 @@
  * a new unsaved project or to delete after a confirmation. The owner runs the
  * actions; the dialog only reports the choice.
  */
-import { useEffect, useRef, useState } from "react";
+import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { currentLanguage } from "../i18n";
+import { ModalFrame } from "../app/widgets/ModalFrame";
 import { DEFAULT_PROJECT_NAME } from "../model/document";
 import type { RecoveryRecord } from "./recovery-types";
 import "../styles/recovery.css";
@@ -22,38 +23,12 @@ export interface RecoveryDialogProps {
 
 export function RecoveryDialog({ records, unreadable, truncated, busy, onRestore, onRemove, onClose }: RecoveryDialogProps) {
   const { t } = useTranslation();
-  const ref = useRef<HTMLDialogElement>(null);
   const [confirming, setConfirming] = useState<string | null>(null);
-  const escape = useRef(() => {});
-  escape.current = () => {
-    if (!busy) onClose();
-  };
-
-  useEffect(() => {
-    const dialog = ref.current;
-    if (!dialog) return;
-    if (!dialog.open) {
-      if (typeof dialog.showModal === "function") dialog.showModal();
-      else dialog.setAttribute("open", "");
-    }
-    const onCancel = (event: Event) => {
-      event.preventDefault();
-      escape.current();
-    };
-    dialog.addEventListener("cancel", onCancel);
-    return () => {
-      dialog.removeEventListener("cancel", onCancel);
-      if (dialog.open && typeof dialog.close === "function") dialog.close();
-    };
-  }, []);
 
   const when = new Intl.DateTimeFormat(currentLanguage(), { dateStyle: "short", timeStyle: "short" });
 
   return (
-    <dialog ref={ref} className="modal recovery-modal" aria-labelledby="recovery-title">
-      <div className="modal-heading">
-        <h2 id="recovery-title">{t("recoveryTitle")}</h2>
-      </div>
+    <ModalFrame title={t("recoveryTitle")} titleId="recovery-title" className="recovery-modal" busy={busy} headingClose={false} onClose={onClose}>
       <p className="modal-body">{t("recoveryExplanation")}</p>
       {unreadable > 0 && (
         <p className="recovery-warning" role="status">
@@ -110,6 +85,6 @@ export function RecoveryDialog({ records, unreadable, truncated, busy, onRestore
           {t("close")}
         </button>
       </div>
-    </dialog>
+    </ModalFrame>
   );
 }

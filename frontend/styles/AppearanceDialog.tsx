@@ -3,11 +3,12 @@
  * live in the whole editor (and the detached preview) through `onPreview`;
  * closing without saving restores the stored look.
  */
-import { X } from "lucide-react";
-import { useEffect, useId, useRef, useState, type FormEvent } from "react";
+import { useEffect, useRef, useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import type { MessageKey } from "../i18n";
 import { ChoiceSelect } from "../app/widgets/ChoiceSelect";
+import { FormFooter } from "../app/widgets/FormFooter";
+import { ModalFrame } from "../app/widgets/ModalFrame";
 import { DEFAULT_APPEARANCE, isValidAppearance, type AppearanceSettings } from "./appearance";
 
 export interface AppearanceDialogProps {
@@ -24,8 +25,6 @@ const SAMPLE_SPRITE = ["..##..", ".####.", "##..##", "######", "#....#", "#....#
 
 export default function AppearanceDialog({ settings, raw, warning, onPreview, onSave, onClose }: AppearanceDialogProps) {
   const { t } = useTranslation();
-  const dialogRef = useRef<HTMLDialogElement>(null);
-  const titleId = useId();
   const [edited, setEdited] = useState<AppearanceSettings>(() => ({ ...settings }));
   const [rawAtOpen] = useState(raw);
   const [answer, setAnswer] = useState<MessageKey | null>(null);
@@ -33,30 +32,13 @@ export default function AppearanceDialog({ settings, raw, warning, onPreview, on
   const message = answer ?? (warning || (valid ? null : "appearanceInvalid"));
   const previewRef = useRef(onPreview);
   previewRef.current = onPreview;
-  const closeRef = useRef(onClose);
-  closeRef.current = onClose;
 
   useEffect(() => {
     if (valid) previewRef.current(edited);
   }, [edited, valid]);
 
-  useEffect(() => {
-    const dialog = dialogRef.current;
-    if (!dialog) return;
-    if (!dialog.open) {
-      if (typeof dialog.showModal === "function") dialog.showModal();
-      else dialog.setAttribute("open", "");
-    }
-    const onCancel = (event: Event) => {
-      event.preventDefault();
-      closeRef.current();
-    };
-    dialog.addEventListener("cancel", onCancel);
-    return () => {
-      dialog.removeEventListener("cancel", onCancel);
-      previewRef.current(null);
-    };
-  }, []);
+  // Whatever way the dialog goes, the editor returns to the stored look unless a save replaced it.
+  useEffect(() => () => previewRef.current(null), []);
 
   const change = (patch: Partial<AppearanceSettings>) => setEdited((current) => ({ ...current, ...patch }));
 
@@ -81,13 +63,7 @@ export default function AppearanceDialog({ settings, raw, warning, onPreview, on
   );
 
   return (
-    <dialog ref={dialogRef} className="modal appearance-modal" aria-labelledby={titleId}>
-      <div className="modal-heading">
-        <h2 id={titleId}>{t("appearanceSettings")}</h2>
-        <button type="button" className="icon-button" title={t("close")} aria-label={t("close")} onClick={onClose}>
-          <X aria-hidden="true" size={16} />
-        </button>
-      </div>
+    <ModalFrame title={t("appearanceSettings")} onClose={onClose} className="appearance-modal">
       <form className="modal-form" onSubmit={submit} noValidate>
         <p className="modal-help">{t("appearancePreviewHint")}</p>
         <div className="field-pair">
@@ -178,18 +154,8 @@ export default function AppearanceDialog({ settings, raw, warning, onPreview, on
             {t("appearanceReset")}
           </button>
         </div>
-        <p className="error-message appearance-message" role="status">
-          {message ? t(message) : ""}
-        </p>
-        <div className="modal-actions">
-          <button type="button" onClick={onClose}>
-            {t("cancel")}
-          </button>
-          <button type="submit" className="primary" disabled={!valid}>
-            {t("appearanceSave")}
-          </button>
-        </div>
+        <FormFooter message={message} messageClassName="appearance-message" submitLabel="appearanceSave" canSubmit={valid} onCancel={onClose} />
       </form>
-    </dialog>
+    </ModalFrame>
   );
 }

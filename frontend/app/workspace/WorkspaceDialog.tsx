@@ -6,6 +6,7 @@
 import { useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import type { MessageKey } from "../../i18n";
+import { FormFooter } from "../widgets/FormFooter";
 import { ModalFrame } from "../widgets/ModalFrame";
 import {
   DEFAULT_WORKSPACE,
@@ -95,17 +96,7 @@ export function WorkspaceDialog({ layout, raw, warning, autoWidth, onClose, onSa
             {t("workspaceFocus")}
           </button>
         </div>
-        <p className="error-message" role="status">
-          {message ? t(message) : ""}
-        </p>
-        <div className="modal-actions">
-          <button type="button" onClick={onClose}>
-            {t("cancel")}
-          </button>
-          <button type="submit" className="primary" disabled={!valid}>
-            {t("workspaceApply")}
-          </button>
-        </div>
+        <FormFooter message={message} submitLabel="workspaceApply" canSubmit={valid} onCancel={onClose} />
       </form>
     </ModalFrame>
   );

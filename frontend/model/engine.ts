@@ -77,13 +77,10 @@ import { normalizeName, toWellFormedText, trimTagName } from "./text";
 import * as paintOps from "./ops/paint";
 import type { BrushOptions } from "./algorithms/brush";
 import type { PaintColor, PaintOperation, ToneMode } from "./algorithms/paint";
-import type { ShapeKind } from "./algorithms/shape";
-import type { Point } from "./algorithms/geometry";
 import * as selectionOps from "./ops/selection";
 import * as canvasOps from "./ops/canvas";
 import type { ColorTarget, ReplaceScope } from "./ops/selection";
 import type { FrameFlipAxis, FrameFlipScope } from "./ops/canvas";
-import type { FillMode } from "./algorithms/floodfill";
 import type { LassoPoint } from "./algorithms/lasso";
 import type { MovedCel } from "./algorithms/region-pixels";
 import type { SelectionMode } from "./algorithms/selection";
@@ -1134,18 +1131,12 @@ export class EditorEngine {
     paintOps.toneLine(this, x0, y0, x1, y1, mode, strength, options);
   }
 
-  previewShape(
-    kind: ShapeKind, start: Point, end: Point, color: number, filled = false,
-    options: Partial<BrushOptions> = {}, operation: PaintOperation = "replace", alternate?: PaintColor | null,
-  ): Uint32Array {
-    return paintOps.previewShape(this, kind, start, end, color, filled, options, operation, alternate);
+  previewShape(...args: paintOps.ShapeArgs): Uint32Array {
+    return paintOps.previewShape(this, ...args);
   }
 
-  shape(
-    kind: ShapeKind, start: Point, end: Point, color: number, filled = false,
-    options: Partial<BrushOptions> = {}, operation: PaintOperation = "replace", alternate?: PaintColor | null,
-  ): void {
-    paintOps.shape(this, kind, start, end, color, filled, options, operation, alternate);
+  shape(...args: paintOps.ShapeArgs): void {
+    paintOps.shape(this, ...args);
   }
 
   beginPixelPerfectStroke(color: number, brush: Partial<BrushOptions> = {}, operation: PaintOperation = "replace"): void {
@@ -1223,16 +1214,12 @@ export class EditorEngine {
     selectionOps.moveSelection(this, dx, dy);
   }
 
-  previewFill(
-    x: number, y: number, color: number, mode: FillMode = "contiguous", operation: PaintOperation = "replace", wrap = false,
-  ): Int32Array {
-    return selectionOps.previewFill(this, x, y, color, mode, operation, wrap);
+  previewFill(...args: selectionOps.FillArgs): Int32Array {
+    return selectionOps.previewFill(this, ...args);
   }
 
-  fill(
-    x: number, y: number, color: number, mode: FillMode = "contiguous", operation: PaintOperation = "replace", wrap = false,
-  ): void {
-    selectionOps.fill(this, x, y, color, mode, operation, wrap);
+  fill(...args: selectionOps.FillArgs): void {
+    selectionOps.fill(this, ...args);
   }
 
   colorTargets(scope: ReplaceScope): ColorTarget[] {

@@ -131,35 +131,47 @@ function compositeBelow(engine: EditorEngine): Uint32Array {
   return image;
 }
 
+/** A shape as the canvas asks for it: the preview and the painted stroke take the same arguments. */
+export type ShapeArgs = [
+  kind: ShapeKind,
+  start: Point,
+  end: Point,
+  color: Pixel,
+  filled?: boolean,
+  options?: Partial<BrushOptions>,
+  operation?: PaintOperation,
+  alternate?: PaintColor | null,
+];
+
+/** The pixels a shape covers (none on a hidden or locked layer) and the paints it lays on them. */
+function shapeStroke(
+  engine: EditorEngine,
+  [kind, start, end, color, filled = false, options = {}, operation = "replace", alternate]: ShapeArgs,
+) {
+  requireTwoColors(options, alternate);
+  const { width, height } = engine.document;
+  const indices = engine.editable ? shapeStamp(kind, start, end, filled, width, height, options, engine.selection) : new Int32Array(0);
+  const primary: PaintColor = { color, operation };
+  return { indices, options, primary, alternate };
+}
+
 /**
  * The current frame as it would look with the shape painted; changes
  * nothing. Only the current layer and those above it are blended per call:
  * compositing is per pixel and bottom to top, so the layers below give the
  * same image as long as nothing changes.
  */
-export function previewShape(
-  engine: EditorEngine,
-  kind: ShapeKind,
-  start: Point,
-  end: Point,
-  color: Pixel,
-  filled = false,
-  options: Partial<BrushOptions> = {},
-  operation: PaintOperation = "replace",
-  alternate?: PaintColor | null,
-): Uint32Array {
-  requireTwoColors(options, alternate);
+export function previewShape(engine: EditorEngine, ...args: ShapeArgs): Uint32Array {
+  const { indices, options, primary, alternate } = shapeStroke(engine, args);
   const { document, layerIndex } = engine;
   const { width, height } = document;
   const copy = engine.pixels.slice();
-  if (engine.editable) {
-    const indices = shapeStamp(kind, start, end, filled, width, height, options, engine.selection);
-    const primary: PaintColor = { color, operation };
+  if (indices.length > 0) {
     const twoColor = options.dither === "twoColor";
     // Painting "over" is the normal blend at full opacity (a transparent
     // colour changing nothing in both), so a shape of such paints is
     // blended in one pass of the compositing loop.
-    const allOver = operation === "over" && (!twoColor || !alternate || alternate.operation === "over");
+    const allOver = primary.operation === "over" && (!twoColor || !alternate || alternate.operation === "over");
     const colors = allOver ? new Uint32Array(width * height) : copy;
     for (let i = 0; i < indices.length; i++) {
       const index = indices[i];
@@ -179,24 +191,12 @@ export function previewShape(
 }
 
 /** Paints the shape as one stroke and one history entry. */
-export function shape(
-  engine: EditorEngine,
-  kind: ShapeKind,
-  start: Point,
-  end: Point,
-  color: Pixel,
-  filled = false,
-  options: Partial<BrushOptions> = {},
-  operation: PaintOperation = "replace",
-  alternate?: PaintColor | null,
-): void {
-  requireTwoColors(options, alternate);
+export function shape(engine: EditorEngine, ...args: ShapeArgs): void {
+  const { indices, options, primary, alternate } = shapeStroke(engine, args);
   if (!engine.editable) return;
-  const { width, height } = engine.document;
-  const indices = shapeStamp(kind, start, end, filled, width, height, options, engine.selection);
   engine.beginStroke();
   engine.reserveStroke(indices.length);
-  paintIndices(engine, indices, options, { color, operation }, alternate);
+  paintIndices(engine, indices, options, primary, alternate);
   engine.invalidate(engine.frame.id);
   const committed = engine.stateId;
   engine.endStroke();

@@ -177,15 +177,13 @@ export function moveSelection(engine: EditorEngine, dx: number, dy: number): voi
   applyCel(engine, next, target);
 }
 
+/** A fill as the canvas asks for it: the preview and the painted fill take the same arguments. */
+export type FillArgs = [x: number, y: number, color: number, mode?: FillMode, operation?: PaintOperation, wrap?: boolean];
+
 /** The indices a fill from (x, y) would paint, in painting order; empty on a hidden or locked layer. */
 export function previewFill(
   engine: EditorEngine,
-  x: number,
-  y: number,
-  color: number,
-  mode: FillMode = "contiguous",
-  operation: PaintOperation = "replace",
-  wrap = false,
+  ...[x, y, color, mode = "contiguous", operation = "replace", wrap = false]: FillArgs
 ): Int32Array {
   if (mode !== "contiguous" && mode !== "global") throw new Error("Invalid fill mode");
   const { width, height } = engine.document;
@@ -201,16 +199,9 @@ export function previewFill(
  * after it, so a fill is one history entry. The indices are already inside
  * the canvas and the selection, so they are written without checking again.
  */
-export function fill(
-  engine: EditorEngine,
-  x: number,
-  y: number,
-  color: number,
-  mode: FillMode = "contiguous",
-  operation: PaintOperation = "replace",
-  wrap = false,
-): void {
-  const indices = previewFill(engine, x, y, color, mode, operation, wrap);
+export function fill(engine: EditorEngine, ...args: FillArgs): void {
+  const indices = previewFill(engine, ...args);
+  const [, , color, , operation = "replace"] = args;
   if (indices.length === 0) return;
   engine.reserveStroke(indices.length);
   const cel = engine.pixels;

@@ -28,8 +28,15 @@ void post_to_main(std::function<void()> work) {
     work();
     return;
   }
-  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_posted, new std::function<void()>(std::move(work)),
-                             free_posted);
+  // Always through a source of the default context: g_main_context_invoke
+  // would run the work right here whenever this thread manages to acquire
+  // that context (the main loop not running yet, or already gone), and GTK
+  // and WebKit must only be touched by the main thread.
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_callback(source, run_posted, new std::function<void()>(std::move(work)), free_posted);
+  g_source_attach(source, nullptr);
+  g_source_unref(source);
 }
 
 }  // namespace vintra::host

@@ -34,6 +34,7 @@ import { PixelCanvas } from "../canvas/PixelCanvas";
 import { MAX_FRAME_DURATION_MS, MIN_FRAME_DURATION_MS } from "../model/document";
 import type { EditorEngine } from "../model/engine";
 import type { FrameFlipScope } from "../model/ops/canvas";
+import { useCommitField } from "./commit-field";
 import { FRAME_DRAG_TYPE, acceptedDragId, dragOffers, dragPayload } from "./drag-data";
 import { commonDurationText, frameClickMode, frameCounter, integerInRange, selectionKey, stepTarget } from "./timeline-input";
 import "../styles/panels.css";
@@ -130,31 +131,15 @@ function DurationField({ engine, edit, disabled, label }: DurationFieldProps) {
   const frames = selectedFrames();
   const shown = commonDurationText(frames);
   const key = selectionKey(frames);
-  const [draft, setDraft] = useState(shown);
-  const [builtFor, setBuiltFor] = useState(key);
-  if (builtFor !== key) {
-    setBuiltFor(key);
-    setDraft(shown);
-  }
-  const reverting = useRef(false);
-
-  const commit = (text: string) => {
-    if (reverting.current) {
-      reverting.current = false;
-      return;
-    }
-    if (text === shown) return;
+  const field = useCommitField(shown, key, (text) => {
     // The selection or a duration changed while the field had the focus: the text was meant for other frames.
-    if (selectionKey(selectedFrames()) !== builtFor) return;
+    if (selectionKey(selectedFrames()) !== key) return;
     const value = integerInRange(text, MIN_FRAME_DURATION_MS, MAX_FRAME_DURATION_MS);
-    if (value === null) {
-      setDraft(shown);
-      return;
-    }
+    if (value === null) return;
     edit(() => engine.setSelectedDuration(value));
     // A refused edit (an action running) leaves the durations as they were: show them again.
-    setDraft(commonDurationText(selectedFrames()));
-  };
+    return commonDurationText(selectedFrames());
+  });
 
   return (
     <label className="duration-field">
@@ -164,24 +149,10 @@ function DurationField({ engine, edit, disabled, label }: DurationFieldProps) {
         min={MIN_FRAME_DURATION_MS}
         max={MAX_FRAME_DURATION_MS}
         step={10}
-        value={draft}
         placeholder={shown === "" ? t("mixedDuration") : undefined}
         aria-label={label}
         disabled={disabled}
-        onChange={(event) => setDraft(event.currentTarget.value)}
-        onBlur={(event) => commit(event.currentTarget.value)}
-        onKeyDown={(event) => {
-          if (event.key === "Enter") {
-            event.preventDefault();
-            event.currentTarget.blur();
-          } else if (event.key === "Escape") {
-            event.preventDefault();
-            event.stopPropagation();
-            reverting.current = true;
-            setDraft(shown);
-            event.currentTarget.blur();
-          }
-        }}
+        {...field}
       />
       <span className="field-unit">ms</span>
     </label>

@@ -15,6 +15,7 @@ import { isImeComposing } from "../app/widgets/input-checks";
 import { BLEND_MODES, isBlendMode } from "../model/blend";
 import { MAX_NAME_LENGTH, type Layer } from "../model/document";
 import type { EditorEngine } from "../model/engine";
+import { useCommitField } from "./commit-field";
 import { LAYER_DRAG_TYPE, acceptedDragId, dragOffers, dragPayload } from "./drag-data";
 import { integerInRange, stepTarget } from "./timeline-input";
 import "../styles/panels.css";
@@ -43,45 +44,6 @@ export function storedLayerName(text: string, defaultLabel: string): string {
 /** The opacity field's text for an opacity 0..1. */
 export function opacityPercentText(opacity: number): string {
   return String(Math.round(opacity * 100));
-}
-
-/**
- * A text field rebuilt from `shown` whenever `key` changes; leaving it
- * commits, Enter leaves it, Escape puts the shown text back and leaves it.
- */
-function useCommitField(shown: string, key: string, commit: (text: string) => string | void) {
-  const [draft, setDraft] = useState(shown);
-  const [builtFor, setBuiltFor] = useState(key);
-  if (builtFor !== key) {
-    setBuiltFor(key);
-    setDraft(shown);
-  }
-  const reverting = useRef(false);
-  return {
-    value: draft,
-    onChange: (event: { currentTarget: { value: string } }) => setDraft(event.currentTarget.value),
-    onBlur: (event: { currentTarget: { value: string } }) => {
-      if (reverting.current) {
-        reverting.current = false;
-        return;
-      }
-      if (event.currentTarget.value === shown) return;
-      const next = commit(event.currentTarget.value);
-      setDraft(next ?? shown);
-    },
-    onKeyDown: (event: KeyboardEvent<HTMLInputElement>) => {
-      if (event.key === "Enter") {
-        event.preventDefault();
-        event.currentTarget.blur();
-      } else if (event.key === "Escape") {
-        event.preventDefault();
-        event.stopPropagation();
-        reverting.current = true;
-        setDraft(shown);
-        event.currentTarget.blur();
-      }
-    },
-  };
 }
 
 interface NameFieldProps {

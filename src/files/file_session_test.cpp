@@ -7,31 +7,17 @@
 #include "files/content_digest.h"
 #include "files/files_test_support.h"
 #include "files/project_parser.h"
-#include "files/project_text_samples.h"
 
 namespace vintra {
 namespace {
 
-// A small valid project named Hero of the given size.
-std::string hero_project(uint32_t width = 2, uint32_t height = 1) {
-  SampleProject sample;
-  sample.name = "Hero";
-  sample.width = width;
-  sample.height = height;
-  return write_sample_project(sample);
-}
-
+using testing_support::hero_project;
 using testing_support::read_file;
-using testing_support::ScratchFolder;
-using testing_support::ScriptedDialogs;
 using testing_support::write_file;
 
-class FileSessionTest : public ::testing::Test {
+class FileSessionTest : public ::testing::Test, protected testing_support::SaveScene {
  protected:
-  ScratchFolder folder;
   FileSession session;
-  ScriptedDialogs dialogs;
-  const std::string project = hero_project();
 
   Result<std::optional<FileSessionInfo>> save(std::optional<uint64_t> id, bool save_as = false,
                                               std::string text = "") {

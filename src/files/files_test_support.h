@@ -1,4 +1,4 @@
-// Scripted dialogs and a scratch folder for the tests of the file commands.
+// Scripted dialogs, a scratch folder and a sample project for the tests of the file commands.
 #pragma once
 
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "files/project_text_samples.h"
 #include "lib/app_state.h"
 #include "lib/dispatcher.h"
 #include "lib/services.h"
@@ -75,5 +76,22 @@ inline std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+// A small valid project named Hero of the given size.
+inline std::string hero_project(uint32_t width = 2, uint32_t height = 1) {
+  SampleProject sample;
+  sample.name = "Hero";
+  sample.width = width;
+  sample.height = height;
+  return write_sample_project(sample);
+}
+
+// What a test of saving and opening starts from: a folder to write in, dialogs
+// to answer and the project to save.
+struct SaveScene {
+  ScratchFolder folder;
+  ScriptedDialogs dialogs;
+  const std::string project = hero_project();
+};
 
 }  // namespace vintra::testing_support

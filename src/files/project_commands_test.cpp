@@ -5,33 +5,19 @@
 
 #include "files/files_test_support.h"
 #include "files/project_parser.h"
-#include "files/project_text_samples.h"
 #include "lib/json_writer.h"
 
 namespace vintra {
 namespace {
 
-// A small valid project named Hero of the given size.
-std::string hero_project(uint32_t width = 2, uint32_t height = 1) {
-  SampleProject sample;
-  sample.name = "Hero";
-  sample.width = width;
-  sample.height = height;
-  return write_sample_project(sample);
-}
-
+using testing_support::hero_project;
 using testing_support::read_file;
-using testing_support::ScratchFolder;
-using testing_support::ScriptedDialogs;
 using testing_support::write_file;
 
-class ProjectCommands : public ::testing::Test {
+class ProjectCommands : public ::testing::Test, protected testing_support::SaveScene {
  protected:
-  ScratchFolder folder;
-  ScriptedDialogs dialogs;
   std::unique_ptr<AppState> state = std::make_unique<AppState>(std::nullopt);
   CommandContext context{state.get(), HostServices{&dialogs, nullptr, nullptr, {}}};
-  const std::string project = hero_project();
 
   static Request json_call(std::string body) {
     Request request;

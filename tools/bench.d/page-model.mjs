@@ -2,36 +2,20 @@
 // when a test-hooks build of the program exists, in its WebKitGTK page.
 // Usage: node tools/bench.d/page-model.mjs [hooks build directory]
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { createRequire } from "node:module";
-import { tmpdir } from "node:os";
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import { frontendRequire as require, repo, withBenchBundle } from "./lib/bench-bundle.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
-const repo = resolve(here, "../..");
-const frontend = join(repo, "frontend");
-const require = createRequire(join(frontend, "package.json"));
-const work = mkdtempSync(join(tmpdir(), "vintra-model-bench-"));
 
 function print(engine, figures) {
   console.log(`page model in ${engine}:`);
   for (const [name, { bestMs, medianMs }] of figures) console.log(`  ${name}: best ${bestMs} ms, median ${medianMs} ms`);
 }
 
-try {
-  const { build } = await import(require.resolve("vite"));
-  await build({
-    configFile: false,
-    root: frontend,
-    logLevel: "warn",
-    build: {
-      outDir: work,
-      emptyOutDir: false,
-      minify: false,
-      lib: { entry: join(here, "page-model-entry.ts"), name: "VintraModelBench", formats: ["iife"], fileName: () => "bundle.js" },
-    },
-  });
+const lib = { entry: join(here, "page-model-entry.ts"), name: "VintraModelBench", formats: ["iife"], fileName: () => "bundle.js" };
+await withBenchBundle("model", { lib }, async (work) => {
   const bundle = readFileSync(join(work, "bundle.js"), "utf8");
 
   const chromiumPath = "/usr/bin/chromium";
@@ -62,6 +46,4 @@ try {
   } else {
     console.log(`page model: no ${program}, WebKitGTK figures skipped (tools/bench.d/host-ipc.sh builds it)`);
   }
-} finally {
-  rmSync(work, { recursive: true, force: true });
-}
+});

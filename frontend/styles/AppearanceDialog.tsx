@@ -3,12 +3,13 @@
  * live in the whole editor (and the detached preview) through `onPreview`;
  * closing without saving restores the stored look.
  */
-import { useEffect, useRef, useState, type FormEvent } from "react";
+import { useEffect, useRef } from "react";
 import { useTranslation } from "react-i18next";
 import type { MessageKey } from "../i18n";
 import { ChoiceSelect } from "../app/widgets/ChoiceSelect";
 import { FormFooter } from "../app/widgets/FormFooter";
 import { ModalFrame } from "../app/widgets/ModalFrame";
+import { useSettingsForm } from "../app/widgets/use-settings-form";
 import { DEFAULT_APPEARANCE, isValidAppearance, type AppearanceSettings } from "./appearance";
 
 export interface AppearanceDialogProps {
@@ -25,11 +26,15 @@ const SAMPLE_SPRITE = ["..##..", ".####.", "##..##", "######", "#....#", "#....#
 
 export default function AppearanceDialog({ settings, raw, warning, onPreview, onSave, onClose }: AppearanceDialogProps) {
   const { t } = useTranslation();
-  const [edited, setEdited] = useState<AppearanceSettings>(() => ({ ...settings }));
-  const [rawAtOpen] = useState(raw);
-  const [answer, setAnswer] = useState<MessageKey | null>(null);
-  const valid = isValidAppearance(edited);
-  const message = answer ?? (warning || (valid ? null : "appearanceInvalid"));
+  const { edited, valid, message, change, replaceAll, submit } = useSettingsForm<AppearanceSettings>({
+    settings,
+    raw,
+    warning,
+    isValid: isValidAppearance,
+    invalidMessage: "appearanceInvalid",
+    onSave,
+    onClose,
+  });
   const previewRef = useRef(onPreview);
   previewRef.current = onPreview;
 
@@ -39,16 +44,6 @@ export default function AppearanceDialog({ settings, raw, warning, onPreview, on
 
   // Whatever way the dialog goes, the editor returns to the stored look unless a save replaced it.
   useEffect(() => () => previewRef.current(null), []);
-
-  const change = (patch: Partial<AppearanceSettings>) => setEdited((current) => ({ ...current, ...patch }));
-
-  const submit = (event: FormEvent) => {
-    event.preventDefault();
-    if (!valid) return;
-    const result = onSave(edited, rawAtOpen);
-    if (result === null) onClose();
-    else setAnswer(result);
-  };
 
   const choice = <K extends keyof AppearanceSettings>(key: K, labelKey: MessageKey, options: [AppearanceSettings[K], MessageKey][]) => (
     <label className="field">
@@ -144,13 +139,7 @@ export default function AppearanceDialog({ settings, raw, warning, onPreview, on
         <div className="appearance-grid-sample" aria-hidden="true" />
         <p className="modal-help">{t("appearanceGridHint")}</p>
         <div className="button-row">
-          <button
-            type="button"
-            onClick={() => {
-              setEdited({ ...DEFAULT_APPEARANCE });
-              setAnswer(null);
-            }}
-          >
+          <button type="button" onClick={() => replaceAll({ ...DEFAULT_APPEARANCE })}>
             {t("appearanceReset")}
           </button>
         </div>

@@ -3,11 +3,11 @@
  * against the stored text it opened with, so a layout changed meanwhile in
  * another window is reported, never overwritten.
  */
-import { useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import type { MessageKey } from "../../i18n";
 import { FormFooter } from "../widgets/FormFooter";
 import { ModalFrame } from "../widgets/ModalFrame";
+import { useSettingsForm } from "../widgets/use-settings-form";
 import {
   DEFAULT_WORKSPACE,
   INSPECTOR_MAX_WIDTH,
@@ -32,25 +32,15 @@ const numberFromField = (text: string) => (text.trim() === "" ? Number.NaN : Num
 
 export function WorkspaceDialog({ layout, raw, warning, autoWidth, onClose, onSave }: WorkspaceDialogProps) {
   const { t } = useTranslation();
-  const [edited, setEdited] = useState<WorkspaceLayout>(() => ({ ...layout }));
-  const [rawAtOpen] = useState(raw);
-  const [answer, setAnswer] = useState<MessageKey | null>(null);
-  const valid = isValidWorkspaceLayout(edited);
-  const message = answer ?? (warning || (valid ? null : "workspaceInvalid"));
-
-  const change = (patch: Partial<WorkspaceLayout>) => setEdited((current) => ({ ...current, ...patch }));
-  const replaceAll = (next: WorkspaceLayout) => {
-    setEdited(next);
-    setAnswer(null);
-  };
-
-  const submit = (event: FormEvent) => {
-    event.preventDefault();
-    if (!valid) return;
-    const result = onSave(edited, rawAtOpen);
-    if (result === null) onClose();
-    else setAnswer(result);
-  };
+  const { edited, valid, message, change, replaceAll, submit } = useSettingsForm<WorkspaceLayout>({
+    settings: layout,
+    raw,
+    warning,
+    isValid: isValidWorkspaceLayout,
+    invalidMessage: "workspaceInvalid",
+    onSave,
+    onClose,
+  });
 
   return (
     <ModalFrame title={t("workspaceSettings")} onClose={onClose} className="workspace-modal">

@@ -1,67 +1,22 @@
 // Saving and opening the largest documents through the editor's own buttons,
-// run in the editor's page by tools/bench.d/project-files.sh: the time from
-// the click to the idle editor, and the longest stall of the page's thread
-// meanwhile (a 4 ms interval timer that notes how late it fires).
-const figures = {};
-const button = (i) => document.querySelectorAll("nav.file-actions button")[i];
-const OPEN = 1, SAVE = 2;
-const until = async (test, ms = 120000) => {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    if (test()) return true;
-    await new Promise((resolve) => requestAnimationFrame(resolve));
-  }
-  throw new Error("timed out");
-};
-const idle = () => until(() => button(SAVE) && !button(SAVE).disabled);
-
-function projectText(width, height, layers, frames) {
-  const cells = width * height;
-  const parts = [`{"format":"kadro","version":5,"name":"Big","width":${width},"height":${height},"layers":[`];
-  parts.push(Array.from({ length: layers }, (_, l) => `{"id":"L${l}","name":"","visible":true,"locked":false,"opacity":1}`).join(","));
-  parts.push('],"frames":[');
-  for (let f = 0; f < frames; f++) {
-    if (f > 0) parts.push(",");
-    parts.push(`{"id":"F${f}","durationMs":100,"cels":[`);
-    for (let l = 0; l < layers; l++) {
-      const values = new Array(cells);
-      for (let i = 0; i < cells; i++) values[i] = (Math.imul(i + f * 7 + l * 13, 2654435761) >>> 0) | 0xff;
-      parts.push((l > 0 ? ",[" : "[") + values.map((v) => v >>> 0).join(",") + "]");
-    }
-    parts.push("]}");
-  }
-  parts.push("]}");
-  return parts.join("");
-}
-
+// run in the editor's page by tools/bench.d/project-files.sh after
+// lib/big-project.js: the time from the click to the idle editor, and the
+// longest stall of the page's thread meanwhile.
 async function stalls(body) {
-  let last = performance.now();
-  let worst = 0;
-  const timer = setInterval(() => {
-    const now = performance.now();
-    worst = Math.max(worst, now - last);
-    last = now;
-  }, 4);
+  const stop = watchStalls();
   const start = performance.now();
   await body();
   const took = performance.now() - start;
-  clearInterval(timer);
-  return { took, worst };
+  return { took, worst: stop() };
 }
 
 await idle();
-for (const [label, size] of [["1024x1024x4x1", [1024, 1024, 4, 1]], ["32x32x32x128", [32, 32, 32, 128]]]) {
-  const path = `@FILES@/${label}.vintra`;
-  const bytes = new TextEncoder().encode(projectText(...size));
-  await testHost("queueDialogAnswers", { answers: [path] });
-  const written = await raw("save_project_bytes", bytes, { "x-kadro-file-id": "0", "x-kadro-save-as": "true" });
-  if (written.status !== 200) throw new Error(`writing the file failed: ${written.body}`);
+for (const [label, size] of BIG_PROJECTS) {
+  const bytes = await writeBigProject(label, size);
   figures[`${label} file MiB`] = bytes.length / 1048576;
-
-  await testHost("queueDialogAnswers", { answers: [path] });
   const open = await stalls(async () => {
     button(OPEN).click();
-    await until(() => button(SAVE).disabled);
+    await until(() => button(SAVE).disabled, "the job to start");
     await idle();
   });
   const shown = document.querySelector(".document-size")?.textContent ?? "";
@@ -71,13 +26,11 @@ for (const [label, size] of [["1024x1024x4x1", [1024, 1024, 4, 1]], ["32x32x32x1
 
   const save = await stalls(async () => {
     button(SAVE).click();
-    await until(() => button(SAVE).disabled);
+    await until(() => button(SAVE).disabled, "the job to start");
     await idle();
   });
   if (document.querySelector(".error-modal")) throw new Error("save failed");
   figures[`${label} save ms`] = save.took;
   figures[`${label} save longest page stall ms`] = save.worst;
 }
-for (const key of Object.keys(figures)) figures[key] = Math.round(figures[key] * 10) / 10;
-check("figures measured", true);
-return { ...result(), figures };
+return finish();

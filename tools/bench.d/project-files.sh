@@ -1,15 +1,4 @@
 #!/usr/bin/env bash
 # Save and open of the largest documents in the real program, end to end
-# through the editor's buttons, on a private Xvfb display. Needs the test
-# hooks, so it shares the hooked build of the command-channel benchmark.
-set -euo pipefail
-cd "$(dirname "$0")/../.."
-build=build-bench-hooks
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVINTRA_TEST_HOOKS=ON >/dev/null
-cmake --build "$build" --target vintra >/dev/null
-echo "project files (click to idle editor, longest stall of the page's thread):"
-VINTRA_TEST_TIMEOUT=600 tests/e2e/run-case.sh "$build/vintra" tools/bench.d/project-files.js | node -e '
-let text = ""; process.stdin.on("data", (d) => (text += d)).on("end", () => {
-  try { const { figures } = JSON.parse(text); for (const [k, v] of Object.entries(figures)) console.log(`  ${k}: ${v}`); }
-  catch { console.log(text); process.exitCode = 1; }
-});'
+# through the editor's buttons (see project-files.js).
+exec bash "$(dirname "$0")/lib/run-page-case.sh" "project files (click to idle editor, longest stall of the page's thread):" tools/bench.d/project-files.js

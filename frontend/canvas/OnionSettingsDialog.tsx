@@ -47,32 +47,25 @@ export function OnionSettingsDialog({ settings, raw, warning, onSave, onClose }:
     else onClose();
   };
 
+  const countInput = (key: "previous" | "next", labelKey: MessageKey) => (
+    <label className="onion-field">
+      {t(labelKey)}
+      <input
+        type="number"
+        required
+        min={0}
+        max={3}
+        step={1}
+        value={draft[key]}
+        onChange={(event) => setDraft({ ...draft, [key]: countField(event.target.value) })}
+      />
+    </label>
+  );
+
   return (
     <ModalFrame title={t("onionSettings")} onClose={onClose} className="onion-modal">
-      <label className="onion-field">
-        {t("onionPrevious")}
-        <input
-          type="number"
-          required
-          min={0}
-          max={3}
-          step={1}
-          value={draft.previous}
-          onChange={(event) => setDraft({ ...draft, previous: countField(event.target.value) })}
-        />
-      </label>
-      <label className="onion-field">
-        {t("onionNext")}
-        <input
-          type="number"
-          required
-          min={0}
-          max={3}
-          step={1}
-          value={draft.next}
-          onChange={(event) => setDraft({ ...draft, next: countField(event.target.value) })}
-        />
-      </label>
+      {countInput("previous", "onionPrevious")}
+      {countInput("next", "onionNext")}
       <label className="onion-field">
         {t("onionOpacity", { n: draft.opacity })}
         <input

@@ -4,6 +4,7 @@
 // fill its budget, so the figures include the steady state of a long session.
 import { testEngine } from "../../frontend/model/engine-fixtures";
 import type { EditorEngine } from "../../frontend/model/engine";
+import { sortedTimes } from "./lib/timing";
 
 const SIDE = 1024;
 const RED = 0xff0000ff;
@@ -12,14 +13,7 @@ const RUNS = 40;
 
 /** Best, median and worst of `RUNS` timed calls after one untimed call, in milliseconds. */
 function timed(body: () => unknown): string {
-  body();
-  const times: number[] = [];
-  for (let i = 0; i < RUNS; i++) {
-    const start = performance.now();
-    body();
-    times.push(performance.now() - start);
-  }
-  times.sort((a, b) => a - b);
+  const times = sortedTimes(RUNS, body);
   const ms = (value: number) => value.toFixed(1);
   return `best ${ms(times[0])} ms, median ${ms(times[RUNS >> 1])} ms, worst ${ms(times[RUNS - 1])} ms`;
 }

@@ -3,6 +3,7 @@
 import { compositeFrame } from "../../frontend/model/composite";
 import { createFrame, createLayer, createProject, type BlendMode, type Project } from "../../frontend/model/document";
 import { parseProject, parseProjectUtf8, serializeProject, serializeProjectUtf8 } from "../../frontend/model/project-format";
+import { sortedTimes } from "./lib/timing";
 
 function filled(width: number, height: number, layers: number, frames: number, modes: BlendMode[] = ["normal"]): Project {
   const doc = createProject(width, height);
@@ -23,14 +24,7 @@ function filled(width: number, height: number, layers: number, frames: number, m
 
 /** Best and median of `runs` timed calls, in milliseconds. */
 function timed(runs: number, body: () => unknown): { bestMs: number; medianMs: number } {
-  body();
-  const times: number[] = [];
-  for (let i = 0; i < runs; i++) {
-    const start = performance.now();
-    body();
-    times.push(performance.now() - start);
-  }
-  times.sort((a, b) => a - b);
+  const times = sortedTimes(runs, body);
   const round = (ms: number) => Math.round(ms * 10) / 10;
   return { bestMs: round(times[0]), medianMs: round(times[Math.floor(times.length / 2)]) };
 }

@@ -4,6 +4,7 @@
 #include "host/test_hooks.h"
 
 #include "host/host.h"
+#include "host/js_values.h"
 
 #ifdef VINTRA_TEST_HOOKS
 
@@ -352,17 +353,6 @@ gboolean drive_dialog(gpointer data) {
 
 // ---- the page's test channel --------------------------------------------------
 
-std::optional<std::string> text_of(JSCValue* message, const char* name) {
-  JSCValue* value = jsc_value_object_get_property(message, name);
-  std::optional<std::string> text;
-  if (jsc_value_is_string(value)) {
-    char* raw = jsc_value_to_string(value);
-    text = raw;
-    g_free(raw);
-  }
-  g_object_unref(value);
-  return text;
-}
 
 void reply_json(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& json) {
   JSCValue* value = jsc_value_new_from_json(context, json.c_str());
@@ -378,7 +368,7 @@ gboolean on_test_message(WebKitUserContentManager* content, JSCValue* message, W
     webkit_script_message_reply_return_error_message(reply, "refused");
     return TRUE;
   }
-  std::string operation = text_of(message, "operation").value_or("");
+  std::string operation = string_property(message, "operation").value_or("");
   JSCContext* context = jsc_value_get_context(message);
   if (operation == "queueDialogAnswers") {
     JSCValue* answers = jsc_value_object_get_property(message, "answers");
@@ -406,13 +396,13 @@ gboolean on_test_message(WebKitUserContentManager* content, JSCValue* message, W
     for (const std::string& record : scripted_dialogs().log) json += (json.size() > 1 ? "," : "") + record;
     reply_json(reply, context, json + "]");
   } else if (operation == "windowProperties") {
-    reply_json(reply, context, ScriptedDialogs::quoted(window_properties(text_of(message, "label").value_or(""))));
+    reply_json(reply, context, ScriptedDialogs::quoted(window_properties(string_property(message, "label").value_or(""))));
   } else if (operation == "windowLabels") {
     std::string json = "[";
     for (auto& open : host.windows) json += (json.size() > 1 ? "," : "") + ScriptedDialogs::quoted(open->label);
     reply_json(reply, context, json + "]");
   } else if (operation == "openPreview") {
-    auto failure = gtk_windows().open_preview(text_of(message, "session").value_or(""));
+    auto failure = gtk_windows().open_preview(string_property(message, "session").value_or(""));
     reply_json(reply, context, failure ? ScriptedDialogs::quoted(*failure) : "null");
   } else if (operation == "clipboardRoundTrip") {
     // The services block, so they are called from a thread of their own, as a command's job would.
@@ -432,8 +422,8 @@ gboolean on_test_message(WebKitUserContentManager* content, JSCValue* message, W
       });
     }).detach();
   } else if (operation == "realSaveDialog") {
-    auto* drive = new DialogDrive{text_of(message, "respond").value_or("cancel"), text_of(message, "folder").value_or(""),
-                                  text_of(message, "name").value_or("")};
+    auto* drive = new DialogDrive{string_property(message, "respond").value_or("cancel"), string_property(message, "folder").value_or(""),
+                                  string_property(message, "name").value_or("")};
     g_timeout_add(50, drive_dialog, drive);
     WebKitScriptMessageReply* held = webkit_script_message_reply_ref(reply);
     auto* held_context = JSC_CONTEXT(g_object_ref(context));
@@ -452,7 +442,7 @@ gboolean on_test_message(WebKitUserContentManager* content, JSCValue* message, W
     }).detach();
   } else if (operation == "requestClose") {
     // What the window manager does when the user clicks the close button.
-    HostWindow* target = host.find_label(text_of(message, "label").value_or(""));
+    HostWindow* target = host.find_label(string_property(message, "label").value_or(""));
     if (target != nullptr) gtk_window_close(target->window);
     reply_json(reply, context, target ? "true" : "false");
   } else if (operation == "assetTable") {
@@ -470,15 +460,15 @@ gboolean on_test_message(WebKitUserContentManager* content, JSCValue* message, W
       g_object_unref(held_context);
     };
     if (operation == "probeAsset") {
-      probe_asset(text_of(message, "uri").value_or(""), [answer](std::string json) { answer(json, std::nullopt); });
+      probe_asset(string_property(message, "uri").value_or(""), [answer](std::string json) { answer(json, std::nullopt); });
     } else if (operation == "foreignProbe") {
-      foreign_probe(text_of(message, "script").value_or("return null"), answer);
+      foreign_probe(string_property(message, "script").value_or("return null"), answer);
     } else {
-      HostWindow* target = host.find_label(text_of(message, "label").value_or(""));
+      HostWindow* target = host.find_label(string_property(message, "label").value_or(""));
       if (target == nullptr) {
         answer("", std::string("no such window"));
       } else {
-        run_script(target->view, text_of(message, "script").value_or("return null"), answer);
+        run_script(target->view, string_property(message, "script").value_or("return null"), answer);
       }
     }
   } else {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "host/host.h"
+#include "host/js_values.h"
 #include "host/main_thread.h"
 #include "lib/grants.h"
 
@@ -105,19 +106,6 @@ void on_destroy(GtkWidget* widget, gpointer) {
 }
 
 // ---- the page's own window --------------------------------------------------
-
-std::optional<std::string> string_property(JSCValue* message, const char* name) {
-  if (!jsc_value_is_object(message)) return std::nullopt;
-  JSCValue* value = jsc_value_object_get_property(message, name);
-  std::optional<std::string> text;
-  if (jsc_value_is_string(value)) {
-    char* raw = jsc_value_to_string(value);
-    text = raw;
-    g_free(raw);
-  }
-  g_object_unref(value);
-  return text;
-}
 
 std::optional<bool> bool_property(JSCValue* message, const char* name) {
   if (!jsc_value_is_object(message)) return std::nullopt;

@@ -1,0 +1,18 @@
+#include "host/js_values.h"
+
+namespace vintra::host {
+
+std::optional<std::string> string_property(JSCValue* message, const char* name) {
+  if (!jsc_value_is_object(message)) return std::nullopt;
+  JSCValue* value = jsc_value_object_get_property(message, name);
+  std::optional<std::string> text;
+  if (jsc_value_is_string(value)) {
+    char* raw = jsc_value_to_string(value);
+    text = raw;
+    g_free(raw);
+  }
+  g_object_unref(value);
+  return text;
+}
+
+}  // namespace vintra::host

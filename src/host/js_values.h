@@ -1,0 +1,15 @@
+// Reading the records pages post to the host's message channels.
+#pragma once
+
+#include <jsc/jsc.h>
+
+#include <optional>
+#include <string>
+
+namespace vintra::host {
+
+// The named property of a posted record when it is a string; nullopt for a
+// missing property, another type, or a message that is not a record.
+std::optional<std::string> string_property(JSCValue* message, const char* name);
+
+}  // namespace vintra::host

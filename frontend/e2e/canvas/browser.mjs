@@ -1,38 +1,19 @@
 // Shared set-up of the canvas browser tests and benchmarks: a build of the
 // test page behind a static server and headless Chromium driving it with real
 // pointer events.
-import { chromium } from "playwright-core";
-import { mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { launchChromium } from "../chromium.mjs";
 import { serveBuilt } from "../serve-built.mjs";
 
 export async function openHarness(path = "/e2e/canvas/harness.html") {
   const server = await serveBuilt([path.replace(/^\/+/, "").replace(/[?#].*$/, "")]);
-  const profile = mkdtempSync(join(tmpdir(), "vintra-canvas-"));
-  // A fresh profile per run (the persistent context is how the driver takes a user-data-dir).
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
-    headless: true,
-    viewport: { width: 1100, height: 800 },
-    args: [
-      "--headless",
-      "--no-sandbox",
-      "--disable-gpu",
-      "--no-first-run",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--disable-sync",
-    ],
-  });
+  const { context, close: closeBrowser } = await launchChromium("canvas", { viewport: { width: 1100, height: 800 } });
   const page = context.pages()[0] ?? (await context.newPage());
   page.on("pageerror", (error) => console.error("page error:", error.message));
   await page.goto(server.url(path), { timeout: 120000 });
   await page.waitForFunction(() => window.harness !== undefined && document.querySelector(".pixel-canvas") !== null, null, { timeout: 60000 });
   const close = async () => {
-    await context.close().catch(() => undefined);
+    await closeBrowser();
     await server.close().catch(() => undefined);
-    rmSync(profile, { recursive: true, force: true });
   };
   return { page, close };
 }

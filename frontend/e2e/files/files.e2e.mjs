@@ -2,10 +2,8 @@
 // canvas, save as a download, opening through the file chooser (strict UTF-8,
 // the document kept on failure). The whole editor page in headless Chromium.
 // Run: node e2e/files/files.e2e.mjs (from frontend/).
-import { chromium } from "playwright-core";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { launchChromium } from "../chromium.mjs";
+import { readFileSync } from "node:fs";
 import { serveBuilt } from "../serve-built.mjs";
 
 function expectEqual(actual, expected, what) {
@@ -15,14 +13,7 @@ function expectEqual(actual, expected, what) {
 }
 
 const server = await serveBuilt(["index.html"]);
-const profile = mkdtempSync(join(tmpdir(), "vintra-files-"));
-const context = await chromium.launchPersistentContext(profile, {
-  executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
-  headless: true,
-  acceptDownloads: true,
-  viewport: { width: 1280, height: 900 },
-  args: ["--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-sync"],
-});
+const { context, close: closeBrowser } = await launchChromium("files", { acceptDownloads: true, viewport: { width: 1280, height: 900 } });
 
 let failures = 0;
 try {
@@ -94,8 +85,7 @@ try {
     console.log(`not ok - page errors: ${errors.join("; ")}`);
   }
 } finally {
-  await context.close().catch(() => undefined);
+  await closeBrowser();
   await server.close().catch(() => undefined);
-  rmSync(profile, { recursive: true, force: true });
 }
 process.exit(failures === 0 ? 0 : 1);

@@ -2,7 +2,7 @@
 // panels test page (the whole editor root) behind a static server and
 // headless Chromium.
 import { build, preview } from "vite";
-import { chromium } from "playwright-core";
+import { launchChromium } from "../chromium.mjs";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -40,21 +40,7 @@ async function serve(production) {
 export async function openBrowser({ production = false } = {}) {
   const server = await serve(production);
   const url = server.url;
-  const profile = mkdtempSync(join(tmpdir(), "vintra-panels-"));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
-    headless: true,
-    viewport: { width: 1280, height: 900 },
-    args: [
-      "--headless",
-      "--no-sandbox",
-      "--disable-gpu",
-      "--no-first-run",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--disable-sync",
-    ],
-  });
+  const { context, close: closeBrowser } = await launchChromium("panels", { viewport: { width: 1280, height: 900 } });
   const openPage = async (beforeLoad) => {
     const page = await context.newPage();
     page.on("pageerror", (error) => console.error("page error:", error.message));
@@ -64,9 +50,8 @@ export async function openBrowser({ production = false } = {}) {
     return page;
   };
   const close = async () => {
-    await context.close().catch(() => undefined);
+    await closeBrowser();
     await server.stop().catch(() => undefined);
-    rmSync(profile, { recursive: true, force: true });
     if (server.outDir) rmSync(server.outDir, { recursive: true, force: true });
   };
   return { openPage, close };

@@ -84,6 +84,13 @@ void append_string(std::string& out, std::string_view text) {
   out += '"';
 }
 
+template <typename Integer>
+void append_integer(std::string& out, Integer value) {
+  char buffer[24];
+  auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, r.ptr);
+}
+
 }  // namespace
 
 void JsonWriter::separate() {
@@ -139,17 +146,13 @@ JsonWriter& JsonWriter::string(std::string_view text) {
 
 JsonWriter& JsonWriter::number(uint64_t value) {
   separate();
-  char buffer[24];
-  auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out_.append(buffer, r.ptr);
+  append_integer(out_, value);
   return *this;
 }
 
 JsonWriter& JsonWriter::number(int64_t value) {
   separate();
-  char buffer[24];
-  auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out_.append(buffer, r.ptr);
+  append_integer(out_, value);
   return *this;
 }
 

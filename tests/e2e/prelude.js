@@ -49,3 +49,16 @@ const waitForPage = async (label, prefix, timeoutMs = 20000) => {
   }
   return null;
 };
+// A mouse stroke across the editor's drawing canvas at half its height, from
+// `fromX` to `toX` (fractions of its width) in `moves` pointer moves.
+const strokeOnCanvas = (fromX, toX, moves) => {
+  const canvas = document.querySelector("canvas.pixel-canvas[tabindex]");
+  const box = canvas.getBoundingClientRect();
+  const at = (fx) => ({ clientX: box.left + box.width * fx, clientY: box.top + box.height * 0.5 });
+  const pointer = (type, where) =>
+    canvas.dispatchEvent(new PointerEvent(type, { bubbles: true, cancelable: true, pointerId: 1, isPrimary: true,
+      pointerType: "mouse", button: 0, buttons: type === "pointerup" ? 0 : 1, ...where }));
+  pointer("pointerdown", at(fromX));
+  for (let i = 1; i <= moves; i++) pointer("pointermove", at(fromX + ((toX - fromX) * i) / moves));
+  pointer("pointerup", at(toX));
+};

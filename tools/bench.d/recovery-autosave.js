@@ -4,18 +4,6 @@
 // ("writing" in the status bar) to the draft on disk ("saved"): snapshot,
 // serialisation in the codec worker, transfer, native validation and atomic
 // write. Beside it the longest stall of the page's thread meanwhile.
-function stroke() {
-  const canvas = document.querySelector("canvas.pixel-canvas[tabindex]");
-  const box = canvas.getBoundingClientRect();
-  const at = (fx, fy) => ({ clientX: box.left + box.width * fx, clientY: box.top + box.height * fy });
-  const pointer = (type, where) =>
-    canvas.dispatchEvent(new PointerEvent(type, { bubbles: true, cancelable: true, pointerId: 1, isPrimary: true,
-      pointerType: "mouse", button: 0, buttons: type === "pointerup" ? 0 : 1, ...where }));
-  pointer("pointerdown", at(0.3, 0.5));
-  for (let i = 1; i <= 8; i++) pointer("pointermove", at(0.3 + i * 0.05, 0.5));
-  pointer("pointerup", at(0.7, 0.5));
-}
-
 // The status texts end so in both languages: "Updating recovery copy…" / "正在更新恢复副本…".
 const writing = () => draftStatus().endsWith("…");
 
@@ -38,7 +26,7 @@ for (const [label, size] of BIG_PROJECTS) {
     else if (started && !finished && draftStatus() !== "" && !writing()) finished = now;
   });
   observer.observe(document.querySelector(".draft-status"), { childList: true, characterData: true, subtree: true });
-  stroke();
+  strokeOnCanvas(0.3, 0.7, 8);
   await until(() => started > 0, "the draft job to start");
   const stopWatch = watchStalls();
   await until(() => finished > 0, "the draft on disk");

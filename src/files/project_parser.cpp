@@ -117,7 +117,7 @@ JsonFailure unbalanced_failure(std::string_view text) {
       }
     }
   }
-  return {"EOF while parsing a value", nullptr};
+  return {"end of input while parsing a value", nullptr};
 }
 
 const char* first_invalid_utf8(std::string_view text) {
@@ -148,9 +148,9 @@ const char* first_invalid_utf8(std::string_view text) {
 JsonFailure syntax_failure(error_code e, const char* at, std::string_view text) {
   switch (e) {
     case simdjson::INCOMPLETE_ARRAY_OR_OBJECT: return unbalanced_failure(text);
-    case simdjson::EMPTY: return {"EOF while parsing a value", nullptr};
+    case simdjson::EMPTY: return {"end of input while parsing a value", nullptr};
     case simdjson::UTF8_ERROR: return {"invalid UTF-8", first_invalid_utf8(text)};
-    case simdjson::UNCLOSED_STRING: return {"EOF while parsing a string", nullptr};
+    case simdjson::UNCLOSED_STRING: return {"end of input while parsing a string", nullptr};
     case simdjson::STRING_ERROR: return {"invalid escape in string", at};
     case simdjson::UNESCAPED_CHARS: return {"control character (\\u0000-\\u001F) found while parsing a string", at};
     case simdjson::NUMBER_ERROR: return {"invalid number", at};

@@ -571,13 +571,13 @@ ProjectParse parse_padded(simdjson::padded_string_view padded) {
 }  // namespace
 
 ProjectParse parse_project(std::string_view text) {
-  if (text.size() > kMaxProjectBytes) return {std::nullopt, "Project exceeds the size limit"};
+  if (text.size() > kMaxProjectBytes) return {std::nullopt, kProjectTooLarge};
   simdjson::padded_string padded(text.data(), text.size());
   return parse_padded(padded);
 }
 
 ProjectParse parse_project_in_place(std::string& text) {
-  if (text.size() > kMaxProjectBytes) return {std::nullopt, "Project exceeds the size limit"};
+  if (text.size() > kMaxProjectBytes) return {std::nullopt, kProjectTooLarge};
   if (text.capacity() - text.size() < kProjectTextPadding) text.reserve(text.size() + kProjectTextPadding);
   return parse_padded(simdjson::padded_string_view(text, text.capacity()));
 }

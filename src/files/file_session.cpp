@@ -10,7 +10,7 @@
 #include "lib/json_writer.h"
 #include "lib/large_buffer.h"
 #include "lib/services.h"
-#include "files/utf8_text.h"
+#include "lib/utf8.h"
 
 namespace vintra {
 namespace {

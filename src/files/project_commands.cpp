@@ -6,7 +6,7 @@
 
 #include "files/project_parser.h"
 #include "files/startup_project.h"
-#include "files/utf8_text.h"
+#include "lib/utf8.h"
 #include "app_state.h"
 #include "lib/args.h"
 #include "lib/json_writer.h"

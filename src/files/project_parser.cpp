@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "files/project_rules.h"
+#include "lib/utf8.h"
 
 namespace vintra {
 namespace {
@@ -120,36 +121,12 @@ JsonFailure unbalanced_failure(std::string_view text) {
   return {"end of input while parsing a value", nullptr};
 }
 
-const char* first_invalid_utf8(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  std::size_t size = text.size();
-  for (std::size_t i = 0; i < size;) {
-    unsigned char b = bytes[i];
-    std::size_t length = b < 0x80                 ? 1
-                         : b >= 0xC2 && b < 0xE0 ? 2
-                         : b >= 0xE0 && b < 0xF0 ? 3
-                         : b >= 0xF0 && b < 0xF5 ? 4
-                                                 : 0;
-    if (length == 0 || i + length > size) return text.data() + i;
-    for (std::size_t k = 1; k < length; ++k) {
-      if ((bytes[i + k] & 0xC0) != 0x80) return text.data() + i;
-    }
-    unsigned char second = length > 1 ? bytes[i + 1] : 0;
-    if ((b == 0xE0 && second < 0xA0) || (b == 0xED && second >= 0xA0) ||
-        (b == 0xF0 && second < 0x90) || (b == 0xF4 && second >= 0x90)) {
-      return text.data() + i;
-    }
-    i += length;
-  }
-  return nullptr;
-}
-
 // Words a failure of the JSON reader itself (malformed text) found at `at`.
 JsonFailure syntax_failure(error_code e, const char* at, std::string_view text) {
   switch (e) {
     case simdjson::INCOMPLETE_ARRAY_OR_OBJECT: return unbalanced_failure(text);
     case simdjson::EMPTY: return {"end of input while parsing a value", nullptr};
-    case simdjson::UTF8_ERROR: return {"invalid UTF-8", first_invalid_utf8(text)};
+    case simdjson::UTF8_ERROR: return {"invalid UTF-8", text.data() + first_invalid_utf8(text).value_or(text.size())};
     case simdjson::UNCLOSED_STRING: return {"end of input while parsing a string", nullptr};
     case simdjson::STRING_ERROR: return {"invalid escape in string", at};
     case simdjson::UNESCAPED_CHARS: return {"control character (\\u0000-\\u001F) found while parsing a string", at};

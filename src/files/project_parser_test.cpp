@@ -101,9 +101,11 @@ TEST(ProjectParser, ValidationAnswersTheNameOrTheParseFailure) {
   ASSERT_TRUE(ok.ok()) << ok.error;
   EXPECT_EQ(*ok.name, "Walk");
 
-  // Escapes in the name come back decoded.
+  // Escapes in the name come back decoded; a lone surrogate as U+FFFD.
   walk.name = "W\\u00e4lk \\ud83d\\ude00\\n";
   EXPECT_EQ(validate_project_text(write_sample_project(walk)).name, "W\xC3\xA4lk \xF0\x9F\x98\x80\n");
+  walk.name = "a\\ud800\\udc00\\ude00b\\ud83d";
+  EXPECT_EQ(validate_project_text(write_sample_project(walk)).name, "a\xF0\x90\x80\x80\xEF\xBF\xBD" "b\xEF\xBF\xBD");
 
   std::string broken = read_fixture("layer-duplicate-id.vintra");
   ProjectNameCheck refused = validate_project_text(broken);
@@ -156,6 +158,13 @@ SampleProject with_layer_id_length(std::size_t units) {
   return p;
 }
 
+// The sample appends the layer index ("0") to the prefix.
+SampleProject with_layer_id_prefix(std::string prefix) {
+  SampleProject p;
+  p.layer_id_prefix = std::move(prefix);
+  return p;
+}
+
 SampleProject with_tag_name(std::string name) {
   SampleProject p;
   p.tag_name = std::move(name);
@@ -173,6 +182,8 @@ TEST(ProjectParser, LimitsAreCheckedAtTheirEdges) {
       {"129 frames", sized(1, 1, 1, 129), "Invalid project structure"},
       {"layer id of 128 code units", with_layer_id_length(128), "ok"},
       {"layer id of 129 code units", with_layer_id_length(129), "Invalid layer"},
+      {"layer id of 128 lone surrogates", with_layer_id_prefix(repeat("\\udc00", 127)), "ok"},
+      {"layer id of 129 lone surrogates", with_layer_id_prefix(repeat("\\udc00", 128)), "Invalid layer"},
       {"tag name of 40 code units", with_tag_name(std::string(40, 'n')), "ok"},
       {"tag name of 41 code units", with_tag_name(std::string(41, 'n')), "Invalid animation tag"},
       {"tag name of 20 astral characters (40 units)", with_tag_name(repeat("\xF0\x9F\x98\x80", 20)), "ok"},
@@ -237,7 +248,7 @@ TEST(ProjectParser, JsonFailuresNameTheirLineAndColumn) {
       {"misspelt literal", "{\"layers\":nul}", "expected value at line 1 column 11"},
       {"number with a leading zero", "{\"width\":01}", "invalid number at line 1 column 10"},
       {"bad escape", "{\"name\":\"a\\qb\"}", "invalid escape in string at line 1 column 9"},
-      {"lone surrogate escape", "{\"name\":\"\\ud800\"}", "invalid escape in string at line 1 column 9"},
+      {"surrogate escape cut short", "{\"name\":\"\\ud80\"}", "invalid escape in string at line 1 column 9"},
       {"raw control character in a string", "{\"name\":\"a\tb\"}",
        "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 15"},
       {"invalid UTF-8", "{\"name\":\"ab\xFF\"}", "invalid UTF-8 at line 1 column 12"},

@@ -23,7 +23,8 @@ std::string invalid_utf8_text(size_t position);
 // by U+FFFD.
 std::string to_valid_utf8(std::string_view bytes);
 
-// Appends the UTF-8 form of a code point (at most U+10FFFF, not a surrogate).
+// Appends the UTF-8 form of a code point (at most U+10FFFF). A surrogate gets
+// the three bytes of generalised UTF-8, which is not well-formed UTF-8.
 void append_utf8(std::string& out, char32_t code_point);
 
 }  // namespace vintra

@@ -1,9 +1,6 @@
 // ipc://localhost/<command>: page calls to the program's commands.
 #include <libsoup/soup.h>
 
-#include <atomic>
-#include <memory>
-
 #include "host/call_command.h"
 #include "host/host.h"
 #include "host/main_thread.h"
@@ -14,56 +11,28 @@
 namespace vintra::host {
 namespace {
 
-// Raw bodies past the largest command limit are cut one byte over it, so the
-// command still refuses them by size without the host holding the rest.
-constexpr std::size_t kRawBodyLimit = 64u * 1024 * 1024 + 1;
+// The largest raw body any command takes; a longer one reaches its command
+// one byte over it, which the command refuses by size.
+constexpr std::size_t kRawBodyLimit = 64u * 1024 * 1024;
 // Pixel arguments travel as JSON arrays of numbers and run to about 70 MB.
 constexpr std::size_t kJsonBodyLimit = 256u * 1024 * 1024;
 constexpr std::string_view kKadroHeaderPrefix = "x-kadro-";
 
 HeaderList cors_headers() { return {{"Access-Control-Allow-Origin", std::string(config::kAssetOrigin)}}; }
 
-void finish_reply(WebKitURISchemeRequest* request, const Reply& reply) {
+void finish_reply(WebKitURISchemeRequest* request, Reply reply) {
   switch (reply.kind) {
     case Reply::Kind::Json:
-      finish_request(request, 200, "application/json", reply.data, cors_headers());
+      finish_request(request, 200, "application/json", std::move(reply.data), cors_headers());
       break;
     case Reply::Kind::Bytes:
-      finish_request(request, 200, "application/octet-stream", reply.data, cors_headers());
+      finish_request(request, 200, "application/octet-stream", std::move(reply.data), cors_headers());
       break;
     case Reply::Kind::Failure:
-      finish_request(request, 400, "text/plain; charset=utf-8", reply.data, cors_headers());
+      finish_request(request, 400, "text/plain; charset=utf-8", std::move(reply.data), cors_headers());
       break;
   }
 }
-
-// One page call in flight. Answers at most once; a call that is dropped
-// unanswered still settles the page's promise.
-class PendingRequest {
- public:
-  explicit PendingRequest(WebKitURISchemeRequest* request)
-      : request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))) {}
-  PendingRequest(const PendingRequest&) = delete;
-  PendingRequest& operator=(const PendingRequest&) = delete;
-  ~PendingRequest() {
-    if (!answered_.load()) answer(Reply::failure("The command ended without an answer"));
-    WebKitURISchemeRequest* request = request_;
-    post_to_main([request] { g_object_unref(request); });
-  }
-
-  void answer(Reply reply) {
-    if (answered_.exchange(true)) return;
-    WebKitURISchemeRequest* request = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request_));
-    post_to_main([request, reply = std::move(reply)] {
-      finish_reply(request, reply);
-      g_object_unref(request);
-    });
-  }
-
- private:
-  WebKitURISchemeRequest* request_;
-  std::atomic<bool> answered_{false};
-};
 
 std::string lower(std::string_view text) {
   std::string result(text);
@@ -122,8 +91,11 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer) {
       }
     }
   }
-  auto pending = std::make_shared<PendingRequest>(request);
-  ReplyHandle reply = [pending](Reply answer) { pending->answer(std::move(answer)); };
+  g_object_ref(request);
+  ReplyHandle reply = reply_on_main([request](Reply answer) {
+    finish_reply(request, std::move(answer));
+    g_object_unref(request);
+  });
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
   if (stream == nullptr) {
     call_command(std::move(call), std::move(reply));

@@ -2,6 +2,15 @@
 
 namespace vintra::host {
 
+void release_context_later(JSCContext* context) {
+  g_idle_add(
+      [](gpointer data) {
+        g_object_unref(data);
+        return G_SOURCE_REMOVE;
+      },
+      context);
+}
+
 std::optional<std::string> string_property(JSCValue* message, const char* name) {
   if (!jsc_value_is_object(message)) return std::nullopt;
   JSCValue* value = jsc_value_object_get_property(message, name);

@@ -1,64 +1,33 @@
 // The "ipc" message channel: JSON command calls posted by a page, the
 // fallback for a page whose ipc:// request could not be made.
-#include <atomic>
 #include <cstring>
-#include <memory>
 #include <optional>
 
 #include "host/call_command.h"
 #include "host/host.h"
-#include "host/main_thread.h"
+#include "host/js_values.h"
 
 namespace vintra::host {
 namespace {
 
-class PendingMessage {
- public:
-  PendingMessage(WebKitScriptMessageReply* reply, JSCContext* context)
-      : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
-  PendingMessage(const PendingMessage&) = delete;
-  PendingMessage& operator=(const PendingMessage&) = delete;
-  ~PendingMessage() {
-    if (!answered_.load()) answer(Reply::failure("The command ended without an answer"));
-    WebKitScriptMessageReply* reply = reply_;
-    JSCContext* context = context_;
-    post_to_main([reply, context] {
-      webkit_script_message_reply_unref(reply);
-      g_object_unref(context);
-    });
+void return_reply(WebKitScriptMessageReply* handle, JSCContext* context, const Reply& reply) {
+  JSCValue* value = nullptr;
+  if (reply.kind == Reply::Kind::Json) {
+    value = jsc_value_new_from_json(context, reply.data.c_str());
+  } else if (reply.kind == Reply::Kind::Bytes) {
+    value = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, reply.data.size());
+    gsize length = 0;
+    void* data = jsc_value_typed_array_get_data(value, &length);
+    if (length > 0) std::memcpy(data, reply.data.data(), length);
   }
-
-  void answer(Reply reply) {
-    if (answered_.exchange(true)) return;
-    WebKitScriptMessageReply* handle = webkit_script_message_reply_ref(reply_);
-    JSCContext* context = JSC_CONTEXT(g_object_ref(context_));
-    post_to_main([handle, context, reply = std::move(reply)] {
-      JSCValue* value = nullptr;
-      if (reply.kind == Reply::Kind::Json) {
-        value = jsc_value_new_from_json(context, reply.data.c_str());
-      } else if (reply.kind == Reply::Kind::Bytes) {
-        value = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, reply.data.size());
-        gsize length = 0;
-        void* data = jsc_value_typed_array_get_data(value, &length);
-        if (length > 0) std::memcpy(data, reply.data.data(), length);
-      }
-      if (value != nullptr) {
-        webkit_script_message_reply_return_value(handle, value);
-        g_object_unref(value);
-      } else {
-        webkit_script_message_reply_return_error_message(
-            handle, reply.kind == Reply::Kind::Failure ? reply.data.c_str() : "Unreadable answer");
-      }
-      webkit_script_message_reply_unref(handle);
-      g_object_unref(context);
-    });
+  if (value != nullptr) {
+    webkit_script_message_reply_return_value(handle, value);
+    g_object_unref(value);
+  } else {
+    webkit_script_message_reply_return_error_message(
+        handle, reply.kind == Reply::Kind::Failure ? reply.data.c_str() : "Unreadable answer");
   }
-
- private:
-  WebKitScriptMessageReply* reply_;
-  JSCContext* context_;
-  std::atomic<bool> answered_{false};
-};
+}
 
 std::optional<std::string> message_text(JSCValue* message, const char* name) {
   if (!jsc_value_is_object(message)) return std::nullopt;
@@ -90,8 +59,13 @@ gboolean on_ipc_message(WebKitUserContentManager* content, JSCValue* message, We
   request.window_label = window->label;
   request.raw_body = false;
   request.body = message_text(message, "args").value_or("{}");
-  auto pending = std::make_shared<PendingMessage>(reply, jsc_value_get_context(message));
-  call_command(std::move(request), [pending](Reply answer) { pending->answer(std::move(answer)); });
+  WebKitScriptMessageReply* handle = webkit_script_message_reply_ref(reply);
+  auto* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
+  call_command(std::move(request), reply_on_main([handle, context](Reply answer) {
+                 return_reply(handle, context, answer);
+                 webkit_script_message_reply_unref(handle);
+                 release_context_later(context);
+               }));
   return TRUE;
 }
 

@@ -1,105 +1,140 @@
+// The body stream of an ipc:// request wraps WebKit's form data, whose
+// reference counts are not thread-safe, and WebKit's objects belong to the
+// main thread. So the stream is only ever touched there, without blocking the
+// main loop: the bytes are taken as they are there, and the read waits for
+// more on the main context. Only the bytes read go on to the command's thread.
 #include "host/request_body.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
+
+#include "lib/large_buffer.h"
 
 namespace vintra::host {
 namespace {
 
-struct BodyJob {
-  GInputStream* stream = nullptr;
-  std::size_t limit = 0;
-  std::string body;
-  BodyRead done;
-};
+// The first read takes a typical JSON call whole; the buffer then doubles,
+// so a body of n bytes costs about n bytes of copying on top of the read.
+constexpr std::size_t kFirstChunk = 64 * 1024;
+// The most one turn of the main loop reads before it lets other events in.
+constexpr std::size_t kBytesPerTurn = 16u << 20;
+// Spare room kept behind the bytes: readers that parse in place (the JSON
+// reader) need a little of it, and would otherwise copy the whole body.
+constexpr std::size_t kSpareTail = 64;
 
-void read_body_on_pool(GTask* task, gpointer, gpointer data, GCancellable*) {
-  auto* job = static_cast<BodyJob*>(data);
-  std::string& body = job->body;
-  constexpr std::size_t kChunk = 1 << 20;
-  while (body.size() < job->limit) {
-    std::size_t old_size = body.size();
-    std::size_t want = std::min(kChunk, job->limit - old_size);
-    body.resize(old_size + want);
-    gsize got = 0;
-    GError* error = nullptr;
-    gboolean ok = g_input_stream_read_all(job->stream, body.data() + old_size, want, &got, nullptr, &error);
-    body.resize(old_size + got);
-    if (!ok) {
-      g_task_return_error(task, error);
-      return;
-    }
-    if (got < want) break;
+class BodyReader {
+ public:
+  BodyReader(GInputStream* stream, std::size_t limit, BodyRead done)
+      : stream_(G_INPUT_STREAM(g_object_ref(stream))), limit_(limit), done_(std::move(done)) {
+    pollable_ = G_IS_POLLABLE_INPUT_STREAM(stream_) &&
+                g_pollable_input_stream_can_poll(G_POLLABLE_INPUT_STREAM(stream_));
   }
-  g_task_return_boolean(task, TRUE);
-}
+  BodyReader(const BodyReader&) = delete;
+  BodyReader& operator=(const BodyReader&) = delete;
+  ~BodyReader() {
+    if (waiting_ != nullptr) {
+      g_source_destroy(waiting_);
+      g_source_unref(waiting_);
+    }
+    g_object_unref(stream_);
+  }
 
-// A small body is normally all there when the request arrives: take it on the
-// spot. Only a body that is not all there yet, or a large one, waits on the pool.
-bool read_whole_body_now(BodyJob& job) {
-  constexpr std::size_t kInlineLimit = 256 * 1024;
-  constexpr std::size_t kChunk = 64 * 1024;
-  if (!G_IS_POLLABLE_INPUT_STREAM(job.stream) ||
-      !g_pollable_input_stream_can_poll(G_POLLABLE_INPUT_STREAM(job.stream))) {
+  // Reads what is there; false once the reader has finished (and may go).
+  bool read_some() {
+    std::size_t budget = kBytesPerTurn;
+    while (budget > 0) {
+      // One byte past the limit tells an over-long body from one that fits.
+      if (length_ > limit_) return finish(std::nullopt);
+      make_room();
+      std::size_t want = std::min({body_.size() - length_, budget, limit_ + 1 - length_});
+      GError* error = nullptr;
+      gssize got = pollable_ ? g_pollable_input_stream_read_nonblocking(G_POLLABLE_INPUT_STREAM(stream_),
+                                                                        body_.data() + length_, want, nullptr, &error)
+                             // A stream that cannot say when it has data (the form data names a
+                             // file) is read as it is: a local file does not keep the main loop long.
+                             : g_input_stream_read(stream_, body_.data() + length_, want, nullptr, &error);
+      if (got < 0) {
+        if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK)) {
+          g_error_free(error);
+          wait_for_data();
+          return true;
+        }
+        std::string text = error->message;
+        g_error_free(error);
+        return finish(std::move(text));
+      }
+      if (got == 0) return finish(std::nullopt);
+      length_ += static_cast<std::size_t>(got);
+      budget -= std::min(budget, static_cast<std::size_t>(got));
+    }
+    // Let the main loop breathe between large slices.
+    read_later();
+    return true;
+  }
+
+ private:
+  void make_room() {
+    if (length_ < body_.size()) return;
+    std::size_t size = std::min(std::max(kFirstChunk, body_.size() * 2), limit_ + 1);
+    std::string grown;
+    grown.reserve(size + kSpareTail);
+    prefer_huge_pages(grown.data(), grown.capacity());
+    grown.append(body_.data(), length_);
+    grown.resize(size);
+    body_ = std::move(grown);
+  }
+
+  void wait_for_data() {
+    GSource* source = g_pollable_input_stream_create_source(G_POLLABLE_INPUT_STREAM(stream_), nullptr);
+    g_source_set_callback(source, G_SOURCE_FUNC(+[](GObject*, gpointer data) -> gboolean { return resume(data); }),
+                          this, nullptr);
+    attach(source);
+  }
+
+  void read_later() {
+    GSource* source = g_idle_source_new();
+    g_source_set_callback(source, resume, this, nullptr);
+    attach(source);
+  }
+
+  void attach(GSource* source) {
+    g_source_attach(source, nullptr);
+    waiting_ = source;
+  }
+
+  static gboolean resume(gpointer data) {
+    auto* reader = static_cast<BodyReader*>(data);
+    g_source_unref(reader->waiting_);
+    reader->waiting_ = nullptr;
+    if (!reader->read_some()) delete reader;
+    return G_SOURCE_REMOVE;
+  }
+
+  bool finish(std::optional<std::string> error) {
+    if (error) {
+      done_(fail(std::move(*error)));
+    } else {
+      body_.resize(length_);
+      done_(std::move(body_));
+    }
     return false;
   }
-  std::string& body = job.body;
-  while (body.size() < std::min(job.limit, kInlineLimit)) {
-    std::size_t old_size = body.size();
-    body.resize(old_size + std::min(kChunk, job.limit - old_size));
-    GError* error = nullptr;
-    gssize got = g_pollable_input_stream_read_nonblocking(G_POLLABLE_INPUT_STREAM(job.stream), body.data() + old_size,
-                                                          body.size() - old_size, nullptr, &error);
-    // Would block, or failed: the pool's blocking read takes over from here (and reports a failure).
-    if (got < 0) {
-      g_error_free(error);
-      body.resize(old_size);
-      return false;
-    }
-    body.resize(old_size + static_cast<std::size_t>(got));
-    if (got == 0) return true;
-  }
-  return false;
-}
 
-void body_read(GObject*, GAsyncResult* result, gpointer data) {
-  auto* job = static_cast<BodyJob*>(data);
-  // The task may be finalized on the pool thread that read the body, so
-  // nothing of WebKit's is left for it to release: the stream wraps the
-  // request's form data, whose reference count is not thread-safe, and its
-  // last unref off the main thread corrupts WebKit's heap.
-  g_clear_object(&job->stream);
-  GError* error = nullptr;
-  bool ok = g_task_propagate_boolean(G_TASK(result), &error);
-  BodyRead done = std::move(job->done);
-  if (!ok) {
-    done(fail(error->message));
-    g_error_free(error);
-    return;
-  }
-  done(std::move(job->body));
-}
+  GInputStream* stream_;
+  const std::size_t limit_;
+  BodyRead done_;
+  bool pollable_ = false;
+  std::string body_;
+  std::size_t length_ = 0;
+  GSource* waiting_ = nullptr;
+};
 
 }  // namespace
 
 void read_request_body(GInputStream* stream, std::size_t limit, BodyRead done) {
-  auto* job = new BodyJob{G_INPUT_STREAM(g_object_ref(stream)), limit, {}, std::move(done)};
-  if (read_whole_body_now(*job)) {
-    g_object_unref(job->stream);
-    BodyRead finish = std::move(job->done);
-    std::string body = std::move(job->body);
-    delete job;
-    finish(std::move(body));
-    return;
-  }
-  GTask* task = g_task_new(nullptr, nullptr, body_read, job);
-  g_task_set_task_data(task, job, [](gpointer data) {
-    auto* finished = static_cast<BodyJob*>(data);
-    // Released by body_read on the main thread, which always runs.
-    g_warn_if_fail(finished->stream == nullptr);
-    delete finished;
-  });
-  g_task_run_in_thread(task, read_body_on_pool);
-  g_object_unref(task);
+  auto* reader = new BodyReader(stream, limit, std::move(done));
+  if (!reader->read_some()) delete reader;
 }
 
 }  // namespace vintra::host

@@ -398,7 +398,7 @@ gboolean on_test_message(WebKitUserContentManager* content, JSCValue* message, W
       post_to_main([held, held_context, same] {
         reply_json(held, held_context, same ? "true" : "false");
         webkit_script_message_reply_unref(held);
-        g_object_unref(held_context);
+        release_context_later(held_context);
       });
     }).detach();
   } else if (operation == "realSaveDialog") {
@@ -417,7 +417,7 @@ gboolean on_test_message(WebKitUserContentManager* content, JSCValue* message, W
                        ",\"chosen\":" + (chosen ? json_string(path) : "null") + "}");
         delete drive;
         webkit_script_message_reply_unref(held);
-        g_object_unref(held_context);
+        release_context_later(held_context);
       });
     }).detach();
   } else if (operation == "requestClose") {
@@ -437,7 +437,7 @@ gboolean on_test_message(WebKitUserContentManager* content, JSCValue* message, W
         reply_json(held, held_context, json);
       }
       webkit_script_message_reply_unref(held);
-      g_object_unref(held_context);
+      release_context_later(held_context);
     };
     if (operation == "probeAsset") {
       probe_asset(string_property(message, "uri").value_or(""), [answer](std::string json) { answer(json, std::nullopt); });

@@ -11,11 +11,6 @@
 namespace vintra::host {
 namespace {
 
-// The largest raw body any command takes; a longer one reaches its command
-// one byte over it, which the command refuses by size.
-constexpr std::size_t kRawBodyLimit = 64u * 1024 * 1024;
-// Pixel arguments travel as JSON arrays of numbers and run to about 70 MB.
-constexpr std::size_t kJsonBodyLimit = 256u * 1024 * 1024;
 constexpr std::string_view kKadroHeaderPrefix = "x-kadro-";
 
 HeaderList cors_headers() { return {{"Access-Control-Allow-Origin", std::string(config::kAssetOrigin)}}; }
@@ -78,8 +73,11 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer) {
   call.command = percent_decode(path.substr(0, path.find_first_of("?#")));
   call.window_label = window->label;
   call.raw_body = !is_json_body(headers);
-  std::size_t limit = call.raw_body ? kRawBodyLimit : kJsonBodyLimit;
-  if (call.raw_body && headers != nullptr) {
+  std::size_t limit = call.raw_body ? kMaxRawBodyBytes : kMaxJsonBodyBytes;
+  // Every body carries its headers: a command checks them in its own order,
+  // and a raw-body command called with named arguments refuses the body only
+  // after its headers passed.
+  if (headers != nullptr) {
     SoupMessageHeadersIter iter;
     soup_message_headers_iter_init(&iter, headers);
     const char* name = nullptr;

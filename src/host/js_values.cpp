@@ -2,15 +2,6 @@
 
 namespace vintra::host {
 
-void release_context_later(JSCContext* context) {
-  g_idle_add(
-      [](gpointer data) {
-        g_object_unref(data);
-        return G_SOURCE_REMOVE;
-      },
-      context);
-}
-
 std::optional<std::string> string_property(JSCValue* message, const char* name) {
   if (!jsc_value_is_object(message)) return std::nullopt;
   JSCValue* value = jsc_value_object_get_property(message, name);
@@ -22,6 +13,15 @@ std::optional<std::string> string_property(JSCValue* message, const char* name) 
   }
   g_object_unref(value);
   return text;
+}
+
+std::optional<bool> bool_property(JSCValue* message, const char* name) {
+  if (!jsc_value_is_object(message)) return std::nullopt;
+  JSCValue* value = jsc_value_object_get_property(message, name);
+  std::optional<bool> flag;
+  if (jsc_value_is_boolean(value)) flag = jsc_value_to_boolean(value);
+  g_object_unref(value);
+  return flag;
 }
 
 }  // namespace vintra::host

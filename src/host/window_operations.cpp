@@ -9,15 +9,6 @@ namespace vintra::host {
 namespace {
 
 
-std::optional<bool> bool_property(JSCValue* message, const char* name) {
-  if (!jsc_value_is_object(message)) return std::nullopt;
-  JSCValue* value = jsc_value_object_get_property(message, name);
-  std::optional<bool> flag;
-  if (jsc_value_is_boolean(value)) flag = jsc_value_to_boolean(value);
-  g_object_unref(value);
-  return flag;
-}
-
 std::string operation_name(std::string_view operation, JSCValue* message) {
   if (operation == "setTitle") return "window.set_title";
   if (operation == "destroy") return "window.destroy";

@@ -118,7 +118,7 @@ describe("ReplaceColorDialog", () => {
     fireEvent.input(picker("Replace"), { target: { value: "#ff0000" } });
     rest();
     fireEvent.click(apply());
-    expect(onConfirm).toHaveBeenCalledWith("#ff0000", "#ffffff", "cel");
+    expect(onConfirm).toHaveBeenCalledWith("#ff0000", "#17191e", "cel");
   });
 
   it("forgets counts when the document changes", () => {

@@ -95,6 +95,13 @@ test("arrow keys, Home and End move through the swatch grid as laid out; Shift+E
   await page.keyboard.press("Control+Home");
   expectEqual(await focused(), 0, "first colour");
   expectEqual(await panel(page).locator(".color-picker input").inputValue(), "#17191e", "picker follows");
+  // The slot named "primary" shows the colour, not the primary button's accent, also under the pointer.
+  const railPrimary = page.locator(".tool-rail .color-slot.primary");
+  const painted = () => railPrimary.evaluate((slot) => getComputedStyle(slot).backgroundImage.startsWith("linear-gradient(rgb(23, 25, 30)"));
+  expectEqual(await painted(), true, "foreground slot paint");
+  await railPrimary.hover();
+  expectEqual(await painted(), true, "foreground slot paint under the pointer");
+  await swatches.nth(0).focus();
   // Only the focused swatch is in the tab order.
   expectEqual(await swatches.evaluateAll((all) => all.filter((swatch) => swatch.tabIndex === 0).length), 1, "roving focus");
 

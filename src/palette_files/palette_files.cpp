@@ -8,7 +8,7 @@
 #include "files/default_file_name.h"
 #include "files/file_session.h"
 #include "files/regular_file.h"
-#include "files/utf8_text.h"
+#include "lib/utf8.h"
 #include "lib/args.h"
 #include "lib/command_context.h"
 #include "lib/json_writer.h"

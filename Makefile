@@ -9,9 +9,10 @@ CMAKE_GEN := -G Ninja
 setup:
 	@scripts/setup.sh
 
+# The program alone: no tests, no benchmarks.
 build: setup
-	cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	cmake --build build -j $(JOBS)
+	cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVINTRA_TESTS=OFF -DVINTRA_BENCHMARKS=OFF >/dev/null
+	cmake --build build -j $(JOBS) --target vintra
 
 run: build
 	./build/vintra $(ARGS)
@@ -30,7 +31,7 @@ test: setup
 	ctest --test-dir build-test --output-on-failure -j $(JOBS) --timeout 900 --repeat until-pass:2
 
 bench: setup
-	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVINTRA_TESTS=OFF -DVINTRA_BENCHMARKS=ON >/dev/null
 	cmake --build build-bench -j $(JOBS)
 	tools/bench.sh build-bench
 

@@ -36,4 +36,4 @@ bench: setup
 	tools/bench.sh build-bench
 
 clean:
-	rm -rf build build-test build-fuzz build-bench frontend/dist
+	rm -rf build build-test build-fuzz build-bench build-bench-hooks frontend/dist

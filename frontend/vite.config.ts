@@ -43,6 +43,12 @@ export default defineConfig({
   test: {
     include: ["**/*.test.ts", "**/*.test.tsx"],
     exclude: ["node_modules/**", "dist/**", "e2e/**"],
+    // The page model's benchmarks; e2e/ holds browser benchmark scripts that
+    // tools/bench.d runs in Chromium, not Vitest suites.
+    benchmark: {
+      include: ["**/*.bench.ts"],
+      exclude: ["node_modules/**", "dist/**", "e2e/**"],
+    },
     environment: "node",
     // Some cases build documents at the size limits; a loaded 2-core machine needs the headroom.
     testTimeout: 60_000,

@@ -18,14 +18,15 @@ run: build
 	./build/vintra $(ARGS)
 
 # Tests use their own build with the test hooks compiled in, and a clang build
-# for the fuzz targets (libFuzzer with AddressSanitizer and UBSan). A failing
-# case is run once more before it counts: the web engine's UI process has been
-# seen to abort now and then in the asset-probe case under Xvfb; the second
-# run's output and the first failure both stay in the log.
+# for the fuzz targets (libFuzzer with AddressSanitizer and UBSan); in both, a
+# compiler warning fails the build. A failing case is run once more before it
+# counts: the web engine's UI process has been seen to abort now and then in
+# the asset-probe case under Xvfb; the second run's output and the first
+# failure both stay in the log.
 test: setup
-	cmake -S . -B build-test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVINTRA_TEST_HOOKS=ON >/dev/null
+	cmake -S . -B build-test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVINTRA_TEST_HOOKS=ON -DVINTRA_WERROR=ON >/dev/null
 	cmake --build build-test -j $(JOBS)
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVINTRA_FUZZ=ON >/dev/null
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVINTRA_FUZZ=ON -DVINTRA_WERROR=ON >/dev/null
 	cmake --build build-fuzz -j $(JOBS)
 	ctest --test-dir build-fuzz --output-on-failure -j $(JOBS)
 	ctest --test-dir build-test --output-on-failure -j $(JOBS) --timeout 900 --repeat until-pass:2

@@ -424,7 +424,7 @@ gboolean on_test_message(WebKitUserContentManager* content, JSCValue* message, W
     }).detach();
   } else if (operation == "realSaveDialog") {
     auto* drive = new DialogDrive{string_property(message, "respond").value_or("cancel"), string_property(message, "folder").value_or(""),
-                                  string_property(message, "name").value_or("")};
+                                  string_property(message, "name").value_or(""), ""};
     g_timeout_add(50, drive_dialog, drive);
     WebKitScriptMessageReply* held = webkit_script_message_reply_ref(reply);
     auto* held_context = JSC_CONTEXT(g_object_ref(context));

@@ -185,7 +185,7 @@ TEST(ArgReader, ByteArrayNumberTextsAgreeWithThePlainRule) {
   for (int value = 0; value <= 1100; ++value) {
     for (const std::string& text : {std::to_string(value), "0" + std::to_string(value)}) {
       const bool valid = value <= 255 && text == std::to_string(value);
-      for (const std::string& layout : {"[#]", "[#,9]", "[9,#]", "[#,1,2,3,4,5,6]", "[# ]"}) {
+      for (const std::string layout : {"[#]", "[#,9]", "[9,#]", "[#,1,2,3,4,5,6]", "[# ]"}) {
         std::string array = layout;
         array.replace(array.find('#'), 1, text);
         const Request request = named(R"({"rgba":)" + array + "}");

@@ -212,7 +212,9 @@ TEST_F(Dispatcher, ReleasePixelSourceIsAnsweredInPlace) {
     ASSERT_TRUE(invoke_handler(std::move(request), [&](Reply r) { reply = std::move(r); }, context));
     ASSERT_TRUE(reply.has_value()) << c.label << ": answered before the dispatcher returns";
     EXPECT_EQ(reply->kind, c.kind) << c.label << ": " << reply->data;
-    if (c.kind == Reply::Kind::Json) EXPECT_EQ(reply->data, "null") << c.label;
+    if (c.kind == Reply::Kind::Json) {
+      EXPECT_EQ(reply->data, "null") << c.label;
+    }
     EXPECT_EQ(held_id(*state), c.held_after) << c.label;
   }
 }

@@ -22,7 +22,7 @@ bench() {
   fi
 }
 
-echo "load:$(uptime | sed 's/.*load average//')"
+echo "load average$(uptime | sed 's/.*load average//')"
 if [ -x "$build/vintra_bench" ]; then
   bench native "$build/vintra_bench" --benchmark_counters_tabular=true
 else
@@ -35,7 +35,7 @@ for script in tools/bench.d/*.sh; do
 done
 
 echo
-echo "load:$(uptime | sed 's/.*load average//')"
+echo "load average$(uptime | sed 's/.*load average//')"
 if ((${#failed[@]})); then
   echo "benchmarks that failed: ${failed[*]}"
   exit 1

@@ -10,8 +10,8 @@
  */
 import { compositeFrame } from "../model/composite";
 import { MAX_DOCUMENT_PIXELS, MAX_PROJECT_BYTES, pixelsToRgba, type Project } from "../model/document";
-import { parseProjectBytes, serializeProjectBytes, serializeProjectText } from "../model/project-codec";
-import { needsCodecWorker, parseProject } from "../model/project-format";
+import { parseProjectBytes, parseProjectText, serializeProjectBytes, serializeProjectText } from "../model/project-codec";
+import { needsCodecWorker } from "../model/project-format";
 import { composeAtlas, type AtlasOptions } from "../export/atlas-layout";
 import { parseFramedProject } from "../files/framed-project";
 import { checkPngHeader, PNG_HEADER_BYTES, rasterFromRgba, type Raster } from "../import/raster";
@@ -191,7 +191,8 @@ async function importedProject(command: string, args: Record<string, unknown>): 
   if (!isDesktop) throw new Error("ANIMATION_DESKTOP_ONLY");
   const answer = await invoke<{ content: string; warnings: string[] } | null>(command, args);
   if (answer === null) return null;
-  return { document: parseProject(answer.content), warnings: answer.warnings };
+  // An imported animation's text reaches 46 MB; large ones are read in the codec worker.
+  return { document: await parseProjectText(answer.content), warnings: answer.warnings };
 }
 
 export function importAtlasBundle(): Promise<ImportResult | null> {

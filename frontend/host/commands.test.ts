@@ -8,11 +8,12 @@ import { mockWorkerClass } from "../workers/mock-worker";
 import { decodePngToRgba } from "./png-codec";
 
 const invoke = vi.fn();
+const invokeForResponse = vi.fn();
 
 /** The wrappers module as the desktop host or a plain browser loads it. */
 async function load(desktop: boolean) {
   vi.resetModules();
-  vi.doMock("./bridge", () => ({ isDesktop: desktop, invoke }));
+  vi.doMock("./bridge", () => ({ isDesktop: desktop, invoke, invokeForResponse }));
   return import("./commands");
 }
 
@@ -30,7 +31,10 @@ async function projectText(name = "Hero", width = 4, height = 4): Promise<string
   return serializeProjectText(createProject(width, height, name));
 }
 
-beforeEach(() => invoke.mockReset());
+beforeEach(() => {
+  invoke.mockReset();
+  invokeForResponse.mockReset();
+});
 afterEach(() => vi.useRealTimers());
 
 describe("with the desktop host", () => {
@@ -104,8 +108,12 @@ describe("with the desktop host", () => {
     expect(await host.exportPngImage(raster)).toBe(true);
     expect(invoke).toHaveBeenLastCalledWith("export_png", { name: "Sprite", width: 1, height: 1, rgba: [1, 2, 3, 4] });
 
-    invoke.mockResolvedValueOnce({ name: "Sheet.PNG", width: 1, height: 1, rgba: [9, 8, 7, 6] });
+    const answer = JSON.stringify({ name: "Sheet.PNG", width: 1, height: 1, rgba: [9, 8, 7, 6] });
+    invokeForResponse.mockResolvedValueOnce({ response: new Response(answer) });
     expect(await host.openPngImage()).toEqual({ name: "Sheet", width: 1, height: 1, pixels: new Uint32Array([0x09080706]) });
+    expect(invokeForResponse).toHaveBeenLastCalledWith("open_png");
+    invokeForResponse.mockResolvedValueOnce({ response: new Response("null") });
+    expect(await host.openPngImage()).toBeNull();
   });
 
   it("bounds GIFs before composing any frame", async () => {

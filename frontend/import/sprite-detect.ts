@@ -64,6 +64,31 @@ export function isBackgroundPixel(pixel: Pixel, options: SpriteDetectOptions): b
 }
 
 /**
+ * Sets 1 for every background pixel: the test of `isBackgroundPixel` written
+ * out for the whole image, since a fresh worker runs it before its compiler
+ * has warmed up.
+ */
+function markBackground(pixels: ArrayLike<number>, options: SpriteDetectOptions, out: Uint8Array): void {
+  const { alpha, tolerance } = options;
+  const count = out.length;
+  if (options.background !== "color") {
+    for (let i = 0; i < count; i++) out[i] = (pixels[i] & 0xff) <= alpha ? 1 : 0;
+    return;
+  }
+  const red = options.color >>> 24;
+  const green = (options.color >>> 16) & 0xff;
+  const blue = (options.color >>> 8) & 0xff;
+  for (let i = 0; i < count; i++) {
+    const pixel = pixels[i];
+    out[i] =
+      (pixel & 0xff) <= alpha ||
+      (Math.abs((pixel >>> 24) - red) <= tolerance && Math.abs(((pixel >>> 16) & 0xff) - green) <= tolerance && Math.abs(((pixel >>> 8) & 0xff) - blue) <= tolerance)
+        ? 1
+        : 0;
+  }
+}
+
+/**
  * The bounding boxes of the connected non-background components with at
  * least `minArea` pixels, in the order their first pixel comes row by row.
  */
@@ -73,7 +98,7 @@ function componentBoxes(image: Raster, options: SpriteDetectOptions): SliceCell[
   // Background pixels start out visited: they are never queued, which is all
   // the search needs of them, and it then reads one byte per neighbour.
   const visited = new Uint8Array(count);
-  for (let i = 0; i < count; i++) visited[i] = isBackgroundPixel(pixels[i], options) ? 1 : 0;
+  markBackground(pixels, options, visited);
   const queue = new Uint32Array(count);
   const boxes: SliceCell[] = [];
   for (let start = 0; start < count; start++) {

@@ -12,7 +12,8 @@ const until = async (test, what, ms = 120000) => {
   throw new Error(`timed out waiting for ${what}`);
 };
 const buttonWithText = (text, scope = document) => [...scope.querySelectorAll("button")].find((b) => b.textContent.trim() === text);
-const summary = () => document.querySelector(".import-summary")?.textContent ?? "";
+// 500 boxes are more frames than an import takes: the list of boxes, not the summary, shows them.
+const boxCount = () => document.querySelectorAll(".slice-frame-list li").length;
 const fieldInput = (label) => [...document.querySelectorAll(".import-settings label.field")].find((l) => l.textContent.startsWith(label))?.querySelector("input");
 const setField = (input, value) => {
   Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, String(value));
@@ -72,10 +73,10 @@ for (let run = 0; run < 3; run++) {
   // A changed setting clears the boxes of the run before.
   setField(fieldInput("Merge gap"), 1);
   setField(fieldInput("Merge gap"), 2);
-  await until(() => !summary().startsWith("500 of 500"), "the boxes to clear");
+  await until(() => boxCount() === 0, "the boxes to clear");
   const start = performance.now();
   buttonWithText("Detect").click();
-  await until(() => summary().startsWith("500 of 500"), "500 detected sprites");
+  await until(() => boxCount() === 500, "500 detected sprites");
   detections.push(performance.now() - start);
 }
 figures.push(["detect 8192x512 in the dialog, click to boxes (worker, 2,000 parts into 500)", spread(detections)]);

@@ -4,7 +4,7 @@
  * and its frames played at their own durations.
  */
 import { ChevronLeft, ChevronRight, Pause, Play } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { ModalFrame } from "../app/widgets/ModalFrame";
 import { ToolbarButton } from "../app/widgets/ToolbarButton";
@@ -33,7 +33,7 @@ export function ImportConfirmDialog({ imported, onClose, onConfirm }: ImportConf
   const zoom = Math.min(PREVIEW_BOX.zoom, PREVIEW_BOX.width / document.width, PREVIEW_BOX.height / document.height);
   const shown = Math.min(frame, count - 1);
 
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (canvasRef.current) putPixels(canvasRef.current, compositeFrame(document, shown), document.width, document.height);
   }, [document, shown]);
 

@@ -5,7 +5,7 @@
  * component renders them, runs the detection worker and keeps only the
  * latest run's answer.
  */
-import { useEffect, useMemo, useRef, useState, type ChangeEvent, type FormEvent, type ReactNode } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type ChangeEvent, type FormEvent, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { NativeSelect } from "../app/widgets/NativeSelect";
 import { ModalFrame } from "../app/widgets/ModalFrame";
@@ -65,7 +65,8 @@ const CROP_BOX = { width: 240, height: 140, zoom: 8 };
 function CellCrop({ image, cell }: { image: Raster; cell: SliceCell }) {
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const zoom = Math.min(CROP_BOX.zoom, CROP_BOX.width / cell.width, CROP_BOX.height / cell.height);
-  useEffect(() => {
+  // Drawn before the paint, so the crop never lags behind the caption beside it.
+  useLayoutEffect(() => {
     if (!canvasRef.current) return;
     const crop = cropRaster(image, cell);
     putPixels(canvasRef.current, crop.pixels, crop.width, crop.height);

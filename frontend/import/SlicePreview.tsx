@@ -72,7 +72,9 @@ export function SlicePreview({ image, cells, active, excluded, editable, onSelec
   const paneRef = useRef<HTMLDivElement>(null);
   const holderRef = useRef<HTMLDivElement>(null);
   const [pane, setPane] = useState({ width: 0, height: 0 });
-  const [view, setView] = useState<SliceView>({ x: 0, y: 0, zoom: 1 });
+  // Null until the pane has a size: the image is not shown before it is fitted.
+  const [fittedView, setView] = useState<SliceView | null>(null);
+  const view = fittedView ?? { x: 0, y: 0, zoom: 1 };
   const [outlines, setOutlines] = useState(true);
   const [background, setBackground] = useState<PreviewBackground>("checker");
   const [draft, setDraftState] = useState<{ index: number; cell: SliceCell } | null>(null);
@@ -143,7 +145,7 @@ export function SlicePreview({ image, cells, active, excluded, editable, onSelec
       event.preventDefault();
       if (dragRef.current) return;
       const box = element.getBoundingClientRect();
-      setView((current) => zoomAbout(current, Math.exp(-WHEEL_RATE * event.deltaY), event.clientX - box.left, event.clientY - box.top));
+      setView((current) => current && zoomAbout(current, Math.exp(-WHEEL_RATE * event.deltaY), event.clientX - box.left, event.clientY - box.top));
     };
     element.addEventListener("wheel", wheel, { passive: false });
     return () => element.removeEventListener("wheel", wheel);
@@ -230,8 +232,8 @@ export function SlicePreview({ image, cells, active, excluded, editable, onSelec
     setDraft(null);
   };
 
-  const zoomBy = (factor: number) => setView((current) => zoomAbout(current, factor, pane.width / 2, pane.height / 2));
-  const zoomToOne = () => setView((current) => zoomAbout(current, 1 / current.zoom, pane.width / 2, pane.height / 2));
+  const zoomBy = (factor: number) => setView((current) => current && zoomAbout(current, factor, pane.width / 2, pane.height / 2));
+  const zoomToOne = () => setView((current) => current && zoomAbout(current, 1 / current.zoom, pane.width / 2, pane.height / 2));
   const focusActive = () => {
     if (cells[active]) setView(fitRect(pane.width, pane.height, cells[active]));
   };
@@ -292,9 +294,9 @@ export function SlicePreview({ image, cells, active, excluded, editable, onSelec
         <div
           ref={holderRef}
           className="slice-image-holder"
-          style={{ transform: `translate(${view.x}px, ${view.y}px) scale(${clampZoom(view.zoom)})` }}
+          style={{ transform: `translate(${view.x}px, ${view.y}px) scale(${clampZoom(view.zoom)})`, visibility: fittedView ? "visible" : "hidden" }}
         />
-        {outlines && (
+        {outlines && fittedView && (
           <svg className="slice-overlay" width={pane.width} height={pane.height}>
             {cells.map((_, index) => {
               const cell = shown(index);

@@ -149,7 +149,7 @@ export default function ImportDialog({ image, canLayer, title, layerPlacement, o
     }
   };
 
-  const numberField = (key: keyof ImportSettings, label: MessageKey, min: number, max: number, disabled = false) => (
+  const numberInput = (label: MessageKey, value: number, min: number, max: number, onValue: (value: number) => void, disabled = false) => (
     <label className="field">
       {t(label)}
       <input
@@ -158,9 +158,26 @@ export default function ImportDialog({ image, canLayer, title, layerPlacement, o
         max={max}
         step={1}
         disabled={disabled}
-        value={Number.isNaN(settings[key] as number) ? "" : (settings[key] as number)}
-        onChange={(event) => update({ [key]: fieldNumber(event) })}
+        value={Number.isNaN(value) ? "" : value}
+        onChange={(event) => onValue(fieldNumber(event))}
       />
+    </label>
+  );
+  type NumberKey = { [K in keyof ImportSettings]: ImportSettings[K] extends number ? K : never }[keyof ImportSettings];
+  const numberField = (key: NumberKey, label: MessageKey, min: number, max: number) =>
+    numberInput(label, settings[key], min, max, (value) => update({ [key]: value }));
+
+  type ChoiceKey = "gridMode" | "background" | "order" | "alignment";
+  const selectField = <K extends ChoiceKey>(key: K, label: MessageKey, options: [ImportSettings[K], MessageKey][]) => (
+    <label className="field">
+      {t(label)}
+      <NativeSelect value={settings[key]} onChange={(event) => update({ [key]: event.target.value as ImportSettings[K] })}>
+        {options.map(([value, text]) => (
+          <option key={value} value={value}>
+            {t(text)}
+          </option>
+        ))}
+      </NativeSelect>
     </label>
   );
 
@@ -169,20 +186,8 @@ export default function ImportDialog({ image, canLayer, title, layerPlacement, o
     if (!activeCell) return;
     setState((current) => replaceCell(image, current, active, { ...activeCell, ...patch }));
   };
-  const cellField = (key: keyof SliceCell, label: MessageKey, min: number, max: number) => (
-    <label className="field">
-      {t(label)}
-      <input
-        type="number"
-        min={min}
-        max={max}
-        step={1}
-        disabled={detecting}
-        value={activeCell ? activeCell[key] : 0}
-        onChange={(event) => editCell({ [key]: fieldNumber(event) })}
-      />
-    </label>
-  );
+  const cellField = (key: keyof SliceCell, label: MessageKey, min: number, max: number) =>
+    numberInput(label, activeCell ? activeCell[key] : 0, min, max, (value) => editCell({ [key]: value }), detecting);
 
   let footerMessage: ReactNode;
   if (derived.valid) {
@@ -225,23 +230,17 @@ export default function ImportDialog({ image, canLayer, title, layerPlacement, o
 
             {settings.mode === "sheet" && (
               <>
-                <label className="field">
-                  {t("spriteGridMode")}
-                  <NativeSelect value={settings.gridMode} onChange={(event) => update({ gridMode: event.target.value as ImportSettings["gridMode"] })}>
-                    <option value="size">{t("spriteBySize")}</option>
-                    <option value="count">{t("spriteByCounts")}</option>
-                    <option value="auto">{t("sliceAuto")}</option>
-                  </NativeSelect>
-                </label>
+                {selectField("gridMode", "spriteGridMode", [
+                  ["size", "spriteBySize"],
+                  ["count", "spriteByCounts"],
+                  ["auto", "sliceAuto"],
+                ])}
                 {automatic ? (
                   <>
-                    <label className="field">
-                      {t("sliceDetectionBackground")}
-                      <NativeSelect value={settings.background} onChange={(event) => update({ background: event.target.value as ImportSettings["background"] })}>
-                        <option value="alpha">{t("sliceTransparent")}</option>
-                        <option value="color">{t("sliceSolidColor")}</option>
-                      </NativeSelect>
-                    </label>
+                    {selectField("background", "sliceDetectionBackground", [
+                      ["alpha", "sliceTransparent"],
+                      ["color", "sliceSolidColor"],
+                    ])}
                     {settings.background === "color" && (
                       <div className="field-pair">
                         <label className="field">
@@ -310,26 +309,20 @@ export default function ImportDialog({ image, canLayer, title, layerPlacement, o
                   </>
                 )}
                 <div className="field-pair">
-                  <label className="field">
-                    {t("spriteOrder")}
-                    <NativeSelect value={settings.order} onChange={(event) => update({ order: event.target.value as ImportSettings["order"] })}>
-                      <option value="row">{t("spriteRowMajor")}</option>
-                      <option value="column">{t("spriteColumnMajor")}</option>
-                    </NativeSelect>
-                  </label>
+                  {selectField("order", "spriteOrder", [
+                    ["row", "spriteRowMajor"],
+                    ["column", "spriteColumnMajor"],
+                  ])}
                   {numberField("duration", "duration", 10, 10000)}
                 </div>
                 {automatic && (
                   <>
                     <div className="field-pair">
-                      <label className="field">
-                        {t("sliceAlignment")}
-                        <NativeSelect value={settings.alignment} onChange={(event) => update({ alignment: event.target.value as ImportSettings["alignment"] })}>
-                          <option value="top-left">{t("sliceAlignTop")}</option>
-                          <option value="center">{t("sliceAlignCenter")}</option>
-                          <option value="bottom-center">{t("sliceAlignBottom")}</option>
-                        </NativeSelect>
-                      </label>
+                      {selectField("alignment", "sliceAlignment", [
+                        ["top-left", "sliceAlignTop"],
+                        ["center", "sliceAlignCenter"],
+                        ["bottom-center", "sliceAlignBottom"],
+                      ])}
                       {numberField("padding", "slicePadding", 0, 32)}
                     </div>
                     <label className="check-field">

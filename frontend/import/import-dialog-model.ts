@@ -9,6 +9,7 @@
  * what becomes of them: a new grid or mode clears them, sorting and deleting
  * carry them along with their cells.
  */
+import { isIntegerIn } from "../model/integer-range";
 import { MAX_CANVAS_SIZE, MAX_DOCUMENT_PIXELS, MAX_FRAMES, MAX_FRAME_DURATION_MS, MIN_FRAME_DURATION_MS, type Project } from "../model/document";
 import { isCellInside, type Raster, type SliceCell } from "./raster";
 import {
@@ -20,7 +21,6 @@ import {
   type FrameAlignment,
   type SheetGrid,
   type SliceOptions,
-  type SliceOrder,
 } from "./slicing";
 import { MAX_DETECTED_BOXES, isBackgroundPixel, orderBoxes, type SpriteDetectOptions } from "./sprite-detect";
 
@@ -28,7 +28,8 @@ export type ImportMode = "single" | "sheet";
 export type ImportTarget = "new" | "layer";
 export type GridMode = "size" | "count" | "auto";
 
-export interface ImportSettings {
+/** The dialog's settings: the slice options, the detection options and its own. */
+export interface ImportSettings extends Required<SliceOptions>, SpriteDetectOptions {
   mode: ImportMode;
   target: ImportTarget;
   gridMode: GridMode;
@@ -36,20 +37,7 @@ export interface ImportSettings {
   frameHeight: number;
   columns: number;
   rows: number;
-  marginX: number;
-  marginY: number;
-  spacingX: number;
-  spacingY: number;
-  order: SliceOrder;
-  ignoreRemainder: boolean;
   duration: number;
-  background: "alpha" | "color";
-  /** 0xRRGGBBAA, alpha always 255. */
-  color: number;
-  tolerance: number;
-  alpha: number;
-  minArea: number;
-  gap: number;
   alignment: FrameAlignment;
   padding: number;
   removeBackground: boolean;
@@ -152,10 +140,6 @@ export interface ImportDerived {
   valid: boolean;
   /** Pixels the grid leaves unused on each axis (grid modes only). */
   remainder: { x: number; y: number } | null;
-}
-
-function isIntegerIn(value: number, min: number, max: number): boolean {
-  return Number.isInteger(value) && value >= min && value <= max;
 }
 
 export function deriveImport(image: Raster, state: ImportDialogState): ImportDerived {

@@ -10,6 +10,7 @@
  * thrown as "importGridError" (the message key the dialog shows) or the
  * raster check's "Invalid raster dimensions".
  */
+import { isIntegerIn } from "../model/integer-range";
 import {
   MAX_CANVAS_SIZE,
   MAX_DOCUMENT_PIXELS,
@@ -63,18 +64,7 @@ function gridError(): Error {
   return new Error("importGridError");
 }
 
-function isIntegerIn(value: unknown, min: number, max: number): value is number {
-  return Number.isInteger(value) && (value as number) >= min && (value as number) <= max;
-}
-
-interface ResolvedSliceOptions {
-  marginX: number;
-  marginY: number;
-  spacingX: number;
-  spacingY: number;
-  order: SliceOrder;
-  ignoreRemainder: boolean;
-}
+type ResolvedSliceOptions = Required<SliceOptions>;
 
 /** The options with their defaults, or null when a margin, spacing or order is out of range. */
 function resolveOptions(options: SliceOptions): ResolvedSliceOptions | null {

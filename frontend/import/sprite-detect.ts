@@ -9,6 +9,7 @@
  * pair of boxes, which the box limit keeps small. It runs in a worker of its
  * own per run (`runSpriteDetect`) so the page stays responsive on large sheets.
  */
+import { isIntegerIn } from "../model/integer-range";
 import type { Pixel } from "../model/document";
 import { runWorkerJob, workersAvailable } from "../workers/protocol";
 import { assertRaster, type Raster, type SliceCell } from "./raster";
@@ -34,10 +35,6 @@ export const MAX_COMPONENT_BOXES = 2048;
 /** The most boxes a detection answers. */
 export const MAX_DETECTED_BOXES = 512;
 export const SPRITE_DETECT_FAILURE = "spriteDetectFailed";
-
-function isIntegerIn(value: unknown, min: number, max: number): boolean {
-  return Number.isInteger(value) && (value as number) >= min && (value as number) <= max;
-}
 
 function checkOptions(options: SpriteDetectOptions): void {
   const valid =

@@ -5,13 +5,8 @@
 // Run: node e2e/import/import.e2e.mjs (from frontend/).
 import { encode } from "fast-png";
 import { launchChromium } from "../chromium.mjs";
+import { expectEqual, openEditorPage, runPageCases } from "../page-cases.mjs";
 import { serveBuilt } from "../serve-built.mjs";
-
-function expectEqual(actual, expected, what) {
-  const a = JSON.stringify(actual);
-  const e = JSON.stringify(expected);
-  if (a !== e) throw new Error(`${what}: expected ${e}, got ${a}`);
-}
 
 /** A 2000x100 sheet: twenty sprites of different sizes, one per 100-pixel cell, on transparency. */
 function sheetPng() {
@@ -35,11 +30,7 @@ const { context, close: closeBrowser } = await launchChromium("import", { viewpo
 
 let failures = 0;
 try {
-  const page = await context.newPage();
-  const errors = [];
-  page.on("pageerror", (error) => errors.push(error.message));
-  await page.addInitScript(() => localStorage.setItem("kadro.language", "en"));
-  await page.goto(server.url("index.html"), { timeout: 120000 });
+  const { page, errors } = await openEditorPage(context, server.url("index.html"));
   const button = (name, scope = page) => scope.getByRole("button", { name, exact: true });
   await button("Import assets").waitFor({ timeout: 60000 });
   const dialog = page.locator("dialog.import-modal");
@@ -133,21 +124,10 @@ try {
       await dialog.waitFor({ state: "detached" });
     }],
   ];
-  for (const [name, run] of cases) {
-    try {
-      await run();
-      console.log(`ok - ${name}`);
-    } catch (error) {
-      failures++;
-      console.log(`not ok - ${name}: ${error.message}`);
-      await page.screenshot({ path: `/tmp/vintra-import-e2e-failure.png` }).catch(() => undefined);
-      await page.keyboard.press("Escape").catch(() => undefined);
-    }
-  }
-  if (errors.length > 0) {
-    failures++;
-    console.log(`not ok - page errors: ${errors.join("; ")}`);
-  }
+  failures = await runPageCases(cases, errors, async () => {
+    await page.screenshot({ path: "/tmp/vintra-import-e2e-failure.png" });
+    await page.keyboard.press("Escape");
+  });
 } finally {
   await closeBrowser();
   await server.close().catch(() => undefined);

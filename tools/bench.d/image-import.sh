@@ -4,7 +4,5 @@
 # dialog and the detection from the click to the boxes (see image-import.mjs).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-build=build-bench-hooks
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVINTRA_TEST_HOOKS=ON >/dev/null
-cmake --build "$build" --target vintra >/dev/null
+build=$(bash tools/bench.d/lib/hooks-build.sh)
 node tools/bench.d/image-import.mjs "$build"

@@ -35,7 +35,7 @@ export async function figuresInChromium(label, bundle, expression) {
  */
 export function figuresInProgram(label, program, work, bundle, caseBody) {
   if (!existsSync(program)) {
-    console.log(`${label}: no ${program}, WebKitGTK figures skipped (tools/bench.d/host-ipc.sh builds it)`);
+    console.log(`${label}: no ${program}, WebKitGTK figures skipped (tools/bench.d/lib/hooks-build.sh builds it)`);
     return null;
   }
   const caseFile = join(work, "case.js");

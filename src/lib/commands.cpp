@@ -103,7 +103,7 @@ Reply stub_export_gif(Request& request, CommandContext&) {
   VINTRA_READ(args.text("name"));
   VINTRA_READ(args.u32("width"));
   VINTRA_READ(args.u32("height"));
-  VINTRA_READ(args.records<GifFrameArgument>("frames", [](RecordReader& r, GifFrameArgument& f) {
+  VINTRA_READ(args.records<GifFrameArgument>("frames", {"GifInputFrame", 2}, [](RecordReader& r, GifFrameArgument& f) {
     r.bytes("rgba", f.rgba);
     r.u32("durationMs", f.duration_ms);
   }));
@@ -120,7 +120,7 @@ Reply stub_export_atlas(Request& request, CommandContext&) {
   VINTRA_READ(args.u32("width"));
   VINTRA_READ(args.u32("height"));
   VINTRA_READ(args.u32("scale"));
-  VINTRA_READ(args.records<AtlasFrameArgument>("frames", [](RecordReader& r, AtlasFrameArgument& f) {
+  VINTRA_READ(args.records<AtlasFrameArgument>("frames", {"AtlasFrame", 6}, [](RecordReader& r, AtlasFrameArgument& f) {
     r.u32("sourceIndex", f.source_index);
     r.u32("x", f.x);
     r.u32("y", f.y);

@@ -111,4 +111,6 @@ Reply run_export_atlas(Request& request, CommandContext& context) {
   return Reply::json("true");
 }
 
+void add_atlas_export_commands(CommandTable& table) { table.add(Command::ExportAtlas, run_export_atlas); }
+
 }  // namespace vintra

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "lib/channel.h"
-#include "lib/dispatcher.h"
+#include "lib/command_table.h"
 #include "lib/result.h"
 
 namespace vintra {
@@ -34,5 +34,7 @@ Result<std::string> build_atlas_bundle(uint32_t width, uint32_t height, uint32_t
                                        std::span<const AtlasCell> frames, std::span<const uint8_t> rgba);
 
 Reply run_export_atlas(Request& request, CommandContext& context);
+
+void add_atlas_export_commands(CommandTable& table);
 
 }  // namespace vintra

@@ -48,4 +48,6 @@ Reply run_export_c(Request& request, CommandContext& context) {
   return Reply::json("true");
 }
 
+void add_c_export_commands(CommandTable& table) { table.add(Command::ExportC, run_export_c); }
+
 }  // namespace vintra

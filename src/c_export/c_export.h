@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "lib/channel.h"
-#include "lib/dispatcher.h"
+#include "lib/command_table.h"
 #include "lib/result.h"
 
 namespace vintra {
@@ -27,5 +27,7 @@ Result<void> validate_c_export(std::string_view body);
 Result<std::string> c_export_identifier(const Request& request);
 
 Reply run_export_c(Request& request, CommandContext& context);
+
+void add_c_export_commands(CommandTable& table);
 
 }  // namespace vintra

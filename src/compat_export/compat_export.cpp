@@ -213,4 +213,6 @@ Reply run_export_compatible(Request& request, CommandContext& context) {
   return export_compatible_job(std::move(request.body), *options, request.window_label, *context.services.dialogs);
 }
 
+void add_compat_export_commands(CommandTable& table) { table.add(Command::ExportCompatible, run_export_compatible); }
+
 }  // namespace vintra::compat_export

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "lib/channel.h"
-#include "lib/dispatcher.h"
+#include "lib/command_table.h"
 #include "lib/result.h"
 #include "lib/services.h"
 
@@ -62,5 +62,7 @@ Reply export_compatible_job(std::string body, const CompatRequest& options, cons
                             DialogService& dialogs);
 
 Reply run_export_compatible(Request& request, CommandContext& context);
+
+void add_compat_export_commands(CommandTable& table);
 
 }  // namespace vintra::compat_export

@@ -38,4 +38,6 @@ Reply run_export_gif(Request& request, CommandContext& context) {
   return Reply::json("true");
 }
 
+void add_gif_export_commands(CommandTable& table) { table.add(Command::ExportGif, run_export_gif); }
+
 }  // namespace vintra

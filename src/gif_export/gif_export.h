@@ -3,10 +3,12 @@
 #pragma once
 
 #include "lib/channel.h"
-#include "lib/dispatcher.h"
+#include "lib/command_table.h"
 
 namespace vintra {
 
 Reply run_export_gif(Request& request, CommandContext& context);
+
+void add_gif_export_commands(CommandTable& table);
 
 }  // namespace vintra

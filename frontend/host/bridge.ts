@@ -10,6 +10,8 @@
  * message channel. Window operations go over the message channel only.
  */
 
+import { jsonArguments } from "./json-arguments";
+
 interface HostMessageHandler {
   postMessage(message: unknown): Promise<unknown>;
 }
@@ -60,7 +62,7 @@ async function readAnswer(response: Response): Promise<unknown> {
 
 /**
  * Calls a host command. `args` is an object of named arguments (camel-case
- * keys), or raw bytes with optional headers. Resolves with the decoded JSON
+ * keys; byte arrays as `byteList`s), or raw bytes with optional headers. Resolves with the decoded JSON
  * value, or a `Uint8Array` for a binary answer; rejects with the failure text.
  */
 export async function invoke<T = unknown>(command: string, args: InvokeArgs | RawCall | Uint8Array = {}): Promise<T> {
@@ -74,14 +76,15 @@ export async function invoke<T = unknown>(command: string, args: InvokeArgs | Ra
     });
     return (await readAnswer(response)) as T;
   }
-  const json = JSON.stringify(args);
+  const json = jsonArguments(args);
   let response: Response;
   try {
-    response = await fetch(url, { method: "POST", headers: { "Content-Type": "application/json" }, body: json });
+    response = await fetch(url, { method: "POST", headers: { "Content-Type": "application/json" }, body: json as BodyInit });
   } catch (requestFailure) {
     const fallback = messageHandler("ipc");
     if (!fallback) throw requestFailure;
-    return (await viaMessage(fallback, { command, args: json })) as T;
+    const text = typeof json === "string" ? json : new TextDecoder().decode(json);
+    return (await viaMessage(fallback, { command, args: text })) as T;
   }
   return (await readAnswer(response)) as T;
 }

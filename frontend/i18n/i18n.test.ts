@@ -16,8 +16,9 @@ import {
 const placeholders = (text: string) => [...text.matchAll(/\{\{(\w+)\}\}/g)].map((m) => m[1]).sort();
 
 describe("message tables", () => {
-  it("hold the same 756 keys in the same order", () => {
-    expect(Object.keys(zhCN)).toHaveLength(756);
+  it("hold the same keys in the same order", () => {
+    // 756, and the exports' atlasImportWarning, exportNoFrames and exportFormatUnknown.
+    expect(Object.keys(zhCN)).toHaveLength(759);
     expect(Object.keys(en)).toEqual(Object.keys(zhCN));
   });
 

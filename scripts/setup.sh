@@ -15,6 +15,9 @@ APT_PACKAGES=(
   fonts-wqy-microhei
   chromium
   python3
+  # Outside readers of the exported files in the end-to-end checks and the
+  # GIF benchmark's reference encoder.
+  python3-pil imagemagick gifsicle unzip
 )
 
 missing=()

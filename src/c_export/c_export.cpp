@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "files/atomic_write.h"
-#include "files/utf8_text.h"
+#include "lib/utf8.h"
 #include "lib/services.h"
 
 namespace vintra {

@@ -3,7 +3,7 @@
 #include <simdjson.h>
 
 #include "files/project_parser.h"
-#include "files/utf8_text.h"
+#include "lib/utf8.h"
 
 namespace vintra::compat_export {
 namespace {

@@ -1,5 +1,7 @@
 #include "compat_export/compat_export.h"
 
+#include <glib.h>
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -9,7 +11,7 @@
 #include "compat_export/piskel_format.h"
 #include "files/atomic_write.h"
 #include "files/default_file_name.h"
-#include "files/utf8_text.h"
+#include "lib/utf8.h"
 
 namespace vintra::compat_export {
 namespace {
@@ -22,19 +24,6 @@ bool equals_ignoring_case(std::string_view text, std::string_view word) {
     if ((text[i] | 0x20) != word[i]) return false;
   }
   return true;
-}
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-size_t utf8_characters(std::string_view text) {
-  size_t characters = 0;
-  for (char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return characters;
 }
 
 std::optional<bool> parse_flag(std::string_view text) {
@@ -113,12 +102,15 @@ Result<std::string> decode_export_prefix(std::string_view raw) {
       continue;
     }
     if (i + 2 >= raw.size()) return invalid();
-    const int high = hex_digit(raw[i + 1]), low = hex_digit(raw[i + 2]);
+    const int high = g_ascii_xdigit_value(raw[i + 1]), low = g_ascii_xdigit_value(raw[i + 2]);
     if (high < 0 || low < 0) return invalid();
     decoded += static_cast<char>(high * 16 + low);
     i += 2;
   }
-  if (!is_valid_utf8(decoded) || utf8_characters(decoded) > kMaxPrefixCharacters) return invalid();
+  if (!is_valid_utf8(decoded) ||
+      static_cast<size_t>(g_utf8_strlen(decoded.data(), static_cast<gssize>(decoded.size()))) > kMaxPrefixCharacters) {
+    return invalid();
+  }
   return decoded;
 }
 

@@ -16,7 +16,7 @@
 #include "compat_export/compat_export.h"
 #include "compat_export/frame_zip.h"
 #include "compat_export/piskel_format.h"
-#include "files/utf8_text.h"
+#include "lib/utf8.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "atlas_export/atlas_format.h"
-#include "files/atomic_write.h"
 #include "files/default_file_name.h"
+#include "files/export_file.h"
 #include "files/png_export.h"
 #include "files/stored_zip.h"
 #include "lib/app_config.h"
@@ -100,15 +100,8 @@ Reply run_export_atlas(Request& request, CommandContext& context) {
     return Reply::failure(valid.error());
   }
   static const std::vector<FileFilter> filters = {{"Spritesheet PNG + JSON", {"zip"}}};
-  auto destination =
-      context.services.dialogs->save_file(request.window_label, filters, default_file_name(*name) + "-spritesheet");
-  if (!destination) return Reply::json("false");
-  auto bundle = build_atlas_bundle(*width, *height, *scale, *frames, *rgba);
-  if (!bundle) return Reply::failure(bundle.error());
-  if (auto written = write_file_atomically(*destination, std::string_view(*bundle)); !written) {
-    return Reply::failure(written.error());
-  }
-  return Reply::json("true");
+  return save_export(context, request.window_label, filters, default_file_name(*name) + "-spritesheet",
+                     [&] { return build_atlas_bundle(*width, *height, *scale, *frames, *rgba); });
 }
 
 void add_atlas_export_commands(CommandTable& table) { table.add(Command::ExportAtlas, run_export_atlas); }

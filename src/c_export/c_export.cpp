@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "files/atomic_write.h"
+#include "files/export_file.h"
 #include "lib/utf8.h"
 #include "lib/services.h"
 
@@ -40,12 +40,8 @@ Reply run_export_c(Request& request, CommandContext& context) {
   if (!identifier) return Reply::failure(identifier.error());
   if (auto valid = validate_c_export(request.body); !valid) return Reply::failure(valid.error());
   static const std::vector<FileFilter> filters = {{"C source", {"c"}}};
-  auto destination = context.services.dialogs->save_file(request.window_label, filters, *identifier);
-  if (!destination) return Reply::json("false");
-  if (auto written = write_file_atomically(*destination, std::string_view(request.body)); !written) {
-    return Reply::failure(written.error());
-  }
-  return Reply::json("true");
+  return save_export(context, request.window_label, filters, *identifier,
+                     [&]() -> Result<std::string> { return std::move(request.body); });
 }
 
 void add_c_export_commands(CommandTable& table) { table.add(Command::ExportC, run_export_c); }

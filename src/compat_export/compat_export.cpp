@@ -9,8 +9,8 @@
 #include "compat_export/compat_document.h"
 #include "compat_export/frame_zip.h"
 #include "compat_export/piskel_format.h"
-#include "files/atomic_write.h"
 #include "files/default_file_name.h"
+#include "files/export_file.h"
 #include "lib/utf8.h"
 
 namespace vintra::compat_export {
@@ -168,7 +168,7 @@ Result<CompatRequest> read_compat_headers(const Request& request) {
 }
 
 Reply export_compatible_job(std::string body, const CompatRequest& options, const std::string& window_label,
-                            DialogService& dialogs) {
+                            CommandContext& context) {
   auto document = parse_compat_document(std::move(body));
   if (!document) return Reply::failure(document.error());
   const bool piskel = options.format == "piskel";
@@ -184,25 +184,18 @@ Reply export_compatible_job(std::string body, const CompatRequest& options, cons
   static const std::vector<FileFilter> piskel_filters = {{"vintra compatibility project", {"piskel"}}};
   static const std::vector<FileFilter> zip_filters = {{"Individual PNG frames", {"zip"}}};
   const std::string stem = default_file_name(document->name);
-  auto destination = piskel ? dialogs.save_file(window_label, piskel_filters, stem)
-                            : dialogs.save_file(window_label, zip_filters, stem + "-frames");
-  if (!destination) return Reply::json("false");
-
-  auto bytes = piskel ? piskel::write_piskel_file(*document, options.fps)
-                      : write_frame_zip(*document, options.indices, options.scale, options.split, options.use_names,
-                                        options.prefix);
-  if (!bytes) return Reply::failure(bytes.error());
-  if (auto written = write_file_atomically(*destination, std::string_view(*bytes)); !written) {
-    return Reply::failure(written.error());
-  }
-  return Reply::json("true");
+  return save_export(context, window_label, piskel ? piskel_filters : zip_filters, piskel ? stem : stem + "-frames", [&] {
+    return piskel ? piskel::write_piskel_file(*document, options.fps)
+                  : write_frame_zip(*document, options.indices, options.scale, options.split, options.use_names,
+                                    options.prefix);
+  });
 }
 
 Reply run_export_compatible(Request& request, CommandContext& context) {
   if (!request.raw_body || request.body.size() > kMaxBodyBytes) return Reply::failure("compatExportLimit");
   auto options = read_compat_headers(request);
   if (!options) return Reply::failure(options.error());
-  return export_compatible_job(std::move(request.body), *options, request.window_label, *context.services.dialogs);
+  return export_compatible_job(std::move(request.body), *options, request.window_label, context);
 }
 
 void add_compat_export_commands(CommandTable& table) { table.add(Command::ExportCompatible, run_export_compatible); }

@@ -59,7 +59,7 @@ Result<CompatRequest> read_compat_headers(const Request& request);
 
 // The blocking work: the document, the format's checks, the dialog, the file.
 Reply export_compatible_job(std::string body, const CompatRequest& options, const std::string& window_label,
-                            DialogService& dialogs);
+                            CommandContext& context);
 
 Reply run_export_compatible(Request& request, CommandContext& context);
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "files/atomic_write.h"
 #include "files/default_file_name.h"
+#include "files/export_file.h"
 #include "gif_export/gif_encoder.h"
 #include "lib/args.h"
 #include "lib/services.h"
@@ -28,14 +28,8 @@ Reply run_export_gif(Request& request, CommandContext& context) {
 
   if (auto valid = validate_gif(*width, *height, *frames); !valid) return Reply::failure(valid.error());
   static const std::vector<FileFilter> filters = {{"GIF", {"gif"}}};
-  auto destination = context.services.dialogs->save_file(request.window_label, filters, default_file_name(*name));
-  if (!destination) return Reply::json("false");
-  auto encoded = encode_gif(*width, *height, *frames);
-  if (!encoded) return Reply::failure(encoded.error());
-  if (auto written = write_file_atomically(*destination, std::string_view(*encoded)); !written) {
-    return Reply::failure(written.error());
-  }
-  return Reply::json("true");
+  return save_export(context, request.window_label, filters, default_file_name(*name),
+                     [&] { return encode_gif(*width, *height, *frames); });
 }
 
 void add_gif_export_commands(CommandTable& table) { table.add(Command::ExportGif, run_export_gif); }

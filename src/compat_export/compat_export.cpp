@@ -34,6 +34,14 @@ std::optional<bool> parse_flag(std::string_view text) {
 
 Failure invalid() { return fail("compatExportInvalid"); }
 
+// Characters of valid UTF-8: every byte but the continuation bytes. (GLib's
+// counter would stop at a zero byte, which "%00" decodes to.)
+size_t utf8_characters(std::string_view text) {
+  size_t characters = 0;
+  for (char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return characters;
+}
+
 }  // namespace
 
 std::string_view header_str(const Request& request, std::string_view name) {
@@ -107,10 +115,7 @@ Result<std::string> decode_export_prefix(std::string_view raw) {
     decoded += static_cast<char>(high * 16 + low);
     i += 2;
   }
-  if (!is_valid_utf8(decoded) ||
-      static_cast<size_t>(g_utf8_strlen(decoded.data(), static_cast<gssize>(decoded.size()))) > kMaxPrefixCharacters) {
-    return invalid();
-  }
+  if (!is_valid_utf8(decoded) || utf8_characters(decoded) > kMaxPrefixCharacters) return invalid();
   return decoded;
 }
 

@@ -71,7 +71,8 @@ TEST(CompatHeaders, PrefixIsPercentDecodedUtf8OfAtMost80Characters) {
   for (int i = 0; i < 80; ++i) eighty_chinese += "%E5%B8%A7";
   EXPECT_TRUE(decode_export_prefix(eighty_chinese).ok());
   for (const std::string& bad : {std::string("%"), std::string("%4"), std::string("%G0"), std::string("%+f"),
-                                 std::string("%FF"), std::string(81, 'x'), std::string(961, 'x')}) {
+                                 std::string("%FF"), std::string(81, 'x'), std::string(961, 'x'),
+                                 "%00" + std::string(80, 'x')}) {
     EXPECT_EQ(decode_export_prefix(bad).ok() ? "" : decode_export_prefix(bad).error(), "compatExportInvalid") << bad;
   }
 }

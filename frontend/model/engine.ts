@@ -1071,9 +1071,14 @@ export class EditorEngine {
       edited && !reassign
         ? edited.frameIds.slice()
         : this.selectedFrameIndices.map((index) => this.document.frames[index].id);
-    const record: AnimationTag = { id: edited ? edited.id : newId(), name: trimmed, frameIds };
+    // Records made here carry their direction first: the project text keeps each tag's own key order.
     const chosen = direction ?? edited?.direction;
-    if (chosen !== undefined) record.direction = chosen;
+    const record: AnimationTag = {
+      ...(chosen !== undefined ? { direction: chosen } : {}),
+      id: edited ? edited.id : newId(),
+      name: trimmed,
+      frameIds,
+    };
     this.changeTags(edited ? tags.map((tag) => (tag === edited ? record : tag)) : [...tags, record]);
     return true;
   }

@@ -160,6 +160,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
     let disposed = false;
     const handler = createCloseRequestHandler({
       isBusy: () => runner.busy,
+      endStroke: () => engine.endStroke(),
       isDirty: () => engine.dirty,
       stopPlayback,
       drafts,

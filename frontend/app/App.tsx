@@ -107,7 +107,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
     stopPlayback,
     setStatus: actions.setStatus,
     fitView: () => useToolStore.getState().requestFit(),
-    setZoom: (zoom) => useToolStore.getState().setZoom(zoom),
+    presetView: (epoch, zoom) => useToolStore.getState().presetView(epoch, zoom),
     drafts,
   });
   const { fileName } = flows;

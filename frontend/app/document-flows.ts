@@ -49,7 +49,8 @@ export interface DocumentFlowDeps {
   setFileName(name: string): void;
   /** Fits the view to the canvas. */
   fitView(): void;
-  setZoom(zoom: number): void;
+  /** Shows the document of `epoch` at `zoom` instead of fitting it. */
+  presetView(epoch: number, zoom: number): void;
   drafts: DraftKeeper | null;
 }
 
@@ -79,7 +80,7 @@ export function createDocumentFlows(deps: DocumentFlowDeps): DocumentFlows {
       clearFileSession();
       deps.setFileName("");
       engine.replace(createProject(form.width, form.height, form.name.trim() || DEFAULT_PROJECT_NAME));
-      deps.setZoom(newCanvasZoom(form.width, form.height));
+      deps.presetView(engine.documentEpoch, newCanvasZoom(form.width, form.height));
       deps.setStatus("ready");
       return true;
     },
@@ -140,7 +141,7 @@ export function useDocumentFlows(deps: Omit<DocumentFlowDeps, "setFileName">): D
         stopPlayback: () => depsRef.current.stopPlayback(),
         setStatus: (key) => depsRef.current.setStatus(key),
         fitView: () => depsRef.current.fitView(),
-        setZoom: (zoom) => depsRef.current.setZoom(zoom),
+        presetView: (epoch, zoom) => depsRef.current.presetView(epoch, zoom),
         get drafts() {
           return depsRef.current.drafts;
         },

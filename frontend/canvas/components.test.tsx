@@ -296,6 +296,23 @@ describe("canvas viewport", () => {
     expect(tools().zoom).toBe(0.5);
   });
 
+  it("keeps a preset view when its document arrives; a size change or a fit request fits again", () => {
+    const { rerender } = render(<CanvasViewport width={32} height={32} epoch={1} busy={false} />);
+    expect(tools().zoom).toBe(16);
+    act(() => tools().setView({ panX: 30, panY: -4 }));
+    act(() => tools().presetView(2, 3));
+    rerender(<CanvasViewport width={100} height={50} epoch={2} busy={false} />);
+    expect([tools().zoom, tools().panX, tools().panY]).toEqual([3, 0, 0]);
+    rerender(<CanvasViewport width={100} height={60} epoch={2} busy={false} />);
+    expect(tools().zoom).toBe(8);
+    act(() => {
+      tools().presetView(3, 12);
+      tools().requestFit();
+    });
+    rerender(<CanvasViewport width={100} height={60} epoch={3} busy={false} />);
+    expect(tools().zoom).toBe(8);
+  });
+
   it("sizes the centre element by zoom and tiles and shows the pan state classes", () => {
     render(
       <CanvasViewport width={10} height={20} epoch={0} busy>

@@ -7,7 +7,7 @@
  * Regions whose panels are built elsewhere (tool rail tools, canvas, frames,
  * layers, palettes) are laid out here as empty regions for them to fill.
  */
-import { ChevronLeft, ChevronUp, FilePlus2, FolderOpen, Languages, LayoutPanelLeft, Palette, Pause, Play, Redo2, Save, SaveAll, Undo2 } from "lucide-react";
+import { ChevronLeft, ChevronUp, Download, FilePlus2, FolderOpen, Languages, LayoutPanelLeft, Palette, Pause, Play, Redo2, Save, SaveAll, Undo2 } from "lucide-react";
 import { Suspense, lazy, useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from "react";
 import { useTranslation } from "react-i18next";
 import { getCurrentWindow, isDesktop } from "../host/bridge";
@@ -17,12 +17,13 @@ import type { AppearanceSettings } from "../styles/appearance";
 import { useAppearance } from "../styles/use-appearance";
 import { createCloseRequestHandler, type DraftKeeper } from "./close-request";
 import { useDocumentFlows } from "./document-flows";
+import { exportCurrentFrame } from "./export-flow";
 import type { RecoveryStore } from "../files/recovery-types";
 import { useRecovery } from "../files/use-recovery";
 import { NewCanvasDialog } from "./NewCanvasDialog";
 import { useToolStore } from "../canvas/tool-store";
 import { APP_VERSION } from "./version";
-import { ROOT_CHORDS } from "./root-chords";
+import { BOUND_CHORDS, hintWithChords, shortcutLabel } from "./shortcut-labels";
 import { previewDisplayName, windowTitle } from "./title";
 import { useEngineFacts } from "./use-engine";
 import { useRootActions } from "./use-root-actions";
@@ -34,6 +35,8 @@ import { WorkspaceDialog } from "./workspace/WorkspaceDialog";
 import { DEFAULT_TIMELINE_HEIGHT, autoInspectorWidth } from "./workspace/layout";
 import { useWorkspace } from "./workspace/use-workspace";
 import { CanvasArea, CanvasToolbar } from "../canvas/CanvasWorkspace";
+import { OnionSettingsDialog } from "../canvas/OnionSettingsDialog";
+import { useOnionSettings } from "../canvas/onion-settings";
 import { ToolButtons } from "../canvas/ToolRail";
 import { PixelCanvas } from "../canvas/PixelCanvas";
 import { AnimationTagDialog } from "../panels/AnimationTagDialog";
@@ -41,7 +44,6 @@ import { ColorPair } from "../panels/ColorPair";
 import { FramesPanel } from "../panels/FramesPanel";
 import { LayersPanel } from "../panels/LayersPanel";
 import { PlaybackTimer, ShownFrame, effectiveTagId } from "../panels/playback";
-import { withShortcutLabel } from "./widgets/ToolbarButton";
 
 const AppearanceDialog = lazy(() => import("../styles/AppearanceDialog"));
 
@@ -121,8 +123,13 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
   // Dialogs of the frame.
   const [appearanceOpen, setAppearanceOpen] = useState(false);
   const [workspaceOpen, setWorkspaceOpen] = useState(false);
+  const [onionOpen, setOnionOpen] = useState(false);
   const [appearancePreview, setAppearancePreview] = useState<AppearanceSettings | null>(null);
-  const anyDialogOpen = appearanceOpen || workspaceOpen || tagDialogOpen || flows.newCanvasOpen || recovery.dialogOpen || errorKey !== null || pendingDiscard !== null;
+  const anyDialogOpen =
+    appearanceOpen || workspaceOpen || onionOpen || tagDialogOpen || flows.newCanvasOpen || recovery.dialogOpen || errorKey !== null || pendingDiscard !== null;
+  const onion = useOnionSettings();
+  /** The chords of the rebindable commands, shown in every label, tooltip and hint below. */
+  const shortcuts = BOUND_CHORDS;
 
   const appearance = useAppearance(appearancePreview);
   const workspace = useWorkspace();
@@ -212,7 +219,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
   const footnote: string = playing
     ? t("playing")
     : facts.editable
-      ? t("navigationHint", { fit: ROOT_CHORDS.fitCanvas })
+      ? hintWithChords((values) => t("navigationHint", values), { fit: shortcuts.fitCanvas })
       : t(facts.locked ? "lockedHint" : "hiddenHint");
   const statusText = busy ? t("working") : dirty ? t("unsaved") : t(status);
 
@@ -245,7 +252,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
             <Save aria-hidden="true" size={15} />
             {t("save")}
           </button>
-          <ToolbarButton label={withShortcutLabel(t("saveAs"), ROOT_CHORDS.saveAs)} disabled={busy} onClick={() => void flows.saveDocument(true)}>
+          <ToolbarButton label={shortcutLabel(t("saveAs"), shortcuts, "saveAs")} disabled={busy} onClick={() => void flows.saveDocument(true)}>
             <SaveAll aria-hidden="true" size={17} />
           </ToolbarButton>
         </nav>
@@ -260,25 +267,35 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
             <Languages aria-hidden="true" size={15} />
             <span>{english ? "EN" : "中文"}</span>
           </button>
+          <button
+            type="button"
+            className="export-button"
+            title={t("currentPng")}
+            disabled={busy}
+            onClick={() => void exportCurrentFrame({ engine, runAction: actions.runAction, stopPlayback, setStatus: actions.setStatus })}
+          >
+            <Download aria-hidden="true" size={15} />
+            {t("export")}
+          </button>
         </div>
       </header>
 
       <div className="workspace" ref={workspace.workspaceRef} style={workspaceStyle}>
         <aside className="tool-rail" aria-label={t("pencil")}>
           <div className="rail-top" aria-hidden="true" />
-          <ToolButtons shortcuts={{}} disabled={busy} />
+          <ToolButtons shortcuts={shortcuts} disabled={busy} />
           <div className="rail-divider" />
-          <ToolbarButton label={t("undo")} disabled={busy || !facts.canUndo} onClick={() => edit(() => engine.undo())}>
+          <ToolbarButton label={shortcutLabel(t("undo"), shortcuts, "undo")} disabled={busy || !facts.canUndo} onClick={() => edit(() => engine.undo())}>
             <Undo2 aria-hidden="true" size={17} />
           </ToolbarButton>
-          <ToolbarButton label={t("redo")} disabled={busy || !facts.canRedo} onClick={() => edit(() => engine.redo())}>
+          <ToolbarButton label={shortcutLabel(t("redo"), shortcuts, "redo")} disabled={busy || !facts.canRedo} onClick={() => edit(() => engine.redo())}>
             <Redo2 aria-hidden="true" size={17} />
           </ToolbarButton>
           <ColorPair
             compact
             disabled={busy}
-            swapLabel={withShortcutLabel(t("swapColors"), ROOT_CHORDS.swapColors)}
-            resetLabel={withShortcutLabel(t("resetColors"), ROOT_CHORDS.resetColors)}
+            swapLabel={shortcutLabel(t("swapColors"), shortcuts, "swapColors")}
+            resetLabel={shortcutLabel(t("resetColors"), shortcuts, "resetColors")}
           />
         </aside>
 
@@ -301,11 +318,11 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
           )}
           {recovery.notice}
           <div className="canvas-toolbar">
-            <CanvasToolbar engine={engine} busy={busy} dialogOpen={anyDialogOpen} stopPlayback={stopPlayback} />
+            <CanvasToolbar busy={busy} dialogOpen={anyDialogOpen} shortcuts={shortcuts} onOnionSettings={() => openDialog(() => setOnionOpen(true))} />
           </div>
           <div className="drawing-workspace" ref={workspace.drawingRef}>
             <section className="canvas-stage" aria-label={t("canvasLabel")}>
-              <CanvasArea engine={engine} busy={busy} playing={playing} edit={edit} />
+              <CanvasArea engine={engine} busy={busy} playing={playing} edit={edit} shortcuts={shortcuts} />
               <p className="canvas-caption">
                 {document.width} × {document.height} ·{" "}
                 <ShownFrame {...playback}>{({ shownIndex }) => t("frameNumber", { n: shownIndex + 1 })}</ShownFrame>
@@ -431,7 +448,9 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
         <span className="draft-status" role="status">
           {recovery.draftText}
         </span>
-        <span className="keyboard-hint">{t("hint", { fit: ROOT_CHORDS.fitCanvas, play: ROOT_CHORDS.play, save: ROOT_CHORDS.save })}</span>
+        <span className="keyboard-hint">
+          {hintWithChords((values) => t("hint", values), { fit: shortcuts.fitCanvas, play: shortcuts.play, save: shortcuts.save })}
+        </span>
         <span className="renderer-note">Canvas 2D</span>
       </footer>
 
@@ -481,6 +500,19 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
             setActiveTag(id);
             setTagDialogOpen(false);
           }}
+        />
+      )}
+      {onionOpen && (
+        <OnionSettingsDialog
+          settings={onion.settings}
+          raw={onion.raw}
+          warning={onion.warning}
+          onSave={(next, rawAtOpen) => {
+            const answer = onion.save(next, rawAtOpen);
+            if (answer === null && !useToolStore.getState().onion) useToolStore.getState().toggleOnion();
+            return answer;
+          }}
+          onClose={() => setOnionOpen(false)}
         />
       )}
       {appearanceOpen && (

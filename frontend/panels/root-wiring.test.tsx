@@ -57,6 +57,6 @@ describe("panels in the editor root", () => {
     render(<App engine={testEngine(1, 2)} />);
     expect(document.querySelectorAll(".inspector .layer-row")).toHaveLength(2);
     expect(document.querySelector(".tool-rail .color-pair.compact .color-reset")).toBeNull();
-    expect(screen.getByRole("button", { name: "Swap foreground and background (X)" })).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Swap foreground and background" })).toBeTruthy();
   });
 });

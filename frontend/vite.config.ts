@@ -6,18 +6,18 @@ import { resolve } from "node:path";
 // Two pages: the editor and the detached animation preview. Workers are
 // emitted as ES modules so they can import the same model modules as the page.
 export default defineConfig({
-  root: __dirname,
+  root: import.meta.dirname,
   base: "./",
   plugins: [react()],
   build: {
-    outDir: process.env.VINTRA_FRONTEND_OUT ?? resolve(__dirname, "dist"),
+    outDir: process.env.VINTRA_FRONTEND_OUT ?? resolve(import.meta.dirname, "dist"),
     emptyOutDir: true,
     modulePreload: { polyfill: false },
     assetsInlineLimit: 0,
     rollupOptions: {
       input: {
-        index: resolve(__dirname, "index.html"),
-        preview: resolve(__dirname, "preview.html"),
+        index: resolve(import.meta.dirname, "index.html"),
+        preview: resolve(import.meta.dirname, "preview.html"),
       },
     },
   },

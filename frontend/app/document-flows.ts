@@ -6,7 +6,7 @@
 import { useCallback, useMemo, useRef, useState } from "react";
 import { clearFileSession, getCurrentFileName, isDesktop, openProjectFile, openStartupProject, saveProjectFile } from "../host/commands";
 import type { MessageKey } from "../i18n";
-import { DEFAULT_CANVAS_SIZE, DEFAULT_PROJECT_NAME, MAX_CANVAS_SIZE, createProject, type Project } from "../model/document";
+import { DEFAULT_CANVAS_SIZE, DEFAULT_PROJECT_NAME, createProject, isCanvasSide, type Project } from "../model/document";
 import type { EditorEngine } from "../model/engine";
 import type { Action } from "./action-runner";
 import type { DraftKeeper } from "./close-request";
@@ -31,10 +31,6 @@ export const INITIAL_NEW_CANVAS_FORM: NewCanvasForm = {
   height: DEFAULT_CANVAS_SIZE,
   invalid: false,
 };
-
-export function isCanvasSide(value: number): boolean {
-  return Number.isInteger(value) && value >= 1 && value <= MAX_CANVAS_SIZE;
-}
 
 export function newCanvasZoom(width: number, height: number): number {
   return Math.min(NEW_CANVAS_MAX_ZOOM, Math.max(1, Math.floor(NEW_CANVAS_VIEW_SIZE / Math.max(width, height))));

@@ -27,6 +27,7 @@ import { MAX_BRUSH_SIZE } from "../model/algorithms/brush";
 import { hintWithChords, shortcutLabel, type ShortcutBindings } from "../app/shortcut-labels";
 import { WheelSteps } from "./viewport";
 import { TOOLS, allowsTwoColor, useToolStore, type Tool } from "./tool-store";
+import { isIntegerIn } from "../model/values";
 import "../styles/canvas.css";
 
 const TOOL_ICONS: Record<Tool, LucideIcon> = {
@@ -221,7 +222,7 @@ export function ToolRail({ shortcuts, disabled = false, onChange }: ToolRailProp
               disabled={disabled}
               onChange={(event) => {
                 const value = Number(event.target.value);
-                if (event.target.value !== "" && Number.isInteger(value) && value >= 0 && value <= 255) {
+                if (event.target.value !== "" && isIntegerIn(value, 0, 255)) {
                   s.setSelectionOptions({ wandTolerance: value });
                 }
               }}

@@ -8,13 +8,12 @@
 import { blendPixel } from "../model/blend";
 import type { EditorEngine } from "../model/engine";
 import { MAX_FRAMES } from "../model/document";
-import type { Tool } from "./tool-store";
+import type { SampleSource, Tool } from "./tool-store";
+import { isIntegerIn } from "../model/values";
 
 // ---------------------------------------------------------------------------
 // Sampling
 // ---------------------------------------------------------------------------
-
-export type SampleSource = "merged" | "layer";
 
 /** The pixel at (x, y) of the current cel ("layer") or the current frame's composite; 0 off the canvas. */
 export function sampleColor(engine: EditorEngine, x: number, y: number, source: SampleSource): number {
@@ -57,10 +56,6 @@ export interface OnionFrame {
 
 export interface OnionLayer extends OnionFrame {
   pixels: Uint32Array;
-}
-
-function isIntegerIn(value: unknown, min: number, max: number): value is number {
-  return Number.isInteger(value) && (value as number) >= min && (value as number) <= max;
 }
 
 export function isValidOnionSettings(value: unknown): value is OnionSettings {

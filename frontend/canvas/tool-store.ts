@@ -15,7 +15,9 @@ import { MAX_BRUSH_SIZE, type BrushTip } from "../model/algorithms/brush";
 import type { CanvasScope } from "../model/algorithms/canvas-changes";
 import { isDitherMode, type DitherMode } from "../model/algorithms/dither";
 import type { FillMode } from "../model/algorithms/floodfill";
+import type { SelectionMode } from "../model/algorithms/selection";
 import { MAX_ZOOM, MIN_ZOOM, zoomAtPoint } from "./viewport";
+import { isIntegerIn } from "../model/values";
 
 export { samePixel } from "../model/algorithms/floodfill";
 
@@ -24,7 +26,6 @@ export type Tool = (typeof TOOLS)[number];
 
 export type SampleSource = "merged" | "layer";
 export type SelectionTool = "rectangle" | "wand" | "lasso";
-export type SelectionMode = "replace" | "add" | "subtract";
 export type ColorSlot = "primary" | "secondary";
 export type PencilMode = "paint" | "lighten" | "darken";
 export type ToneStrength = 10 | 25 | 50;
@@ -150,10 +151,6 @@ const SCOPE_FRAMES: readonly string[] = ["current", "selected", "all"];
 const SCOPE_LAYERS: readonly string[] = ["current", "editable"];
 const PENCIL_MODES: readonly string[] = ["paint", "lighten", "darken"];
 const TONE_STRENGTHS: readonly number[] = [10, 25, 50];
-
-function isIntegerIn(value: unknown, min: number, max: number): value is number {
-  return Number.isInteger(value) && (value as number) >= min && (value as number) <= max;
-}
 
 /** Whether a tool with this pencil mode can paint the two-colour pattern (the eraser and toning pencils cannot). */
 export function allowsTwoColor(tool: Tool, pencilMode: PencilMode): boolean {

@@ -11,6 +11,17 @@ const result = () => ({
   failed: checks.filter((c) => !c.ok),
 });
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// Polls `test` (which may answer a promise) until it holds; false after `ms`.
+const until = async (test, ms = 20000) => {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    if (await test()) return true;
+    await sleep(50);
+  }
+  return false;
+};
+// The text of the first element that matches, or null.
+const text = (selector) => document.querySelector(selector)?.textContent ?? null;
 const settle = async (promise) => {
   try {
     return { ok: true, value: await promise };

@@ -4,15 +4,6 @@
 // setup: printf '{"format":"kadro","version":5,"name":"Hero","width":2,"height":1,"layers":[{"id":"L0","name":"","visible":true,"locked":false,"opacity":1},{"id":"L1","name":"","visible":true,"locked":false,"opacity":1},{"id":"L2","name":"","visible":false,"locked":false,"opacity":1}],"frames":[{"id":"F0","durationMs":100,"cels":[[65535,16711935],[4278190335,0],[4294967295,4294967295]]}]}' > hero.vintra
 // args: hero.vintra
 // verify: python3 "$E2E_DIR/decode_png.py" frame.png 2 1 255,0,0,255,0,255,0,255
-const text = (selector) => document.querySelector(selector)?.textContent ?? null;
-const until = async (test, ms = 20000) => {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    if (test()) return true;
-    await sleep(50);
-  }
-  return false;
-};
 const exportButton = () => document.querySelector(".header-end .export-button");
 check("startup project opened", await until(() => text(".document-name") === "hero"), text(".document-name"));
 await until(() => !exportButton().disabled);

@@ -6,15 +6,6 @@
 // verify: python3 -c 'import json,sys; d=json.load(open("copy.vintra")); sys.exit(0 if d["format"]=="kadro" and d["version"]==5 else 1)'
 const button = (i) => document.querySelectorAll("nav.file-actions button")[i];
 const NEW = 0, OPEN = 1, SAVE = 2, SAVE_AS = 3;
-const text = (selector) => document.querySelector(selector)?.textContent ?? null;
-const until = async (test, ms = 20000) => {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    if (test()) return true;
-    await sleep(50);
-  }
-  return false;
-};
 // The buttons are disabled while an action runs; give the click time to start one first.
 const idle = async () => {
   await sleep(300);

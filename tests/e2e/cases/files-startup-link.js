@@ -5,15 +5,6 @@
 // args: sub/hero.VINTRA
 // verify: [ -L sub/hero.VINTRA ] && ! cmp -s real.vintra original
 // verify: python3 -c 'import json,sys; d=json.load(open("real.vintra")); sys.exit(0 if d["name"]=="Hero" and d["frames"][0]["cels"][0]==[4278190335,0] else 1)'
-const text = (selector) => document.querySelector(selector)?.textContent ?? null;
-const until = async (test, ms = 20000) => {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    if (test()) return true;
-    await sleep(50);
-  }
-  return false;
-};
 const save = () => document.querySelectorAll("nav.file-actions button")[2];
 check("startup project opened", await until(() => text(".document-name") === "real"), text(".document-name"));
 check("its size", (text(".document-size") ?? "").startsWith("2 × 1"), text(".document-size"));

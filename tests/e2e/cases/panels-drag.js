@@ -1,14 +1,6 @@
 // Frames and layers dragged between cards and rows in the product's own web
 // view, with the editor's custom drag types: the drag data written on drag
 // start must come back on the drop, and the drop must reorder.
-const until = async (test, timeoutMs = 15000) => {
-  const end = Date.now() + timeoutMs;
-  while (Date.now() < end) {
-    if (test()) return true;
-    await sleep(50);
-  }
-  return false;
-};
 const drag = async (source, target, type) => {
   const data = new DataTransfer();
   source.dispatchEvent(new DragEvent("dragstart", { dataTransfer: data, bubbles: true, cancelable: true }));

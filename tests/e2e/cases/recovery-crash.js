@@ -4,15 +4,6 @@
 // setup: bash "$E2E_DIR/recovery-first-session.sh"
 // verify: [ "$(cat first-session.state)" = killed ]
 // verify: [ "$(ls ../data/app.vintra.editor/recovery | grep -c kadro)" = 1 ]
-const until = async (test, ms = 20000) => {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    if (await test()) return true;
-    await sleep(50);
-  }
-  return false;
-};
-const text = (selector) => document.querySelector(selector)?.textContent ?? null;
 const list = async () => JSON.parse((await call("list_recoveries")).body);
 // The answer is the project text as a JSON string.
 const readDraft = async (id) => JSON.parse(JSON.parse((await call("read_recovery", { id })).body));

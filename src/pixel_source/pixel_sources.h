@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "lib/command_table.h"
 #include "lib/guarded.h"
 #include "lib/result.h"
 
@@ -38,5 +39,8 @@ struct PixelSources {
 // Lets go of the held image when it has this id; another id or none held
 // changes nothing. Fails only when the lock is broken.
 Result<void> release_pixel_source(PixelSources& sources, uint64_t id);
+
+// Adds the pixel-source commands to the program's table.
+void add_pixel_source_commands(CommandTable& table);
 
 }  // namespace vintra

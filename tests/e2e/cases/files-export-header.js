@@ -5,8 +5,8 @@
 // args: hero.vintra
 // verify: python3 "$E2E_DIR/decode_png.py" frame.png 2 1 255,0,0,255,0,255,0,255
 const exportButton = () => document.querySelector(".header-end .export-button");
-check("startup project opened", await until(() => text(".document-name") === "hero"), text(".document-name"));
-await until(() => !exportButton().disabled);
+check("startup project opened", await waitUntil(() => text(".document-name") === "hero"), text(".document-name"));
+await waitUntil(() => !exportButton().disabled);
 await testHost("queueDialogAnswers", { answers: [null, "@FILES@/frame"] });
 const status = () => text(".status-text");
 // One export at a time: wait until the dialog was asked for and the action has ended.
@@ -14,7 +14,7 @@ const exportOnce = async (dialogs) => {
   exportButton().click();
   const end = Date.now() + 20000;
   while (Date.now() < end && (await testHost("dialogLog")).length < dialogs) await sleep(50);
-  await until(() => !exportButton().disabled && status() !== "正在处理…");
+  await waitUntil(() => !exportButton().disabled && status() !== "正在处理…");
 };
 await exportOnce(1);
 check("a cancelled dialog keeps the status", status() === "项目已打开", status());
@@ -23,5 +23,5 @@ check("the status says the PNG was written", status() === "PNG 已导出", statu
 check("no error", !document.querySelector(".error-modal"), text(".error-modal"));
 const log = await testHost("dialogLog");
 check("PNG dialog named after the project",
-  log.length === 2 && log[1].kind === "save" && log[1].defaultName === "Hero" && JSON.stringify(log[1].filters) === '[{"name":"PNG","extensions":["png"]}]', log);
+  log.length === 2 && log[1].kind === "save" && log[1].defaultName === "Hero" && filtersOf(log[1]) === "PNG: png", log);
 return result();

@@ -23,7 +23,7 @@ const waitUntil = async (test, ms = 20000) => {
   return null;
 };
 // The text of the first element that matches, or null.
-const text = (selector) => document.querySelector(selector)?.textContent ?? null;
+const textOf = (selector) => document.querySelector(selector)?.textContent ?? null;
 // A logged dialog's filters as "name: ext, ext; ...". Records reach the page
 // through WebKit's reply channel, which does not keep the order of object keys,
 // so they are never compared as JSON text.

@@ -5,10 +5,10 @@
 // args: hero.vintra
 // verify: python3 "$E2E_DIR/decode_png.py" frame.png 2 1 255,0,0,255,0,255,0,255
 const exportButton = () => document.querySelector(".header-end .export-button");
-check("startup project opened", await waitUntil(() => text(".document-name") === "hero"), text(".document-name"));
+check("startup project opened", await waitUntil(() => textOf(".document-name") === "hero"), textOf(".document-name"));
 await waitUntil(() => !exportButton().disabled);
 await testHost("queueDialogAnswers", { answers: [null, "@FILES@/frame"] });
-const status = () => text(".status-text");
+const status = () => textOf(".status-text");
 // One export at a time: wait until the dialog was asked for and the action has ended.
 const exportOnce = async (dialogs) => {
   exportButton().click();
@@ -20,7 +20,7 @@ await exportOnce(1);
 check("a cancelled dialog keeps the status", status() === "项目已打开", status());
 await exportOnce(2);
 check("the status says the PNG was written", status() === "PNG 已导出", status());
-check("no error", !document.querySelector(".error-modal"), text(".error-modal"));
+check("no error", !document.querySelector(".error-modal"), textOf(".error-modal"));
 const log = await testHost("dialogLog");
 check("PNG dialog named after the project",
   log.length === 2 && log[1].kind === "save" && log[1].defaultName === "Hero" && filtersOf(log[1]) === "PNG: png", log);

@@ -20,7 +20,7 @@ await idle();
 // First save: one dialog, proposing the document's name; the host adds ".vintra".
 await testHost("queueDialogAnswers", { answers: ["@FILES@/hero"] });
 button(SAVE).click();
-check("saved under the chosen name", await waitUntil(() => text(".document-name") === "hero"), text(".document-name"));
+check("saved under the chosen name", await waitUntil(() => textOf(".document-name") === "hero"), textOf(".document-name"));
 await idle();
 let log = await dialogs();
 check("one save dialog", log.length === 1 && log[0].kind === "save", log);
@@ -41,8 +41,8 @@ await idle();
 log = await dialogs();
 check("open dialog with two filters", log.length === 2 && log[1].kind === "open" &&
   filtersOf(log[1]) === "vintra: vintra; All files: *", log[1]);
-check("reopened file shown", text(".document-name") === "hero", text(".document-name"));
-check("no error after the open", !document.querySelector(".error-modal"), text(".error-modal"));
+check("reopened file shown", textOf(".document-name") === "hero", textOf(".document-name"));
+check("no error after the open", !document.querySelector(".error-modal"), textOf(".error-modal"));
 
 // An outside change: writing touch-me.png makes the watcher append a byte to hero.vintra.
 await testHost("queueDialogAnswers", { answers: ["@FILES@/touch-me.png"] });
@@ -51,7 +51,7 @@ check("export wrote the marker", exported.status === 200 && exported.body === "t
 await sleep(1000);
 button(SAVE).click();
 const refused = await waitUntil(() => document.querySelector(".error-modal") !== null);
-const message = text(".error-modal .modal-body") ?? "";
+const message = textOf(".error-modal .modal-body") ?? "";
 check("outside change refuses the plain save", refused && (message.includes("Save as") || message.includes("另存为")), message);
 check("and asks no dialog", (await dialogs()).length === 3, await dialogs());
 document.querySelector(".error-modal .modal-actions button")?.click();
@@ -60,7 +60,7 @@ await waitUntil(() => document.querySelector(".error-modal") === null);
 // Save as always asks.
 await testHost("queueDialogAnswers", { answers: ["@FILES@/copy.vintra"] });
 button(SAVE_AS).click();
-check("saved as copy", await waitUntil(() => text(".document-name") === "copy"), text(".document-name"));
+check("saved as copy", await waitUntil(() => textOf(".document-name") === "copy"), textOf(".document-name"));
 log = await dialogs();
 check("save as asked once more", log.length === 4 && log[3].kind === "save" && log[3].defaultName === "Untitled", log);
 return result();

@@ -13,7 +13,7 @@ check("the killed session's draft is on disk", before.records.length === 1, befo
 const left = before.records[0];
 const leftText = await readDraft(left.id);
 
-check("the notice offers the draft", await waitUntil(() => /1/.test(text(".recovery-banner") ?? "")), text(".recovery-banner"));
+check("the notice offers the draft", await waitUntil(() => /1/.test(textOf(".recovery-banner") ?? "")), textOf(".recovery-banner"));
 const banner = document.querySelector(".recovery-banner");
 const view = [...banner.querySelectorAll("button")][0];
 view.click();

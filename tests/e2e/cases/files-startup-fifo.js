@@ -6,7 +6,7 @@
 // verify: [ -p hero.vintra ]
 // verify: python3 -c 'import json,sys; d=json.load(open("saved.vintra")); sys.exit(0 if d["format"]=="kadro" else 1)'
 const button = (i) => document.querySelectorAll("nav.file-actions button")[i];
-const SAVE = 2;
+const SAVE = 3;
 
 check("the refused startup read shows an error", await waitUntil(() => document.querySelector(".error-modal") !== null));
 document.querySelector(".error-modal .modal-actions button")?.click();

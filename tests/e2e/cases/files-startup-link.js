@@ -5,7 +5,7 @@
 // args: sub/hero.VINTRA
 // verify: [ -L sub/hero.VINTRA ] && ! cmp -s real.vintra original
 // verify: python3 -c 'import json,sys; d=json.load(open("real.vintra")); sys.exit(0 if d["name"]=="Hero" and d["frames"][0]["cels"][0]==[4278190335,0] else 1)'
-const save = () => document.querySelectorAll("nav.file-actions button")[2];
+const save = () => document.querySelectorAll("nav.file-actions button")[3];
 check("startup project opened", await waitUntil(() => textOf(".document-name") === "real"), textOf(".document-name"));
 check("its size", (textOf(".document-size") ?? "").startsWith("2 × 1"), textOf(".document-size"));
 check("no error", !document.querySelector(".error-modal"), textOf(".error-modal"));

@@ -1,13 +1,11 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { i18n, setLanguage, setupI18n } from "../i18n";
 import { EditorEngine } from "../model/engine";
 import { withoutCanvasContext } from "../panels/panel-test-helpers";
 import { App } from "./App";
 
-const exportPngImage = vi.hoisted(() => vi.fn());
-vi.mock("../host/commands", async (original) => ({ ...(await original<typeof import("../host/commands")>()), exportPngImage }));
 
 beforeAll(() => {
   setupI18n("en");
@@ -84,6 +82,15 @@ describe("App", () => {
     expect(JSON.parse(localStorage.getItem("kadro.workspace.v1")!).layout.timelineHeight).toBe(150);
   });
 
+  it("opens the export dialog from the header's export button and closes it on Cancel", () => {
+    renderApp();
+    fireEvent.click(document.querySelector<HTMLButtonElement>(".app-header .export-button")!);
+    expect(document.querySelector("dialog.export-modal")).not.toBeNull();
+    expect(screen.getByRole("combobox", { name: "Format" }).textContent).toBe("Current frame (PNG)");
+    fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
+    expect(document.querySelector("dialog.export-modal")).toBeNull();
+  });
+
   it("shows a stored layout's load warning above the canvas", () => {
     localStorage.setItem("kadro.workspace.v1", '{"version":2}');
     renderApp();
@@ -130,27 +137,5 @@ describe("App", () => {
     fireEvent.click(screen.getByRole("button", { name: "Onion skin settings" }));
     fireEvent.click(screen.getByRole("button", { name: "Apply" }));
     expect(screen.getByRole("button", { name: "Onion skin" }).getAttribute("aria-pressed")).toBe("true");
-  });
-
-  it("exports the current frame as PNG from the header and reports it", async () => {
-    const { engine } = renderApp();
-    act(() => {
-      engine.beginStroke();
-      engine.setPixel(1, 0, 0x112233ff);
-      engine.invalidate();
-    });
-    exportPngImage.mockResolvedValueOnce(true);
-    const button = screen.getByRole("button", { name: "Export" });
-    expect(button.title).toBe("Current frame (PNG)");
-    await act(async () => fireEvent.click(button));
-    const image = exportPngImage.mock.lastCall![0];
-    expect([image.name, image.width, image.height, image.pixels[1]]).toEqual(["Untitled", 32, 32, 0x112233ff]);
-    expect(document.querySelector(".status-text")!.textContent).toBe("Unsaved changes");
-    act(() => engine.undo());
-    expect(document.querySelector(".status-text")!.textContent).toBe("PNG exported");
-    exportPngImage.mockRejectedValueOnce("Invalid RGBA buffer");
-    vi.spyOn(console, "error").mockImplementation(() => undefined);
-    await act(async () => fireEvent.click(button));
-    expect(document.querySelector(".error-modal")).not.toBeNull();
   });
 });

@@ -17,7 +17,6 @@ import type { AppearanceSettings } from "../styles/appearance";
 import { useAppearance } from "../styles/use-appearance";
 import { createCloseRequestHandler, type DraftKeeper } from "./close-request";
 import { useDocumentFlows } from "./document-flows";
-import { exportCurrentFrame } from "./export-flow";
 import type { RecoveryStore } from "../files/recovery-types";
 import { useRecovery } from "../files/use-recovery";
 import { NewCanvasDialog } from "./NewCanvasDialog";
@@ -32,6 +31,8 @@ import { ModalFrame } from "./widgets/ModalFrame";
 import { ToolbarButton } from "./widgets/ToolbarButton";
 import { useFocusRestore } from "./widgets/focus-restore";
 import { PanelSplitter } from "./workspace/PanelSplitter";
+import { useExportFlow } from "./export-flow";
+import { ExportDialog } from "../export/ExportDialog";
 import { WorkspaceDialog } from "./workspace/WorkspaceDialog";
 import { DEFAULT_TIMELINE_HEIGHT, autoInspectorWidth } from "./workspace/layout";
 import { useWorkspace } from "./workspace/use-workspace";
@@ -136,6 +137,15 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
   const playback = { engine, steps: playSteps, playing, activeTag };
   const [tagDialogOpen, setTagDialogOpen] = useState(false);
 
+  // Export: the dialog answers, the flow writes.
+  const exports = useExportFlow({
+    engine,
+    runAction: actions.runAction,
+    stopPlayback,
+    setStatus: actions.setStatus,
+    saveAs: () => flows.saveDocument(true),
+  });
+
   // Dialogs of the frame.
   const [appearanceOpen, setAppearanceOpen] = useState(false);
   const [workspaceOpen, setWorkspaceOpen] = useState(false);
@@ -159,6 +169,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
     workspaceOpen ||
     onionOpen ||
     tagDialogOpen ||
+    exports.exportOpen ||
     flows.newCanvasOpen ||
     recovery.dialogOpen ||
     palettes.dialogOpen ||
@@ -297,6 +308,10 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
           </ToolbarButton>
         </nav>
         <div className="header-end">
+          <button type="button" className="export-button" disabled={busy} onClick={exports.openExport}>
+            <Download aria-hidden="true" size={15} />
+            {t("export")}
+          </button>
           <ToolbarButton label={t("appearanceSettings")} disabled={busy} onClick={() => openDialog(() => setAppearanceOpen(true))}>
             <Palette aria-hidden="true" size={17} />
           </ToolbarButton>
@@ -306,16 +321,6 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
           <button type="button" className="language-button" title={t("language")} aria-label={t("language")} onClick={() => void toggleLanguage()}>
             <Languages aria-hidden="true" size={15} />
             <span>{english ? "EN" : "中文"}</span>
-          </button>
-          <button
-            type="button"
-            className="export-button"
-            title={t("currentPng")}
-            disabled={busy}
-            onClick={() => void exportCurrentFrame({ engine, runAction: actions.runAction, stopPlayback, setStatus: actions.setStatus })}
-          >
-            <Download aria-hidden="true" size={15} />
-            {t("export")}
           </button>
         </div>
       </header>
@@ -531,6 +536,15 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
           autoWidth={autoInspectorWidth(workspace.size.width)}
           onClose={() => setWorkspaceOpen(false)}
           onSave={(next, rawAtOpen) => workspace.save(next, rawAtOpen)}
+        />
+      )}
+      {exports.exportOpen && (
+        <ExportDialog
+          project={document}
+          selected={engine.selectedFrameIndices}
+          activeTag={effectiveTag || null}
+          onClose={exports.closeExport}
+          onExport={exports.submitExport}
         />
       )}
       {tagDialogOpen && (

@@ -9,6 +9,7 @@
 #include "files/project_commands.h"
 #include "lib/app_state.h"
 #include "lib/args.h"
+#include "pixel_source/pixel_source_commands.h"
 #include "recovery/recovery_commands.h"
 
 namespace vintra {
@@ -84,15 +85,6 @@ Reply stub_import_animation(Request& request, CommandContext&) {
   return not_available(Command::ImportAnimation);
 }
 
-Reply stub_resize_pixel_source(Request& request, CommandContext&) {
-  ArgReader args(request, "resize_pixel_source");
-  VINTRA_READ(args.u64("id"));
-  VINTRA_READ(args.u32("width"));
-  VINTRA_READ(args.u32("height"));
-  VINTRA_READ(args.text("method"));
-  return not_available(Command::ResizePixelSource);
-}
-
 struct GifFrameArgument {
   std::vector<uint8_t> rgba;
   uint32_t duration_ms = 0;
@@ -154,8 +146,8 @@ constexpr std::array<CommandTask, kCommandCount> kTasks = {
     stub_without_input<Command::OpenPng>,
     stub_without_input<Command::ImportAtlas>,
     stub_import_animation,
-    stub_without_input<Command::OpenPixelSource>,
-    stub_resize_pixel_source,
+    run_open_pixel_source,
+    run_resize_pixel_source,
     nullptr,  // release_pixel_source: answered in place
     stub_export_gif,
     stub_export_atlas,

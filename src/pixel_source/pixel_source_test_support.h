@@ -1,0 +1,133 @@
+// JPEG files made to order for the tests of the pixel sources, and the
+// fixtures made by outside tools.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace vintra::pixel_source_testing {
+
+inline std::filesystem::path fixture(const std::string& name) {
+  return std::filesystem::path(VINTRA_SOURCE_DIR) / "tests/fixtures/pixel-source" / name;
+}
+
+inline std::string read_fixture(const std::string& name) {
+  std::ifstream in(fixture(name), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct JpegPlan {
+  uint32_t width = 1;
+  uint32_t height = 1;
+  // Samples per pixel of `pixels`: 1 grey, 3 RGB, 4 CMYK (as stored: inverted
+  // ink), any other count of unnamed components.
+  int components = 3;
+  std::vector<uint8_t> pixels;
+  // Colour space inside the file: JCS_GRAYSCALE, JCS_YCbCr, JCS_RGB, JCS_CMYK or JCS_YCCK.
+  J_COLOR_SPACE stored = JCS_YCbCr;
+  bool progressive = false;
+  // The contents of one APP1 marker, written after the file's own markers.
+  std::string app1;
+};
+
+// A file by libjpeg's own encoder at quality 100 without chroma subsampling,
+// so flat colours come back within a step or two.
+inline std::string encode_jpeg(const JpegPlan& plan) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = plan.width;
+  info.image_height = plan.height;
+  info.input_components = plan.components;
+  info.in_color_space = plan.components == 1   ? JCS_GRAYSCALE
+                       : plan.components == 3 ? JCS_RGB
+                       : plan.components == 4 ? JCS_CMYK
+                                              : JCS_UNKNOWN;
+  jpeg_set_defaults(&info);
+  jpeg_set_colorspace(&info, plan.stored);
+  jpeg_set_quality(&info, 100, TRUE);
+  for (int c = 0; c < info.num_components; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+  if (plan.progressive) jpeg_simple_progression(&info);
+  jpeg_start_compress(&info, TRUE);
+  if (!plan.app1.empty()) {
+    jpeg_write_marker(&info, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(plan.app1.data()),
+                      static_cast<unsigned>(plan.app1.size()));
+  }
+  const size_t stride = size_t{plan.width} * plan.components;
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW row = const_cast<uint8_t*>(plan.pixels.data() + stride * info.next_scanline);
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  std::string out(reinterpret_cast<const char*>(buffer), size);
+  jpeg_destroy_compress(&info);
+  std::free(buffer);
+  return out;
+}
+
+// A flat image of one colour (`components` samples).
+inline JpegPlan flat_jpeg(uint32_t width, uint32_t height, std::vector<uint8_t> colour) {
+  JpegPlan plan;
+  plan.width = width;
+  plan.height = height;
+  plan.components = static_cast<int>(colour.size());
+  for (size_t i = 0; i < size_t{width} * height; ++i) plan.pixels.insert(plan.pixels.end(), colour.begin(), colour.end());
+  if (plan.components == 1) plan.stored = JCS_GRAYSCALE;
+  if (plan.components == 4) plan.stored = JCS_CMYK;
+  if (plan.components != 1 && plan.components != 3 && plan.components != 4) plan.stored = JCS_UNKNOWN;
+  return plan;
+}
+
+// The same file claiming another size in its frame header: enough for every
+// check that runs before the pixels are decoded.
+inline std::string with_frame_size(std::string jpeg, uint32_t width, uint32_t height) {
+  for (size_t at = 2; at + 9 < jpeg.size();) {
+    const auto marker = static_cast<unsigned char>(jpeg[at + 1]);
+    const size_t length = static_cast<unsigned char>(jpeg[at + 2]) << 8 | static_cast<unsigned char>(jpeg[at + 3]);
+    if (marker >= 0xC0 && marker <= 0xC2) {
+      jpeg[at + 5] = static_cast<char>(height >> 8);
+      jpeg[at + 6] = static_cast<char>(height & 0xFF);
+      jpeg[at + 7] = static_cast<char>(width >> 8);
+      jpeg[at + 8] = static_cast<char>(width & 0xFF);
+      return jpeg;
+    }
+    at += 2 + length;
+  }
+  return jpeg;
+}
+
+// An EXIF block ("Exif\0\0" and a TIFF structure) holding one Orientation tag.
+inline std::string exif_with_orientation(uint16_t orientation, bool big_endian = true) {
+  std::string tiff = big_endian ? std::string("MM\0*\0\0\0\x08", 8) : std::string("II*\0\x08\0\0\0", 8);
+  auto u16 = [&](uint16_t v) {
+    if (big_endian) tiff += {static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)};
+    else tiff += {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+  };
+  auto u32 = [&](uint32_t v) {
+    if (big_endian) { u16(static_cast<uint16_t>(v >> 16)); u16(static_cast<uint16_t>(v)); }
+    else { u16(static_cast<uint16_t>(v)); u16(static_cast<uint16_t>(v >> 16)); }
+  };
+  u16(1);       // one entry
+  u16(0x0112);  // Orientation
+  u16(3);       // SHORT
+  u32(1);
+  u16(orientation);
+  u16(0);
+  u32(0);  // no next directory
+  return std::string("Exif\0\0", 6) + tiff;
+}
+
+}  // namespace vintra::pixel_source_testing

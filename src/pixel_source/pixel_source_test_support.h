@@ -7,6 +7,7 @@
 
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -35,12 +36,15 @@ struct JpegPlan {
   // Colour space inside the file: JCS_GRAYSCALE, JCS_YCbCr, JCS_RGB, JCS_CMYK or JCS_YCCK.
   J_COLOR_SPACE stored = JCS_YCbCr;
   bool progressive = false;
+  int quality = 100;
+  // Chroma at half resolution both ways, as cameras write it.
+  bool subsampled = false;
   // The contents of one APP1 marker, written after the file's own markers.
   std::string app1;
 };
 
-// A file by libjpeg's own encoder at quality 100 without chroma subsampling,
-// so flat colours come back within a step or two.
+// A file by libjpeg's own encoder, by default at quality 100 without chroma
+// subsampling, so flat colours come back within a step or two.
 inline std::string encode_jpeg(const JpegPlan& plan) {
   jpeg_compress_struct info{};
   jpeg_error_mgr errors{};
@@ -58,8 +62,10 @@ inline std::string encode_jpeg(const JpegPlan& plan) {
                                               : JCS_UNKNOWN;
   jpeg_set_defaults(&info);
   jpeg_set_colorspace(&info, plan.stored);
-  jpeg_set_quality(&info, 100, TRUE);
-  for (int c = 0; c < info.num_components; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+  jpeg_set_quality(&info, plan.quality, TRUE);
+  for (int c = 0; c < info.num_components; ++c) {
+    info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = plan.subsampled && c == 0 ? 2 : 1;
+  }
   if (plan.progressive) jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
   if (!plan.app1.empty()) {
@@ -88,6 +94,29 @@ inline JpegPlan flat_jpeg(uint32_t width, uint32_t height, std::vector<uint8_t> 
   if (plan.components == 1) plan.stored = JCS_GRAYSCALE;
   if (plan.components == 4) plan.stored = JCS_CMYK;
   if (plan.components != 1 && plan.components != 3 && plan.components != 4) plan.stored = JCS_UNKNOWN;
+  return plan;
+}
+
+// A photo-like picture: smooth colour ramps with fine grain, which compresses
+// about as well as a camera's photo does.
+inline JpegPlan photo_jpeg(uint32_t width, uint32_t height) {
+  JpegPlan plan;
+  plan.width = width;
+  plan.height = height;
+  plan.quality = 90;
+  plan.subsampled = true;
+  plan.pixels.resize(size_t{width} * height * 3);
+  uint32_t grain = 12345;
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) {
+      grain = grain * 1103515245u + 12345u;
+      const int noise = static_cast<int>((grain >> 16) & 15) - 8;
+      uint8_t* p = &plan.pixels[(size_t{y} * width + x) * 3];
+      p[0] = static_cast<uint8_t>(std::clamp(static_cast<int>(x * 255 / width) + noise, 0, 255));
+      p[1] = static_cast<uint8_t>(std::clamp(static_cast<int>(y * 255 / height) + noise, 0, 255));
+      p[2] = static_cast<uint8_t>(std::clamp(static_cast<int>((x + y) * 127 / (width + height)) + 64 + noise, 0, 255));
+    }
+  }
   return plan;
 }
 

@@ -13,8 +13,7 @@
 #include <vector>
 
 #include "files/project_text_samples.h"
-#include "lib/app_state.h"
-#include "lib/dispatcher.h"
+#include "app_state.h"
 #include "lib/services.h"
 
 namespace vintra::testing_support {

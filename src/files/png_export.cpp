@@ -8,7 +8,7 @@
 
 #include "files/atomic_write.h"
 #include "files/default_file_name.h"
-#include "lib/app_state.h"
+#include "app_state.h"
 #include "lib/args.h"
 #include "lib/services.h"
 
@@ -105,5 +105,7 @@ Reply run_export_png(Request& request, CommandContext& context) {
   }
   return Reply::json("true");
 }
+
+void add_png_export_commands(CommandTable& table) { table.add(Command::ExportPng, run_export_png); }
 
 }  // namespace vintra

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "lib/channel.h"
-#include "lib/dispatcher.h"
+#include "lib/command_table.h"
 #include "lib/result.h"
 
 namespace vintra {
@@ -22,5 +22,7 @@ bool is_exportable_rgba(uint32_t width, uint32_t height, size_t rgba_length);
 Result<std::string> encode_png_rgba(uint32_t width, uint32_t height, std::span<const uint8_t> rgba);
 
 Reply run_export_png(Request& request, CommandContext& context);
+
+void add_png_export_commands(CommandTable& table);
 
 }  // namespace vintra

@@ -4,7 +4,7 @@
 #include <zlib.h>
 
 #include "files/files_test_support.h"
-#include "lib/app_state.h"
+#include "app_state.h"
 
 namespace vintra {
 namespace {

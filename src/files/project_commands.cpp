@@ -7,7 +7,7 @@
 #include "files/project_parser.h"
 #include "files/startup_project.h"
 #include "files/utf8_text.h"
-#include "lib/app_state.h"
+#include "app_state.h"
 #include "lib/args.h"
 #include "lib/json_writer.h"
 #include "lib/services.h"
@@ -148,6 +148,14 @@ Reply run_save_project_bytes(Request& request, CommandContext& context) {
   if (auto invalid = first_invalid_utf8(*payload)) return Reply::failure(invalid_utf8_text(*invalid));
   return session_answer(save_project_to_session(context.state->file_session, *context.services.dialogs,
                                                 request.window_label, std::move(*payload), *file_id, save_as));
+}
+
+void add_project_commands(CommandTable& table) {
+  table.add(Command::OpenProject, run_open_project);
+  table.add(Command::OpenProjectBytes, run_open_project_bytes);
+  table.add(Command::OpenStartupProjectBytes, run_open_startup_project_bytes);
+  table.add(Command::SaveProject, run_save_project);
+  table.add(Command::SaveProjectBytes, run_save_project_bytes);
 }
 
 }  // namespace vintra

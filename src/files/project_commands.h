@@ -9,7 +9,7 @@
 
 #include "files/file_session.h"
 #include "lib/channel.h"
-#include "lib/dispatcher.h"
+#include "lib/command_table.h"
 #include "lib/result.h"
 
 namespace vintra {
@@ -33,5 +33,8 @@ Reply run_open_project_bytes(Request& request, CommandContext& context);
 Reply run_open_startup_project_bytes(Request& request, CommandContext& context);
 Reply run_save_project(Request& request, CommandContext& context);
 Reply run_save_project_bytes(Request& request, CommandContext& context);
+
+// Adds the five commands above to the program's table.
+void add_project_commands(CommandTable& table);
 
 }  // namespace vintra

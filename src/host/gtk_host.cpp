@@ -45,7 +45,7 @@ class GtkDesktopHost final : public DesktopHost {
     return std::nullopt;
   }
 
-  std::variant<int, std::string> run(AppContext context, AppState& state) override {
+  std::variant<int, std::string> run(AppContext context, const CommandTable& commands, AppState& state) override {
     Host& host = the_host();
     host.context = std::move(context);
     set_default_icon(host.context.default_icon);
@@ -54,6 +54,8 @@ class GtkDesktopHost final : public DesktopHost {
       return "cannot create the data folder " + host.data_dir.string();
     }
     host.web_context = make_web_context(host.data_dir);
+    host.command_table = commands;
+    add_test_commands(host.command_table);
     host.commands.state = &state;
     host.commands.services = HostServices{&gtk_dialogs(), &gtk_clipboard(), &gtk_windows(), host.data_dir};
 

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "lib/app_config.h"
-#include "lib/dispatcher.h"
+#include "lib/command_context.h"
+#include "lib/command_table.h"
 #include "lib/startup.h"
 
 namespace vintra::host {
@@ -33,6 +34,7 @@ struct Host {
   AppContext context;
   std::filesystem::path data_dir;
   WebKitWebContext* web_context = nullptr;
+  CommandTable command_table;
   CommandContext commands{};
   std::vector<std::unique_ptr<HostWindow>> windows;
 
@@ -71,10 +73,13 @@ WindowService& gtk_windows();
 // that filter's extensions (any letter case).
 std::filesystem::path with_filter_extension(const std::filesystem::path& chosen, const FileFilter& filter);
 
-// Test builds only (no-ops otherwise); see test_hooks.h for the command side.
+// Test builds only (no-ops otherwise).
 std::optional<std::string> take_test_arguments(int& argc, char** argv);
 void install_test_hooks(HostWindow& main_window);
+// Called once the window's view exists.
 void connect_test_handlers(HostWindow& window);
 DialogService& test_dialogs(DialogService& real);
+// The test builds' own commands, answered by the host itself.
+void add_test_commands(CommandTable& table);
 
 }  // namespace vintra::host

@@ -9,7 +9,7 @@
 #include "host/host.h"
 #include "host/main_thread.h"
 #include "host/responses.h"
-#include "host/test_hooks.h"
+#include "lib/dispatcher.h"
 #include "lib/front_end.h"
 
 namespace vintra::host {
@@ -115,12 +115,11 @@ class PendingMessage {
 };
 
 void dispatch(Request request, ReplyHandle reply) {
-  if (answer_test_command(request, reply)) return;
   std::string name = request.command;
   ReplyHandle not_found = reply;
   bool handled = false;
   try {
-    handled = invoke_handler(std::move(request), std::move(reply), the_host().commands);
+    handled = invoke_handler(std::move(request), std::move(reply), the_host().command_table, the_host().commands);
   } catch (const std::exception& failure) {
     not_found(Reply::failure(failure.what()));
     return;

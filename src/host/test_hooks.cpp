@@ -1,8 +1,6 @@
 // What test builds add to the host: a page script run once the editor has
 // loaded (its JSON result goes to stdout), scripted dialog answers, an echo
 // command, and probes that look at the program from outside its pages.
-#include "host/test_hooks.h"
-
 #include "host/host.h"
 #include "host/js_values.h"
 
@@ -511,6 +509,7 @@ void install_test_hooks(HostWindow& main_window) {
 }
 
 void connect_test_handlers(HostWindow& window) {
+  webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(window.view), TRUE);
   webkit_user_content_manager_register_script_message_handler_with_reply(window.content, "vintraTest", nullptr);
   g_signal_connect(window.content, "script-message-with-reply-received::vintraTest", G_CALLBACK(on_test_message),
                    nullptr);
@@ -518,41 +517,39 @@ void connect_test_handlers(HostWindow& window) {
 
 DialogService& test_dialogs(DialogService&) { return scripted_dialogs(); }
 
-bool answer_test_command(const Request& request, ReplyHandle& reply) {
+void add_test_commands(CommandTable& table) {
   // For measuring one direction at a time: the sink answers the body's length,
   // the source answers as many bytes as its body names.
-  if (request.command == kSinkCommand) {
-    reply(Reply::json(std::to_string(request.body.size())));
-    return true;
-  }
-  if (request.command == kSourceCommand) {
+  table.add_extra(std::string(kSinkCommand), [](Request& request, CommandContext&) {
+    return Reply::json(std::to_string(request.body.size()));
+  });
+  table.add_extra(std::string(kSourceCommand), [](Request& request, CommandContext&) {
     std::size_t size = std::strtoull(request.body.c_str(), nullptr, 10);
-    reply(Reply::bytes(std::string(std::min<std::size_t>(size, 256u << 20), '\x5a')));
-    return true;
-  }
-  if (request.command != kEchoCommand) return false;
-  // Framed like the open commands: a little-endian length, a JSON header, the body.
-  std::string header = "{\"raw\":" + std::string(request.raw_body ? "true" : "false") +
-                       ",\"window\":" + ScriptedDialogs::quoted(request.window_label) + ",\"headers\":[";
-  for (std::size_t i = 0; i < request.headers.size(); ++i) {
-    const auto& [name, value] = request.headers[i];
-    std::string hex;
-    for (unsigned char c : value) {
-      char pair[3];
-      g_snprintf(pair, sizeof pair, "%02x", c);
-      hex += pair;
+    return Reply::bytes(std::string(std::min<std::size_t>(size, 256u << 20), '\x5a'));
+  });
+  table.add_extra(std::string(kEchoCommand), [](Request& request, CommandContext&) {
+    // Framed like the open commands: a little-endian length, a JSON header, the body.
+    std::string header = "{\"raw\":" + std::string(request.raw_body ? "true" : "false") +
+                         ",\"window\":" + ScriptedDialogs::quoted(request.window_label) + ",\"headers\":[";
+    for (std::size_t i = 0; i < request.headers.size(); ++i) {
+      const auto& [name, value] = request.headers[i];
+      std::string hex;
+      for (unsigned char c : value) {
+        char pair[3];
+        g_snprintf(pair, sizeof pair, "%02x", c);
+        hex += pair;
+      }
+      auto text = request.header_text(name);
+      header += (i ? "," : "") + std::string("{\"name\":") + ScriptedDialogs::quoted(name) + ",\"hex\":\"" + hex +
+                "\",\"text\":" + (text ? ScriptedDialogs::quoted(std::string(*text)) : "null") + "}";
     }
-    auto text = request.header_text(name);
-    header += (i ? "," : "") + std::string("{\"name\":") + ScriptedDialogs::quoted(name) + ",\"hex\":\"" + hex +
-              "\",\"text\":" + (text ? ScriptedDialogs::quoted(std::string(*text)) : "null") + "}";
-  }
-  header += "]}";
-  std::string framed(4, '\0');
-  for (int i = 0; i < 4; ++i) framed[i] = static_cast<char>((header.size() >> (8 * i)) & 0xFF);
-  framed += header;
-  framed += request.body;
-  reply(Reply::bytes(std::move(framed)));
-  return true;
+    header += "]}";
+    std::string framed(4, '\0');
+    for (int i = 0; i < 4; ++i) framed[i] = static_cast<char>((header.size() >> (8 * i)) & 0xFF);
+    framed += header;
+    framed += request.body;
+    return Reply::bytes(std::move(framed));
+  });
 }
 
 }  // namespace vintra::host
@@ -565,7 +562,7 @@ std::optional<std::string> take_test_arguments(int&, char**) { return std::nullo
 void install_test_hooks(HostWindow&) {}
 void connect_test_handlers(HostWindow&) {}
 DialogService& test_dialogs(DialogService& real) { return real; }
-bool answer_test_command(const Request&, ReplyHandle&) { return false; }
+void add_test_commands(CommandTable&) {}
 
 }  // namespace vintra::host
 

@@ -249,15 +249,12 @@ HostWindow* open_window(const config::WindowConfig& config, const std::string& p
   webkit_user_content_manager_register_script_message_handler_with_reply(window->content, "window", nullptr);
   g_signal_connect(window->content, "script-message-with-reply-received::window", G_CALLBACK(on_window_message),
                    nullptr);
-  connect_test_handlers(*window);
 
   window->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", host.web_context,
                                               "user-content-manager", window->content, nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(window->view);
   webkit_settings_set_enable_javascript(settings, TRUE);
-#ifdef VINTRA_TEST_HOOKS
-  webkit_settings_set_enable_developer_extras(settings, TRUE);
-#endif
+  connect_test_handlers(*window);
 
   window->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window->window, std::string(config.title).c_str());

@@ -1,20 +1,20 @@
 #include "lib/dispatcher.h"
 
+#include <exception>
 #include <utility>
 
 #include "lib/blocking_pool.h"
-#include "lib/commands.h"
 
 namespace vintra {
 
-bool invoke_handler(Request request, ReplyHandle reply, CommandContext& context) {
-  const std::optional<Command> command = match_command(request.command);
-  if (!command) return false;
+bool invoke_handler(Request request, ReplyHandle reply, const CommandTable& table, CommandContext& context) {
+  const CommandEntry* entry = table.find(request.command);
+  if (entry == nullptr) return false;
 
-  if (*command == Command::ReleasePixelSource) {
+  if (entry->answered_in_place) {
     Reply answer;
     try {
-      answer = answer_release_pixel_source(request, context);
+      answer = entry->task(request, context);
     } catch (const std::exception& e) {
       // Only allocation can fail here; the main thread must survive it.
       answer = Reply::failure(e.what());
@@ -23,7 +23,7 @@ bool invoke_handler(Request request, ReplyHandle reply, CommandContext& context)
     return true;
   }
 
-  if (!command_reads_request(*command)) {
+  if (!entry->reads_request) {
     // Nothing will read it: let the body go now rather than with the task.
     Request emptied;
     emptied.command = std::move(request.command);
@@ -32,9 +32,7 @@ bool invoke_handler(Request request, ReplyHandle reply, CommandContext& context)
   }
   run_command_task(
       shared_blocking_pool(),
-      [task = command_task(*command), request = std::move(request), context]() mutable {
-        return task(request, context);
-      },
+      [task = entry->task, request = std::move(request), context]() mutable { return task(request, context); },
       std::move(reply));
   return true;
 }

@@ -10,7 +10,6 @@
 #include <exception>
 #include <memory>
 
-#include "lib/dispatcher.h"
 
 namespace vintra {
 namespace {
@@ -110,7 +109,7 @@ void fail_start_up(const std::string& message, const std::string& detail) {
   std::_Exit(101);
 }
 
-int run(int argc, char** argv, const EmbeddedData& data, DesktopHost& host) {
+int run(int argc, char** argv, const EmbeddedData& data, const Program& program, DesktopHost& host) {
   ContextJob job{&data, std::nullopt};
   pthread_attr_t attributes;
   pthread_t thread;
@@ -128,9 +127,9 @@ int run(int argc, char** argv, const EmbeddedData& data, DesktopHost& host) {
   context.default_icon = std::move(std::get<DecodedIcon>(icon));
 
   if (auto error = host.prepare(argc, argv)) fail_start_up("Unable to start vintra", *error);
-  std::unique_ptr<AppState> state = make_app_state(argc, argv);
+  std::shared_ptr<AppState> state = program.make_state(argc, argv);
 
-  auto outcome = host.run(std::move(context), *state);
+  auto outcome = host.run(std::move(context), program.commands, *state);
   if (auto* error = std::get_if<std::string>(&outcome)) fail_start_up("Unable to start vintra", *error);
   int status = std::get<int>(outcome);
   std::fflush(stdout);

@@ -5,12 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "lib/command_table.h"
 #include "lib/front_end.h"
 #include "lib/grants.h"
 
@@ -50,13 +52,22 @@ class DesktopHost {
   // Connects to the display and removes the host's own options from argv, so
   // that what remains is the program's arguments. An error text when it cannot.
   virtual std::optional<std::string> prepare(int& argc, char**& argv) = 0;
-  // Opens "main" and runs the event loop until the last window is gone.
-  // Answers the exit status, or an error text when the host cannot start.
-  virtual std::variant<int, std::string> run(AppContext context, AppState& state) = 0;
+  // Opens "main" and runs the event loop until the last window is gone,
+  // handing page calls to `commands`. Answers the exit status, or an error
+  // text when the host cannot start.
+  virtual std::variant<int, std::string> run(AppContext context, const CommandTable& commands, AppState& state) = 0;
+};
+
+// What main composes the editor from: its commands, and the shared state they
+// work on, made from the program's arguments once the host has taken its own
+// options out of argv.
+struct Program {
+  CommandTable commands;
+  std::shared_ptr<AppState> (*make_state)(int argc, char** argv) = nullptr;
 };
 
 // Never returns on a fatal failure (exit status 101).
-int run(int argc, char** argv, const EmbeddedData& data, DesktopHost& host);
+int run(int argc, char** argv, const EmbeddedData& data, const Program& program, DesktopHost& host);
 
 // Writes "<message>: <detail>" (or just the message) to stderr and exits with 101.
 [[noreturn]] void fail_start_up(const std::string& message, const std::string& detail = {});

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "lib/dispatcher.h"
 
 namespace vintra {
 namespace {
@@ -81,7 +80,7 @@ class FakeHost final : public DesktopHost {
   std::optional<std::string> prepare_error;
   std::optional<std::string> run_error;
   std::optional<std::string> prepare(int&, char**&) override { return prepare_error; }
-  std::variant<int, std::string> run(AppContext context, AppState&) override {
+  std::variant<int, std::string> run(AppContext context, const CommandTable&, AppState&) override {
     if (run_error) return *run_error;
     // The context arrives whole: table, grants and the decoded brand icon.
     bool complete = context.front_end.file_bytes("/index.html").has_value() && !context.grants.empty() &&
@@ -98,7 +97,7 @@ struct StartUp {
   int run(FakeHost& host) const {
     char program[] = "vintra";
     char* argv[] = {program, nullptr};
-    return vintra::run(1, argv, data(), host);
+    return vintra::run(1, argv, data(), {CommandTable{}, [](int, char**) { return std::shared_ptr<AppState>(); }}, host);
   }
 };
 

@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "files/files_test_support.h"
-#include "lib/app_state.h"
+#include "app_state.h"
 #include "pixel_source/decode_pixel_source.h"
 #include "pixel_source/pixel_source_commands.h"
 #include "pixel_source/pixel_source_test_support.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "files/file_session.h"
-#include "lib/app_state.h"
+#include "app_state.h"
 #include "lib/args.h"
 #include "lib/json_writer.h"
 #include "lib/services.h"
@@ -53,6 +53,17 @@ Result<std::string> read_source_file(const std::filesystem::path& path) {
   ::close(fd);
   bytes.resize(done);
   return bytes;
+}
+
+// Answered in place by the dispatcher: null, the argument error, or the
+// pixel sources' fixed text when their lock is broken.
+Reply answer_release_pixel_source(Request& request, CommandContext& context) {
+  ArgReader args(request, "release_pixel_source");
+  auto id = args.u64("id");
+  if (!id) return Reply::failure(id.error());
+  auto released = release_pixel_source(context.state->pixel_sources, *id);
+  if (!released) return Reply::failure(released.error());
+  return Reply::null();
 }
 
 }  // namespace
@@ -110,6 +121,12 @@ Reply run_resize_pixel_source(Request& request, CommandContext& context) {
   auto resampled = resample_pixel_source(**source, *width, *height, *method);
   if (!resampled) return Reply::failure(resampled.error());
   return Reply::json(rgba_image_json(std::nullopt, resampled->width, resampled->height, resampled->rgba));
+}
+
+void add_pixel_source_commands(CommandTable& table) {
+  table.add(Command::OpenPixelSource, run_open_pixel_source);
+  table.add(Command::ResizePixelSource, run_resize_pixel_source);
+  table.add(Command::ReleasePixelSource, answer_release_pixel_source);
 }
 
 }  // namespace vintra

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "lib/channel.h"
-#include "lib/dispatcher.h"
+#include "lib/command_context.h"
+#include "lib/command_table.h"
 #include "lib/result.h"
 #include "pixel_source/pixel_sources.h"
 
@@ -27,5 +28,9 @@ Reply run_open_pixel_source(Request& request, CommandContext& context);
 // resize_pixel_source {id, width, height, method}: the held source with that
 // id resampled, as an image record without name.
 Reply run_resize_pixel_source(Request& request, CommandContext& context);
+
+// Adds open_pixel_source and resize_pixel_source (tasks) and
+// release_pixel_source (answered in place) to the program's table.
+void add_pixel_source_commands(CommandTable& table);
 
 }  // namespace vintra

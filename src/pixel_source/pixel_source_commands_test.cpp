@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "files/files_test_support.h"
-#include "lib/app_state.h"
+#include "app_state.h"
 #include "lib/blocking_pool.h"
 #include "pixel_source/pixel_source_test_support.h"
 

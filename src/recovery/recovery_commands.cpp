@@ -86,4 +86,12 @@ Reply run_list_recoveries(Request&, CommandContext& context) {
   return Reply::json(recovery_list_json(*list));
 }
 
+void add_recovery_commands(CommandTable& table) {
+  table.add(Command::DeleteRecovery, run_delete_recovery);
+  table.add(Command::ListRecoveries, run_list_recoveries);
+  table.add(Command::ReadRecovery, run_read_recovery);
+  table.add(Command::WriteRecovery, run_write_recovery);
+  table.add(Command::WriteRecoveryBytes, run_write_recovery_bytes);
+}
+
 }  // namespace vintra

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "lib/channel.h"
-#include "lib/dispatcher.h"
+#include "lib/command_table.h"
 
 namespace vintra {
 
@@ -13,5 +13,8 @@ Reply run_write_recovery(Request& request, CommandContext& context);
 Reply run_read_recovery(Request& request, CommandContext& context);
 Reply run_delete_recovery(Request& request, CommandContext& context);
 Reply run_list_recoveries(Request& request, CommandContext& context);
+
+// Adds the five commands above to the program's table.
+void add_recovery_commands(CommandTable& table);
 
 }  // namespace vintra

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "clipboard/clipboard_session.h"
@@ -22,5 +23,9 @@ struct AppState {
   ClipboardSession clipboard_session;
   PixelSources pixel_sources;
 };
+
+// The state of a run whose program arguments (what the host left of argv)
+// are `argc` and `argv`: the startup project comes from the first of them.
+std::shared_ptr<AppState> make_app_state(int argc, char** argv);
 
 }  // namespace vintra

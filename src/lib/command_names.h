@@ -1,13 +1,12 @@
-// The 26 commands the page can call, and the task that answers each one.
+// The 26 commands the page can call: their names, what each reads of a call
+// and whether the dispatcher answers it in place. The code behind each one is
+// the program's business (src/commands.cpp).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
-
-#include "lib/channel.h"
-#include "lib/dispatcher.h"
 
 namespace vintra {
 
@@ -50,16 +49,8 @@ std::string_view command_name(Command command);
 // raw body); a command without input never looks at the request.
 bool command_reads_request(Command command);
 
-// A command's task, run on a blocking-pool thread: reads its arguments in
-// declared order, runs its checks, does its blocking work and returns its one
-// answer. The task owns the request and may move its body out.
-using CommandTask = Reply (*)(Request& request, CommandContext& context);
-
-// Null for `release_pixel_source`, which the dispatcher answers in place.
-CommandTask command_task(Command command);
-
-// The in-place answer of `release_pixel_source`: null, the argument error, or
-// the pixel sources' fixed text when their lock is broken.
-Reply answer_release_pixel_source(const Request& request, CommandContext& context);
+// Whether the dispatcher answers the command on the calling thread instead of
+// starting a task: only `release_pixel_source`, one integer and a short lock.
+bool command_answered_in_place(Command command);
 
 }  // namespace vintra

@@ -1,0 +1,24 @@
+#include "commands.h"
+
+#include "files/png_export.h"
+#include "files/project_commands.h"
+#include "pixel_source/pixel_source_commands.h"
+#include "recovery/recovery_commands.h"
+#include "unbuilt_commands.h"
+
+namespace vintra {
+
+// One line a command module. A new module declares `add_<concern>_commands`
+// in its header, adds its commands there with `table.add(Command::..., task)`,
+// is named here, and takes its commands' stand-ins out of unbuilt_commands.cpp.
+CommandTable program_commands() {
+  CommandTable table;
+  add_recovery_commands(table);
+  add_project_commands(table);
+  add_png_export_commands(table);
+  add_pixel_source_commands(table);
+  add_unbuilt_commands(table);
+  return table;
+}
+
+}  // namespace vintra

@@ -22,7 +22,7 @@ SourceKind kind_of(std::string_view bytes) {
 
 Result<PixelSource> decode_pixel_source(std::string_view bytes) {
   if (bytes.size() > kMaxPixelSourceFileBytes) return fail(kPixelSourceLimit);
-  Result<DecodedImage> decoded = fail(kPixelSourceInvalid);
+  Result<DecodedJpeg> decoded = fail(kPixelSourceInvalid);
   switch (kind_of(bytes)) {
     case SourceKind::Jpeg: decoded = decode_jpeg_source(bytes); break;
     case SourceKind::Png: return fail(kPixelSourceInvalid);

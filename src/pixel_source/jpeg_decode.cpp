@@ -148,7 +148,7 @@ class Decompressor {
 
 }  // namespace
 
-Result<DecodedImage> decode_jpeg_source(std::string_view bytes) {
+Result<DecodedJpeg> decode_jpeg_source(std::string_view bytes) {
   Decompressor decompressor;
   auto facts = decompressor.header(bytes);
   if (!facts) return std::move(facts).failure();
@@ -158,7 +158,7 @@ Result<DecodedImage> decode_jpeg_source(std::string_view bytes) {
       facts->buffer_bytes > kMaxPixelSourceDecoderMemory) {
     return fail(kPixelSourceLimit);
   }
-  DecodedImage decoded;
+  DecodedJpeg decoded;
   decoded.orientation = facts->orientation;
   decoded.image.width = facts->width;
   decoded.image.height = facts->height;

@@ -30,6 +30,17 @@ function withinRasterLimits(width: number, height: number): boolean {
   );
 }
 
+/** Throws "Invalid raster dimensions" unless the raster is within the limits and its pixels fill it exactly. */
+export function assertRaster(raster: Raster): void {
+  const valid =
+    typeof raster === "object" &&
+    raster !== null &&
+    withinRasterLimits(raster.width, raster.height) &&
+    raster.pixels instanceof Uint32Array &&
+    raster.pixels.length === raster.width * raster.height;
+  if (!valid) throw new Error("Invalid raster dimensions");
+}
+
 /** A file's name as a raster's: one trailing ".png" (any case) removed, at most 256 code units. */
 export function rasterName(name: string): string {
   const stem = /\.png$/i.test(name) ? name.slice(0, -4) : name;

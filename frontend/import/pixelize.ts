@@ -1,0 +1,201 @@
+/**
+ * Pixelisation: a resampled reference image reduced to a palette, either the
+ * median cut of its own colours or a fixed palette, optionally with 4 x 4
+ * ordered dithering. The colour work runs in the "pixelize.worker", one
+ * worker per run; this module holds the options, the pure reduction both the
+ * worker and the page's fallback run, and the page's client of the worker.
+ */
+import { MAX_CANVAS_SIZE } from "../model/document";
+import { runWorkerJob, workersAvailable } from "../workers/protocol";
+import { medianCutPalette } from "./median-cut";
+import { assertRaster, type Raster } from "./raster";
+
+/** The largest colour count of median cut, and the longest fixed palette. */
+export const MAX_PIXELIZE_COLORS = 256;
+export const MIN_PIXELIZE_COLORS = 2;
+
+export const PIXELIZE_FAILURE = "pixelConversionFailed";
+export const PIXEL_OPTIONS_INVALID = "pixelOptionsInvalid";
+
+export type PixelizeMethod = "smooth" | "nearest";
+
+export interface PixelizeOptions {
+  width: number;
+  height: number;
+  method: PixelizeMethod;
+  /** The colour count of median cut; checked also when a palette is given. */
+  colors: number;
+  /** A fixed palette ("#rrggbb" in either case), or null for median cut. */
+  palette: string[] | null;
+  dither: boolean;
+}
+
+export interface PixelizeResult {
+  image: Raster;
+  /** Distinct palette colours the image actually uses. */
+  colors: number;
+}
+
+/** Row by row; each cell's share of the dither offset, in sixteenths. */
+export const BAYER_4X4: readonly number[] = [0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5];
+
+/** The most a dither offset moves a channel: offsets run from -16 to +14. */
+const DITHER_SPREAD = 32;
+
+const PALETTE_COLOR = /^#[0-9a-fA-F]{6}$/;
+
+function isWholeIn(value: unknown, min: number, max: number): value is number {
+  return typeof value === "number" && Number.isInteger(value) && value >= min && value <= max;
+}
+
+/** Throws "pixelOptionsInvalid" unless every option is within its range. */
+export function validatePixelizeOptions(options: PixelizeOptions): void {
+  const palette = options?.palette;
+  const valid =
+    typeof options === "object" &&
+    options !== null &&
+    isWholeIn(options.width, 1, MAX_CANVAS_SIZE) &&
+    isWholeIn(options.height, 1, MAX_CANVAS_SIZE) &&
+    (options.method === "smooth" || options.method === "nearest") &&
+    isWholeIn(options.colors, MIN_PIXELIZE_COLORS, MAX_PIXELIZE_COLORS) &&
+    typeof options.dither === "boolean" &&
+    (palette === null ||
+      (Array.isArray(palette) &&
+        palette.length >= 1 &&
+        palette.length <= MAX_PIXELIZE_COLORS &&
+        palette.every((color) => typeof color === "string" && PALETTE_COLOR.test(color))));
+  if (!valid) throw new Error(PIXEL_OPTIONS_INVALID);
+}
+
+/** The fixed palette as 0xRRGGBB values, in order, each colour once. */
+export function parsePalette(colors: readonly string[]): number[] {
+  return [...new Set(colors.map((color) => parseInt(color.slice(1).toLowerCase(), 16)))];
+}
+
+/**
+ * Nearest palette colour by squared RGB distance, the first in palette order
+ * on ties. The colours are searched in order of red outwards from the query's
+ * red, stopping once red alone is farther than the best match, which keeps a
+ * 256-colour search to a few dozen comparisons per pixel.
+ */
+class NearestColor {
+  private readonly order: Int32Array;
+  private readonly reds: Int32Array;
+  private readonly greens: Int32Array;
+  private readonly blues: Int32Array;
+
+  constructor(palette: readonly number[]) {
+    const indices = palette.map((_, i) => i).sort((a, b) => (palette[a] >>> 16) - (palette[b] >>> 16) || a - b);
+    this.order = Int32Array.from(indices);
+    this.reds = Int32Array.from(indices, (i) => palette[i] >>> 16);
+    this.greens = Int32Array.from(indices, (i) => (palette[i] >>> 8) & 0xff);
+    this.blues = Int32Array.from(indices, (i) => palette[i] & 0xff);
+  }
+
+  /** The palette index nearest to (r, g, b). */
+  find(r: number, g: number, b: number): number {
+    const { order, reds, greens, blues } = this;
+    const n = order.length;
+    // First colour whose red is at least r.
+    let lo = 0;
+    let hi = n;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (reds[mid] < r) lo = mid + 1;
+      else hi = mid;
+    }
+    let best = Infinity;
+    let bestIndex = n;
+    const consider = (k: number) => {
+      const dr = reds[k] - r, dg = greens[k] - g, db = blues[k] - b;
+      const distance = dr * dr + dg * dg + db * db;
+      if (distance < best || (distance === best && order[k] < bestIndex)) {
+        best = distance;
+        bestIndex = order[k];
+      }
+    };
+    for (let up = lo, down = lo - 1; up < n || down >= 0; ) {
+      if (up < n) {
+        const dr = reds[up] - r;
+        if (dr * dr > best) up = n;
+        else consider(up++);
+      }
+      if (down >= 0) {
+        const dr = r - reds[down];
+        if (dr * dr > best) down = -1;
+        else consider(down--);
+      }
+    }
+    return bestIndex;
+  }
+}
+
+/**
+ * Maps every visible pixel to its nearest palette colour, keeping its alpha;
+ * clear pixels stay 0. With dithering each pixel's channels are first moved
+ * by its Bayer cell's offset (and clamped to 0..255).
+ */
+export function mapToPalette(image: Raster, palette: readonly number[], dither: boolean): PixelizeResult {
+  const { width, height, pixels } = image;
+  const out = new Uint32Array(pixels.length);
+  const used = new Uint8Array(palette.length);
+  const nearest = palette.length > 0 ? new NearestColor(palette) : null;
+  for (let y = 0; y < height; y++) {
+    const row = (y & 3) * 4;
+    for (let x = 0; x < width; x++) {
+      const i = y * width + x;
+      const pixel = pixels[i];
+      const alpha = pixel & 0xff;
+      if (alpha === 0 || nearest === null) continue;
+      const offset = dither ? (BAYER_4X4[row + (x & 3)] / 16 - 0.5) * DITHER_SPREAD : 0;
+      const r = Math.min(255, Math.max(0, (pixel >>> 24) + offset));
+      const g = Math.min(255, Math.max(0, ((pixel >>> 16) & 0xff) + offset));
+      const b = Math.min(255, Math.max(0, ((pixel >>> 8) & 0xff) + offset));
+      const index = nearest.find(r, g, b);
+      used[index] = 1;
+      out[i] = ((palette[index] << 8) | alpha) >>> 0;
+    }
+  }
+  let colors = 0;
+  for (const flag of used) colors += flag;
+  return { image: { name: image.name, width, height, pixels: out }, colors };
+}
+
+/**
+ * The reduction itself, on an image already of the options' size: checks,
+ * the palette (fixed or median cut) and the mapping.
+ */
+export function pixelizeRaster(image: Raster, options: PixelizeOptions): PixelizeResult {
+  validatePixelizeOptions(options);
+  assertRaster(image);
+  if (image.width !== options.width || image.height !== options.height) throw new Error(PIXEL_OPTIONS_INVALID);
+  const palette = options.palette !== null ? parsePalette(options.palette) : medianCutPalette(image.pixels, options.colors);
+  return mapToPalette(image, palette, options.dither);
+}
+
+export interface PixelizeRequest {
+  image: Raster;
+  options: PixelizeOptions;
+  /** Resample the image to the options' size first (a source without a host id). */
+  resize: boolean;
+}
+
+function createPixelizeWorker(): Worker {
+  return new Worker(new URL("../workers/pixelize.worker.ts", import.meta.url), { type: "module" });
+}
+
+/**
+ * One pixelisation run in a new worker. The request is copied, so the caller
+ * keeps its image. Aborting terminates the worker and fails with an abort
+ * error; a worker that fails answers "pixelConversionFailed".
+ */
+export async function runPixelize(image: Raster, options: PixelizeOptions, resize: boolean, signal?: AbortSignal): Promise<PixelizeResult> {
+  const request: PixelizeRequest = { image, options, resize };
+  if (workersAvailable()) return runWorkerJob<PixelizeResult>(createPixelizeWorker, request, { failureText: PIXELIZE_FAILURE, signal });
+  // Without workers the page does the same work itself.
+  signal?.throwIfAborted();
+  const { runPixelizeJob } = await import("./pixelize-job");
+  const output = await runPixelizeJob(request);
+  signal?.throwIfAborted();
+  return output.result;
+}

@@ -156,6 +156,14 @@ JsonWriter& JsonWriter::number(int64_t value) {
   return *this;
 }
 
+JsonWriter& JsonWriter::real(double value) {
+  separate();
+  char buffer[32];
+  auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out_.append(buffer, r.ptr);
+  return *this;
+}
+
 JsonWriter& JsonWriter::boolean(bool value) {
   separate();
   out_ += value ? "true" : "false";
@@ -189,6 +197,22 @@ JsonWriter& JsonWriter::byte_array(std::span<const uint8_t> bytes) {
   if (!bytes.empty()) --w;
   *w = ']';
   out_.resize(start + length);
+  return *this;
+}
+
+JsonWriter& JsonWriter::number_array(std::span<const uint32_t> values) {
+  separate();
+  // Ten digits and a comma at most per value; the unused tail is cut after.
+  const size_t start = out_.size();
+  out_.resize(start + 2 + values.size() * 11);
+  char* w = out_.data() + start;
+  *w++ = '[';
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i != 0) *w++ = ',';
+    w = std::to_chars(w, w + 10, values[i]).ptr;
+  }
+  *w++ = ']';
+  out_.resize(static_cast<size_t>(w - out_.data()));
   return *this;
 }
 

@@ -32,9 +32,14 @@ class JsonWriter {
   JsonWriter& number(int64_t value);
   JsonWriter& number(uint32_t value) { return number(static_cast<uint64_t>(value)); }
   JsonWriter& number(int value) { return number(static_cast<int64_t>(value)); }
+  // The shortest decimal that reads back as `value`, which must be finite.
+  JsonWriter& real(double value);
   JsonWriter& boolean(bool value);
   JsonWriter& null();
   JsonWriter& byte_array(std::span<const uint8_t> bytes);
+  // A list of numbers, such as the pixel values of a cel, written without
+  // building anything per number.
+  JsonWriter& number_array(std::span<const uint32_t> values);
 
   void reserve(size_t bytes) { out_.reserve(bytes); }
   const std::string& text() const { return out_; }

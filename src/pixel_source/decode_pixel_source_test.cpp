@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "pixel_source/exif_orientation.h"
 #include "pixel_source/pixel_source_test_support.h"
@@ -189,6 +192,74 @@ TEST(DecodePixelSource, EveryOrientationFromTheExifBlock) {
       }
     }
   }
+}
+
+std::string read_png_fixture(const std::string& name) {
+  std::ifstream in(std::filesystem::path(VINTRA_SOURCE_DIR) / "tests/fixtures/png" / name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(DecodePixelSource, PngKeepsItsAlphaAndTurnsUprightByItsExifChunk) {
+  // 6 x 3, half-transparent blue with a red pixel at the top-left as stored,
+  // orientation 6 written by exiftool into an eXIf chunk.
+  auto decoded = decode_pixel_source(read_fixture("orientation-6.png"));
+  ASSERT_TRUE(decoded) << decoded.error();
+  EXPECT_EQ(decoded->width, 3u);
+  EXPECT_EQ(decoded->height, 6u);
+  const Rgba red = pixel_at(*decoded, 2, 0);
+  EXPECT_EQ((std::vector<int>{red.r, red.g, red.b, red.a}), (std::vector<int>{255, 0, 0, 255}));
+  const Rgba blue = pixel_at(*decoded, 0, 0);
+  EXPECT_EQ((std::vector<int>{blue.r, blue.g, blue.b, blue.a}), (std::vector<int>{0x20, 0x40, 0xc0, 0x80}));
+}
+
+TEST(DecodePixelSource, PngExifWithOrWithoutTheJpegPrefix) {
+  // Two pixels side by side: turned a quarter anticlockwise (8), the right one comes first.
+  const std::vector<uint8_t> rgba = {1, 2, 3, 255, 9, 8, 7, 255};
+  const std::string block = exif_with_orientation(8, false);
+  const struct {
+    const char* name;
+    std::string exif;
+    uint32_t width;
+    int first;
+  } cases[] = {
+      {"TIFF structure", block.substr(6), 1, 9},
+      {"with Exif prefix", block, 1, 9},
+      {"none", "", 2, 1},
+      {"unreadable", "junk", 2, 1},
+  };
+  for (const auto& c : cases) {
+    auto decoded = decode_pixel_source(make_png(2, 1, rgba, c.exif));
+    ASSERT_TRUE(decoded) << c.name << ": " << decoded.error();
+    EXPECT_EQ(decoded->width, c.width) << c.name;
+    EXPECT_EQ(decoded->rgba[0], c.first) << c.name;
+  }
+}
+
+TEST(DecodePixelSource, PngLimitsAndRefusals) {
+  const std::string small = make_png(2, 2, std::vector<uint8_t>(16, 200));
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* text;
+  } cases[] = {
+      {"16,385 x 1", with_png_size(small, 16'385, 1), "pixelSourceLimit"},
+      {"5,000 x 4,000", with_png_size(small, 5'000, 4'000), "pixelSourceLimit"},
+      {"no rows", with_png_size(small, 2, 0), "pixelSourceLimit"},
+      {"animated", read_png_fixture("animated-2x2.png"), "pixelSourceInvalid"},
+      {"truncated", read_png_fixture("truncated.png"), "pixelSourceInvalid"},
+      {"signature only", small.substr(0, 8), "pixelSourceInvalid"},
+  };
+  for (const auto& c : cases) {
+    auto decoded = decode_pixel_source(c.bytes);
+    ASSERT_FALSE(decoded) << c.name;
+    EXPECT_EQ(decoded.error(), c.text) << c.name;
+  }
+  // The largest side allowed is accepted when the pixel count fits.
+  std::vector<uint8_t> row(size_t{16'384} * 4, 0);
+  for (size_t i = 3; i < row.size(); i += 4) row[i] = 255;
+  auto wide = decode_pixel_source(make_png(16'384, 1, row));
+  ASSERT_TRUE(wide) << wide.error();
+  EXPECT_EQ(wide->width, 16'384u);
 }
 
 TEST(ExifOrientation, UnreadableBlocksMeanAsStored) {

@@ -148,7 +148,7 @@ class Decompressor {
 
 }  // namespace
 
-Result<DecodedJpeg> decode_jpeg_source(std::string_view bytes) {
+Result<DecodedSource> decode_jpeg_source(std::string_view bytes) {
   Decompressor decompressor;
   auto facts = decompressor.header(bytes);
   if (!facts) return std::move(facts).failure();
@@ -158,7 +158,7 @@ Result<DecodedJpeg> decode_jpeg_source(std::string_view bytes) {
       facts->buffer_bytes > kMaxPixelSourceDecoderMemory) {
     return fail(kPixelSourceLimit);
   }
-  DecodedJpeg decoded;
+  DecodedSource decoded;
   decoded.orientation = facts->orientation;
   decoded.image.width = facts->width;
   decoded.image.height = facts->height;

@@ -11,7 +11,7 @@
 
 namespace vintra {
 
-struct DecodedJpeg {
+struct DecodedSource {
   PixelSource image;
   // The EXIF orientation, 1 (as stored) to 8.
   int orientation = 1;
@@ -21,6 +21,6 @@ struct DecodedJpeg {
 // files are converted to RGB as Adobe writes them (inverted ink values).
 // Fails with "pixelSourceLimit" when the size or the decoder's memory would
 // pass the limits, "pixelSourceInvalid" for anything else it cannot decode.
-Result<DecodedJpeg> decode_jpeg_source(std::string_view bytes);
+Result<DecodedSource> decode_jpeg_source(std::string_view bytes);
 
 }  // namespace vintra

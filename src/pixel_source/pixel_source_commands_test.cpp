@@ -71,6 +71,19 @@ TEST_F(PixelSourceCommands, OpenAnswersIdNameSizeAndPreviewInThisOrder) {
   EXPECT_EQ(dialogs.calls[0].filters[0].extensions, (std::vector<std::string>{"png", "jpg", "jpeg"}));
 }
 
+TEST_F(PixelSourceCommands, KindComesFromTheBytesWhateverTheExtension) {
+  const auto png_as_jpg = folder / "sprite.jpg";
+  write_file(png_as_jpg, make_png(1, 1, {10, 20, 30, 40}));
+  EXPECT_EQ(open(png_as_jpg).data,
+            R"({"id":1,"name":"sprite","width":1,"height":1,"preview":{"width":1,"height":1,"rgba":[10,20,30,40]}})");
+  const auto jpeg_as_png = folder / "photo.png";
+  write_file(jpeg_as_png, read_fixture("jpeg-named.png"));
+  EXPECT_EQ(open(jpeg_as_png).kind, Reply::Kind::Json);
+  const auto gif_as_png = folder / "anim.png";
+  write_file(gif_as_png, read_fixture("gif-named.png"));
+  EXPECT_EQ(open(gif_as_png).data, "pixelSourceInvalid");
+}
+
 TEST_F(PixelSourceCommands, CancelledDialogStillUsesUpAnId) {
   EXPECT_EQ(open(std::nullopt).data, "null");
   const Reply reply = open(grey_jpeg("a.jpg", 1, 1));

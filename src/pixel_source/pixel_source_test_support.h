@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include <jpeglib.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -157,6 +158,51 @@ inline std::string exif_with_orientation(uint16_t orientation, bool big_endian =
   u16(0);
   u32(0);  // no next directory
   return std::string("Exif\0\0", 6) + tiff;
+}
+
+inline void append_be32(std::string& out, uint32_t v) {
+  out += {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+inline void append_chunk(std::string& png, const char* type, const std::string& data) {
+  append_be32(png, static_cast<uint32_t>(data.size()));
+  const std::string body = std::string(type, 4) + data;
+  png += body;
+  append_be32(png, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+}
+
+// An 8-bit RGBA PNG written by hand (zlib for the image data), with an eXIf
+// chunk of `exif` ahead of the image data when it is not empty.
+inline std::string make_png(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgba, const std::string& exif = "") {
+  std::string png("\x89PNG\r\n\x1a\n", 8);
+  std::string header;
+  append_be32(header, width);
+  append_be32(header, height);
+  header += std::string("\x08\x06\x00\x00\x00", 5);
+  append_chunk(png, "IHDR", header);
+  if (!exif.empty()) append_chunk(png, "eXIf", exif);
+  std::string raw;
+  for (uint32_t y = 0; y < height; ++y) {
+    raw += '\0';
+    raw.append(reinterpret_cast<const char*>(rgba.data()) + size_t{y} * width * 4, size_t{width} * 4);
+  }
+  uLongf length = compressBound(static_cast<uLong>(raw.size()));
+  std::string packed(length, '\0');
+  compress(reinterpret_cast<Bytef*>(packed.data()), &length, reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()));
+  packed.resize(length);
+  append_chunk(png, "IDAT", packed);
+  append_chunk(png, "IEND", "");
+  return png;
+}
+
+// The same PNG declaring another size in its header (its checksum no longer
+// matches: enough for the checks made before decoding).
+inline std::string with_png_size(std::string png, uint32_t width, uint32_t height) {
+  std::string size;
+  append_be32(size, width);
+  append_be32(size, height);
+  png.replace(16, 8, size);
+  return png;
 }
 
 }  // namespace vintra::pixel_source_testing

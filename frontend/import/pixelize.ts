@@ -72,58 +72,84 @@ export function parsePalette(colors: readonly string[]): number[] {
   return [...new Set(colors.map((color) => parseInt(color.slice(1).toLowerCase(), 16)))];
 }
 
+/** Cells of 16 x 16 x 16 colour values each: 4,096 of them. */
+const CELL_SHIFT = 4;
+const CELL_SIZE = 1 << CELL_SHIFT;
+const CELLS_PER_AXIS = 256 >> CELL_SHIFT;
+
+/** The smallest and largest squared distance along one axis from value c to the range lo..hi. */
+function axisNear(c: number, lo: number, hi: number): number {
+  const d = c < lo ? lo - c : c > hi ? c - hi : 0;
+  return d * d;
+}
+function axisFar(c: number, lo: number, hi: number): number {
+  const d = Math.max(Math.abs(c - lo), Math.abs(c - hi));
+  return d * d;
+}
+
 /**
  * Nearest palette colour by squared RGB distance, the first in palette order
- * on ties. The colours are searched in order of red outwards from the query's
- * red, stopping once red alone is farther than the best match, which keeps a
- * 256-colour search to a few dozen comparisons per pixel.
+ * on ties. Colour space is cut into cells; a cell's candidates are the
+ * colours that can be nearest to some point of it (those no farther at their
+ * nearest than the best colour is at its farthest), worked out the first
+ * time a pixel falls in the cell. A query then compares a handful of colours
+ * instead of the whole palette.
  */
 class NearestColor {
-  private readonly order: Int32Array;
   private readonly reds: Int32Array;
   private readonly greens: Int32Array;
   private readonly blues: Int32Array;
+  /** Per cell: where its candidates start in `candidates`, or -1 before first use. */
+  private readonly cellStart = new Int32Array(CELLS_PER_AXIS ** 3).fill(-1);
+  private readonly cellCount = new Int32Array(CELLS_PER_AXIS ** 3);
+  private candidates: Int32Array;
+  private used = 0;
 
   constructor(palette: readonly number[]) {
-    const indices = palette.map((_, i) => i).sort((a, b) => (palette[a] >>> 16) - (palette[b] >>> 16) || a - b);
-    this.order = Int32Array.from(indices);
-    this.reds = Int32Array.from(indices, (i) => palette[i] >>> 16);
-    this.greens = Int32Array.from(indices, (i) => (palette[i] >>> 8) & 0xff);
-    this.blues = Int32Array.from(indices, (i) => palette[i] & 0xff);
+    this.reds = Int32Array.from(palette, (c) => c >>> 16);
+    this.greens = Int32Array.from(palette, (c) => (c >>> 8) & 0xff);
+    this.blues = Int32Array.from(palette, (c) => c & 0xff);
+    this.candidates = new Int32Array(Math.max(64, palette.length * 8));
   }
 
-  /** The palette index nearest to (r, g, b). */
-  find(r: number, g: number, b: number): number {
-    const { order, reds, greens, blues } = this;
-    const n = order.length;
-    // First colour whose red is at least r.
-    let lo = 0;
-    let hi = n;
-    while (lo < hi) {
-      const mid = (lo + hi) >> 1;
-      if (reds[mid] < r) lo = mid + 1;
-      else hi = mid;
+  private fillCell(cell: number): void {
+    const { reds, greens, blues } = this;
+    const rl = (cell >> (2 * CELL_SHIFT)) * CELL_SIZE, gl = ((cell >> CELL_SHIFT) & (CELLS_PER_AXIS - 1)) * CELL_SIZE, bl = (cell & (CELLS_PER_AXIS - 1)) * CELL_SIZE;
+    const rh = rl + CELL_SIZE - 1, gh = gl + CELL_SIZE - 1, bh = bl + CELL_SIZE - 1;
+    let bound = Infinity;
+    for (let k = 0; k < reds.length; k++) {
+      bound = Math.min(bound, axisFar(reds[k], rl, rh) + axisFar(greens[k], gl, gh) + axisFar(blues[k], bl, bh));
     }
+    if (this.used + reds.length > this.candidates.length) {
+      const grown = new Int32Array(Math.max(this.candidates.length * 2, this.used + reds.length));
+      grown.set(this.candidates);
+      this.candidates = grown;
+    }
+    const start = this.used;
+    for (let k = 0; k < reds.length; k++) {
+      if (axisNear(reds[k], rl, rh) + axisNear(greens[k], gl, gh) + axisNear(blues[k], bl, bh) <= bound) this.candidates[this.used++] = k;
+    }
+    this.cellStart[cell] = start;
+    this.cellCount[cell] = this.used - start;
+  }
+
+  /** The palette index nearest to (r, g, b), channels 0..255. */
+  find(r: number, g: number, b: number): number {
+    const cell = ((r >> CELL_SHIFT) << (2 * CELL_SHIFT)) | ((g >> CELL_SHIFT) << CELL_SHIFT) | (b >> CELL_SHIFT);
+    if (this.cellStart[cell] < 0) this.fillCell(cell);
+    const start = this.cellStart[cell];
+    const end = start + this.cellCount[cell];
+    const { candidates, reds, greens, blues } = this;
     let best = Infinity;
-    let bestIndex = n;
-    const consider = (k: number) => {
+    let bestIndex = 0;
+    // Candidates are in palette order, so the strict comparison keeps the first of equals.
+    for (let i = start; i < end; i++) {
+      const k = candidates[i];
       const dr = reds[k] - r, dg = greens[k] - g, db = blues[k] - b;
       const distance = dr * dr + dg * dg + db * db;
-      if (distance < best || (distance === best && order[k] < bestIndex)) {
+      if (distance < best) {
         best = distance;
-        bestIndex = order[k];
-      }
-    };
-    for (let up = lo, down = lo - 1; up < n || down >= 0; ) {
-      if (up < n) {
-        const dr = reds[up] - r;
-        if (dr * dr > best) up = n;
-        else consider(up++);
-      }
-      if (down >= 0) {
-        const dr = r - reds[down];
-        if (dr * dr > best) down = -1;
-        else consider(down--);
+        bestIndex = k;
       }
     }
     return bestIndex;

@@ -50,11 +50,22 @@ async function viaMessage(handler: HostMessageHandler, message: unknown): Promis
   }
 }
 
-async function readAnswer(response: Response): Promise<unknown> {
+export interface InvokeOptions {
+  /**
+   * A JSON answer comes back as its UTF-8 bytes, unparsed, for callers that
+   * read a large image record faster than a generic parse. Over the message
+   * channel fallback the answer is still the parsed value.
+   */
+  jsonAsBytes?: boolean;
+}
+
+async function readAnswer(response: Response, options: InvokeOptions): Promise<unknown> {
   const type = response.headers.get("content-type") ?? "";
   if (!response.ok) throw await response.text();
   if (type.startsWith("application/octet-stream")) return new Uint8Array(await response.arrayBuffer());
-  if (type.startsWith("application/json")) return JSON.parse(await response.text());
+  if (type.startsWith("application/json")) {
+    return options.jsonAsBytes ? new Uint8Array(await response.arrayBuffer()) : JSON.parse(await response.text());
+  }
   return response.text();
 }
 
@@ -63,7 +74,7 @@ async function readAnswer(response: Response): Promise<unknown> {
  * keys), or raw bytes with optional headers. Resolves with the decoded JSON
  * value, or a `Uint8Array` for a binary answer; rejects with the failure text.
  */
-export async function invoke<T = unknown>(command: string, args: InvokeArgs | RawCall | Uint8Array = {}): Promise<T> {
+export async function invoke<T = unknown>(command: string, args: InvokeArgs | RawCall | Uint8Array = {}, options: InvokeOptions = {}): Promise<T> {
   const url = `ipc://localhost/${encodeURIComponent(command)}`;
   if (args instanceof Uint8Array || isRawCall(args)) {
     const raw: RawCall = args instanceof Uint8Array ? { body: args } : args;
@@ -72,7 +83,7 @@ export async function invoke<T = unknown>(command: string, args: InvokeArgs | Ra
       headers: { "Content-Type": "application/octet-stream", ...(raw.headers ?? {}) },
       body: raw.body as BodyInit,
     });
-    return (await readAnswer(response)) as T;
+    return (await readAnswer(response, options)) as T;
   }
   const json = JSON.stringify(args);
   let response: Response;
@@ -83,7 +94,7 @@ export async function invoke<T = unknown>(command: string, args: InvokeArgs | Ra
     if (!fallback) throw requestFailure;
     return (await viaMessage(fallback, { command, args: json })) as T;
   }
-  return (await readAnswer(response)) as T;
+  return (await readAnswer(response, options)) as T;
 }
 
 export interface CloseRequestEvent {

@@ -41,7 +41,7 @@ const field = (label: string) => screen.getByLabelText(label) as HTMLInputElemen
 const applyButton = () => screen.getByRole("button", { name: "Use this result" }) as HTMLButtonElement;
 const status = () => screen.getAllByRole("status").map((node) => node.textContent).join(" ");
 const type = (label: string, text: string) => fireEvent.change(field(label), { target: { value: text } });
-const resizeCalls = () => invoke.mock.calls.filter(([command]) => command === "resize_pixel_source");
+const resizeCalls = () => invoke.mock.calls.filter(([command]) => command === "resize_pixel_source").map(([command, args]) => [command, args]);
 
 describe("PixelizeDialog", () => {
   it("starts at 128 on the longer side and follows the ratio as the user types", async () => {

@@ -37,10 +37,13 @@ describe("with the desktop host", () => {
   it("resizes through the host, checking the options first, and releases by id", async () => {
     const sources = await load(true);
     const source = { id: 3, name: "photo", width: 4, height: 2, preview: {} as Raster };
+    // Over the request channel the answer's bytes; over the message channel the parsed record.
+    const expected = { name: "photo", width: 2, height: 1, pixels: Uint32Array.from([0x090909ff, 0]) };
+    invoke.mockResolvedValueOnce(new TextEncoder().encode('{"width":2,"height":1,"rgba":[9,9,9,255,0,0,0,0]}'));
+    expect(await sources.resizePixelSource(source, options)).toEqual(expected);
+    expect(invoke).toHaveBeenLastCalledWith("resize_pixel_source", { id: 3, width: 2, height: 1, method: "nearest" }, { jsonAsBytes: true });
     invoke.mockResolvedValueOnce({ width: 2, height: 1, rgba: [9, 9, 9, 255, 0, 0, 0, 0] });
-    const image = await sources.resizePixelSource(source, options);
-    expect(invoke).toHaveBeenLastCalledWith("resize_pixel_source", { id: 3, width: 2, height: 1, method: "nearest" });
-    expect(image).toEqual({ name: "photo", width: 2, height: 1, pixels: Uint32Array.from([0x090909ff, 0]) });
+    expect(await sources.resizePixelSource(source, options)).toEqual(expected);
 
     invoke.mockClear();
     await expect(sources.resizePixelSource(source, { ...options, width: 1025 })).rejects.toThrow("pixelOptionsInvalid");

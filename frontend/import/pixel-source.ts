@@ -9,7 +9,7 @@ import { isDesktop, openPngImage } from "../host/commands";
 import { invoke } from "../host/bridge";
 import { MAX_CANVAS_SIZE } from "../model/document";
 import { validatePixelizeOptions, type PixelizeOptions } from "./pixelize";
-import { rasterFromRgba, type Raster } from "./raster";
+import { rasterFromRgba, rasterFromRgbaJson, type Raster } from "./raster";
 
 export const PIXEL_SOURCE_EXPIRED = "pixelSourceExpired";
 
@@ -64,7 +64,9 @@ export async function resizePixelSource(source: PixelSource, options: PixelizeOp
     return source.browserImage;
   }
   const { width, height, method } = options;
-  const answer = await invoke<RgbaAnswer>("resize_pixel_source", { id: source.id, width, height, method });
+  // Up to 4 million numbers: read from the answer's bytes rather than parsed into a list.
+  const answer = await invoke<Uint8Array | RgbaAnswer>("resize_pixel_source", { id: source.id, width, height, method }, { jsonAsBytes: true });
+  if (answer instanceof Uint8Array) return rasterFromRgbaJson(source.name, answer);
   return rasterFromRgba(source.name, answer.width, answer.height, answer.rgba);
 }
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { checkPngHeader, rasterFromRgba } from "./raster";
+import { checkPngHeader, rasterFromRgba, rasterFromRgbaJson } from "./raster";
 
 function header(width: number, height: number, length = 24): Uint8Array {
   const bytes = new Uint8Array(length);
@@ -30,6 +30,42 @@ describe("rasterFromRgba", () => {
     ["fractional", 1.5, 2, 12],
   ])("refuses %s", (_what, width, height, length) => {
     expect(() => rasterFromRgba("a", width, height, new Uint8Array(length))).toThrow("Invalid RGBA image");
+  });
+});
+
+describe("rasterFromRgbaJson", () => {
+  const bytes = (text: string) => new TextEncoder().encode(text);
+  const image = (text: string) => rasterFromRgbaJson("a.png", bytes(text));
+
+  it("reads the host's compact record and any other spelling of it alike", () => {
+    const expected = { name: "a", width: 2, height: 1, pixels: Uint32Array.from([0x00ff0a80, 0xfffffffe]) };
+    for (const text of [
+      '{"width":2,"height":1,"rgba":[0,255,10,128,255,255,255,254]}',
+      '{ "width": 2, "height": 1, "rgba": [0, 255, 10, 128, 255, 255, 255, 254] }',
+      '{"height":1,"width":2,"rgba":[0,255,10,128,255,255,255,254]}',
+    ]) {
+      expect(image(text)).toEqual(expected);
+    }
+  });
+
+  it("refuses records that do not fill the image, however they are spelled", () => {
+    for (const text of [
+      '{"width":2,"height":1,"rgba":[0,255,10,128,255,255,255]}',
+      '{"width":2,"height":1,"rgba":[0,255,10,128,255,255,255,254,1]}',
+      '{"width":0,"height":1,"rgba":[]}',
+      '{"width":8193,"height":1,"rgba":[]}',
+      '{"width":1,"height":1}',
+    ]) {
+      expect(() => image(text), text).toThrow("Invalid RGBA image");
+    }
+    expect(() => image('{"width":1,"height":1,"rgba":[1,2,3,04]}')).toThrow(SyntaxError);
+    expect(() => image('{"width":1,"height":1,"rgba":[1,2,3,4]')).toThrow(SyntaxError);
+  });
+
+  it("reads a 1024 x 1024 record exactly", () => {
+    const rgba = Array.from({ length: 1024 * 1024 * 4 }, (_, i) => (i * 7) % 256);
+    const parsed = image(JSON.stringify({ width: 1024, height: 1024, rgba }));
+    expect(parsed.pixels).toEqual(rasterFromRgba("a", 1024, 1024, rgba).pixels);
   });
 });
 

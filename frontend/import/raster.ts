@@ -57,6 +57,76 @@ export function rasterFromRgba(name: string, width: number, height: number, rgba
   return { name: rasterName(name), width, height, pixels };
 }
 
+const COMMA = 44;
+const CLOSE_BRACKET = 93;
+const DIGIT_0 = 48;
+
+/** Whether `bytes` hold `text` (ASCII) at `at`. */
+function hasAt(bytes: Uint8Array, at: number, text: string): boolean {
+  if (at + text.length > bytes.length) return false;
+  for (let i = 0; i < text.length; i++) if (bytes[at + i] !== text.charCodeAt(i)) return false;
+  return true;
+}
+
+/** A whole number of at most 9 digits at `at` (no leading zero), and where it ends; null when there is none. */
+function readWhole(bytes: Uint8Array, at: number): { value: number; end: number } | null {
+  let value = 0;
+  let end = at;
+  while (end < bytes.length && end - at < 9 && bytes[end] >= DIGIT_0 && bytes[end] <= DIGIT_0 + 9) value = value * 10 + bytes[end++] - DIGIT_0;
+  if (end === at || (bytes[at] === DIGIT_0 && end - at > 1)) return null;
+  return { value, end };
+}
+
+/**
+ * The pixels of an image record in the host's compact JSON
+ * ({"width":W,"height":H,"rgba":[…]}), read digit by digit; null when the
+ * bytes are anything else.
+ */
+function readCompactRgbaImage(name: string, bytes: Uint8Array): Raster | null {
+  if (!hasAt(bytes, 0, '{"width":')) return null;
+  const width = readWhole(bytes, 9);
+  if (!width || !hasAt(bytes, width.end, ',"height":')) return null;
+  const height = readWhole(bytes, width.end + 10);
+  if (!height || !hasAt(bytes, height.end, ',"rgba":[')) return null;
+  if (!withinRasterLimits(width.value, height.value)) return null;
+  const pixels = new Uint32Array(width.value * height.value);
+  const count = pixels.length * 4;
+  let at = height.end + 9;
+  let pixel = 0;
+  for (let n = 0; n < count; n++) {
+    // One to three digits, no leading zero, at most 255; then a comma, or the end of the list.
+    let value = bytes[at++] - DIGIT_0;
+    if (!(value >= 0 && value <= 9)) return null;
+    for (let digits = 1; at < bytes.length && bytes[at] !== COMMA && bytes[at] !== CLOSE_BRACKET; digits++) {
+      const digit = bytes[at++] - DIGIT_0;
+      if (digits === 3 || value === 0 || !(digit >= 0 && digit <= 9)) return null;
+      value = value * 10 + digit;
+    }
+    if (value > 255) return null;
+    pixel = (pixel << 8) | value;
+    if ((n & 3) === 3) pixels[n >> 2] = pixel >>> 0;
+    const separator = bytes[at++];
+    if (separator !== (n === count - 1 ? CLOSE_BRACKET : COMMA)) return null;
+  }
+  if (at !== bytes.length - 1 || bytes[at] !== 125) return null;
+  return { name: rasterName(name), width: width.value, height: height.value, pixels };
+}
+
+/**
+ * An image record answered by a command as its JSON bytes, made a raster as
+ * `rasterFromRgba` would make it from the parsed record. The host's compact
+ * form is read straight into the pixels, which for the largest images is
+ * several times quicker than parsing 4 million numbers into a list first;
+ * anything else is parsed as JSON.
+ */
+export function rasterFromRgbaJson(name: string, bytes: Uint8Array): Raster {
+  const compact = readCompactRgbaImage(name, bytes);
+  if (compact) return compact;
+  const record = JSON.parse(new TextDecoder().decode(bytes)) as { width: number; height: number; rgba: number[] };
+  if (typeof record !== "object" || record === null || !Array.isArray(record.rgba)) throw new Error("Invalid RGBA image");
+  return rasterFromRgba(name, record.width, record.height, record.rgba);
+}
+
 const PNG_SIGNATURE = [137, 80, 78, 71, 13, 10, 26, 10];
 /** Bytes up to the end of the IHDR chunk's size fields. */
 export const PNG_HEADER_BYTES = 24;

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vintra {
 namespace {
 
@@ -67,24 +71,6 @@ AxisFilter triangle_filter(uint32_t source_size, uint32_t target_size) {
   return filter;
 }
 
-bool is_opaque(const PixelSource& source) {
-  for (size_t i = 3; i < source.rgba.size(); i += 4) {
-    if (source.rgba[i] != 255) return false;
-  }
-  return true;
-}
-
-// Colour scaled by alpha: (c x a + 127) / 255.
-std::vector<uint8_t> premultiplied(const PixelSource& source) {
-  std::vector<uint8_t> out(source.rgba.size());
-  for (size_t i = 0; i < out.size(); i += 4) {
-    const unsigned a = source.rgba[i + 3];
-    for (size_t c = 0; c < 3; ++c) out[i + c] = static_cast<uint8_t>((source.rgba[i + c] * a + 127) / 255);
-    out[i + 3] = static_cast<uint8_t>(a);
-  }
-  return out;
-}
-
 uint8_t to_byte(float value) {
   return static_cast<uint8_t>(std::clamp(std::floor(value + 0.5f), 0.0f, 255.0f));
 }
@@ -103,45 +89,100 @@ void unpremultiply(std::vector<uint8_t>& rgba) {
   }
 }
 
-// Adds weight x row to the sum, channel by channel.
-void accumulate(float* __restrict sum, const uint8_t* __restrict row, float weight, size_t length) {
-  for (size_t k = 0; k < length; ++k) sum[k] += weight * static_cast<float>(row[k]);
+// The most memory the converted rows of one resample may take.
+constexpr size_t kRingBytes = size_t{16} << 20;
+
+// One pixel's four channels as floats. GCC and Clang map these vector types
+// to SIMD registers whatever the optimisation level, so the filter runs as
+// fast in the shipped build as in a benchmark build.
+using Channels = float __attribute__((vector_size(16)));
+using PixelBytes = uint8_t __attribute__((vector_size(4)));
+
+Channels splat(float value) { return Channels{value, value, value, value}; }
+
+// A pixel's four bytes as floats. The compilers turn the generic conversion
+// into four scalar conversions on plain x86-64; SSE2 does it in four steps.
+Channels widen(const uint8_t* pixel) {
+#if defined(__SSE2__)
+  int32_t word;
+  std::memcpy(&word, pixel, sizeof word);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lanes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), zero), zero);
+  return reinterpret_cast<Channels>(_mm_cvtepi32_ps(lanes));
+#else
+  PixelBytes bytes;
+  std::memcpy(&bytes, pixel, sizeof bytes);
+  return __builtin_convertvector(bytes, Channels);
+#endif
 }
 
+// Source rows premultiplied and turned into floats once each, for the few
+// target rows that read them: the vertical taps of successive target rows
+// move down the image, so a ring as deep as the longest tap list holds every
+// row still needed. For a large reduction that list is long and each row is
+// read by one or two target rows only, so the ring is kept within
+// kRingBytes and a row that has left it is converted again.
+
+class PremultipliedRows {
+ public:
+  PremultipliedRows(const PixelSource& source, uint32_t depth)
+      : source_(source), depth_(depth), rows_(size_t{depth} * source.width), held_(depth, -1) {}
+
+  const Channels* row(uint32_t index) {
+    const uint32_t slot = index % depth_;
+    Channels* out = rows_.data() + size_t{slot} * source_.width;
+    if (held_[slot] != static_cast<int64_t>(index)) {
+      const uint8_t* in = source_.rgba.data() + size_t{index} * source_.width * 4;
+      for (uint32_t x = 0; x < source_.width; ++x, in += 4) {
+        // Colour scaled by alpha: (c x a + 127) / 255.
+        const unsigned a = in[3];
+        if (a == 255) {
+          out[x] = widen(in);
+        } else {
+          out[x] = Channels{float((in[0] * a + 127) / 255), float((in[1] * a + 127) / 255),
+                            float((in[2] * a + 127) / 255), float(a)};
+        }
+      }
+      held_[slot] = index;
+    }
+    return out;
+  }
+
+ private:
+  const PixelSource& source_;
+  uint32_t depth_;
+  std::vector<Channels> rows_;
+  std::vector<int64_t> held_;
+};
+
 PixelSource smooth(const PixelSource& source, uint32_t width, uint32_t height) {
-  const std::vector<uint8_t> premultiplied_copy = is_opaque(source) ? std::vector<uint8_t>() : premultiplied(source);
-  const uint8_t* pixels = premultiplied_copy.empty() ? source.rgba.data() : premultiplied_copy.data();
   const AxisFilter vertical = triangle_filter(source.height, height);
   const AxisFilter horizontal = triangle_filter(source.width, width);
-  const size_t row_length = size_t{source.width} * 4;
+  uint32_t depth = 1;
+  for (const Tap& tap : vertical.taps) depth = std::max(depth, tap.count);
+  depth = std::min<uint32_t>(depth, std::max<size_t>(2, kRingBytes / (size_t{source.width} * sizeof(Channels))));
+  PremultipliedRows rows(source, depth);
 
   PixelSource out{width, height, std::vector<uint8_t>(size_t{width} * height * 4)};
   // One target row at a time: the vertical pass gives a full-width row of
   // sums, which the horizontal pass then narrows to the target width.
-  std::vector<float> column_sums(row_length);
+  std::vector<Channels> column_sums(source.width);
   for (uint32_t y = 0; y < height; ++y) {
-    std::fill(column_sums.begin(), column_sums.end(), 0.0f);
+    std::fill(column_sums.begin(), column_sums.end(), splat(0));
     const Tap& tap = vertical.taps[y];
     for (uint32_t k = 0; k < tap.count; ++k) {
-      accumulate(column_sums.data(), pixels + size_t{tap.first + k} * row_length, vertical.weights[tap.offset + k],
-                 row_length);
+      const Channels weight = splat(vertical.weights[tap.offset + k]);
+      const Channels* row = rows.row(tap.first + k);
+      for (uint32_t x = 0; x < source.width; ++x) column_sums[x] += weight * row[x];
     }
     uint8_t* target = out.rgba.data() + size_t{y} * width * 4;
     for (uint32_t x = 0; x < width; ++x) {
       const Tap& across = horizontal.taps[x];
-      float r = 0, g = 0, b = 0, a = 0;
-      const float* sums = column_sums.data() + size_t{across.first} * 4;
-      const float* weights = horizontal.weights.data() + across.offset;
+      Channels sum = splat(0);
       for (uint32_t k = 0; k < across.count; ++k) {
-        r += weights[k] * sums[k * 4];
-        g += weights[k] * sums[k * 4 + 1];
-        b += weights[k] * sums[k * 4 + 2];
-        a += weights[k] * sums[k * 4 + 3];
+        sum += splat(horizontal.weights[across.offset + k]) * column_sums[across.first + k];
       }
-      target[x * 4] = to_byte(r);
-      target[x * 4 + 1] = to_byte(g);
-      target[x * 4 + 2] = to_byte(b);
-      target[x * 4 + 3] = to_byte(a);
+      for (int c = 0; c < 4; ++c) target[x * 4 + c] = to_byte(sum[c]);
     }
   }
   unpremultiply(out.rgba);

@@ -94,6 +94,28 @@ TEST(ResamplePixelSource, SmoothShrinksAFlatImageToTheSameColour) {
   }
 }
 
+TEST(ResamplePixelSource, SmoothGivesTheSameRowsWhateverTheWidth) {
+  // Rows of distinct greys, flat across: a wide source and a narrow one must
+  // shrink to the same columns. The wide one is large enough that its rows
+  // do not all fit in memory as floats at once and are converted again.
+  auto rows = [](uint32_t width) {
+    PixelSource out{width, 2048, std::vector<uint8_t>(size_t{width} * 2048 * 4)};
+    for (uint32_t y = 0; y < 2048; ++y) {
+      const uint8_t grey = static_cast<uint8_t>((y * 37) % 256);
+      for (uint32_t x = 0; x < width; ++x) {
+        uint8_t* p = &out.rgba[(size_t{y} * width + x) * 4];
+        p[0] = p[1] = p[2] = grey;
+        p[3] = static_cast<uint8_t>(128 + y % 128);
+      }
+    }
+    return out;
+  };
+  auto narrow = resample_pixel_source(rows(2), 2, 16, "smooth");
+  auto wide = resample_pixel_source(rows(8192), 2, 16, "smooth");
+  ASSERT_TRUE(narrow && wide);
+  EXPECT_EQ(narrow->rgba, wide->rgba);
+}
+
 TEST(ResamplePixelSource, RefusesSizesAndMethodsOutsideTheOptions) {
   const PixelSource source = numbered(4, 4);
   const struct {

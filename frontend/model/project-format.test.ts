@@ -136,15 +136,32 @@ describe("parseProject", () => {
     expect(() => parseProject(edited((f) => (f.layers[0].id = "f1")))).not.toThrow();
   });
 
-  it("turns lone surrogates in names and ids into U+FFFD", () => {
+  it("turns lone surrogates in names into U+FFFD and keeps ids as written", () => {
     const doc = parseProject(edited((f) => {
       f.name = "n\uD800";
       f.layers[0].id = "\uDC00";
       f.tags[0].name = "w\uD800";
     }));
     expect(doc.name).toBe("n\uFFFD");
-    expect(doc.layers[0].id).toBe("\uFFFD");
+    expect(doc.layers[0].id).toBe("\uDC00");
     expect(doc.tags![0].name).toBe("w\uFFFD");
+  });
+
+  it("tells ids apart by their lone surrogates and writes them back unchanged", () => {
+    const text = edited((f) => {
+      f.frames[0].id = "\uD800";
+      f.frames[1].id = "\uDC00";
+      f.tags[0].frameIds = ["\uDC00", "\uD800"];
+      f.layers[0].id = "\uDC00\uD800";
+    });
+    const doc = parseProject(text);
+    expect(doc.frames.map((frame) => frame.id)).toEqual(["\uD800", "\uDC00"]);
+    expect(doc.tags![0].frameIds).toEqual(["\uDC00", "\uD800"]);
+    const written = serializeProject(doc);
+    expect(written).toContain('"id":"\\udc00\\ud800"');
+    expect(written).toContain('"frameIds":["\\udc00","\\ud800"]');
+    expect(parseProject(written)).toEqual(doc);
+    expect(parseProjectUtf8(serializeProjectUtf8(doc))).toEqual(doc);
   });
 
   const long = (n: number) => "x".repeat(n);

@@ -9,9 +9,11 @@
  * string per pixel list; the text form is those bytes decoded.
  *
  * The reader checks step by step and raises the first failing step's fixed
- * message. It drops keys the format does not define. Every text it keeps is
- * made well-formed (lone surrogates become U+FFFD): the native reader refuses
- * lone surrogates, and a document holding one could never be saved.
+ * message. It drops keys the format does not define. Names it keeps are made
+ * well-formed (lone surrogates become U+FFFD); ids are kept exactly as
+ * written, since two ids that differ only in their lone surrogates are two
+ * ids. The writer writes a lone surrogate of an id as its JSON escape, which
+ * the native reader keeps the same way.
  */
 
 import { isBlendMode } from "./blend";
@@ -57,9 +59,17 @@ function jsonText(text: string): string {
   return JSON.stringify(toWellFormedText(text));
 }
 
-function jsonValue(value: unknown): string {
-  if (typeof value === "string") return jsonText(value);
-  if (Array.isArray(value)) return "[" + value.map(jsonValue).join(",") + "]";
+/** An id exactly as it is: JSON text writes a lone surrogate as its escape. */
+function jsonId(id: string): string {
+  return JSON.stringify(id);
+}
+
+/** Keys whose values are ids or lists of ids. */
+const ID_KEYS: ReadonlySet<string> = new Set(["id", "frameIds"]);
+
+function jsonValue(value: unknown, text: (text: string) => string = jsonText): string {
+  if (typeof value === "string") return text(value);
+  if (Array.isArray(value)) return "[" + value.map((item) => jsonValue(item, text)).join(",") + "]";
   return JSON.stringify(value);
 }
 
@@ -71,7 +81,9 @@ function jsonValue(value: unknown): string {
 function jsonRecord(record: object, keys: ReadonlySet<string>): string {
   const parts: string[] = [];
   for (const [key, value] of Object.entries(record)) {
-    if (keys.has(key) && value !== undefined) parts.push(JSON.stringify(key) + ":" + jsonValue(value));
+    if (keys.has(key) && value !== undefined) {
+      parts.push(JSON.stringify(key) + ":" + jsonValue(value, ID_KEYS.has(key) ? jsonId : jsonText));
+    }
   }
   return "{" + parts.join(",") + "}";
 }
@@ -144,7 +156,7 @@ function headText(doc: Project): string {
 
 /** A frame's text up to its first cel. */
 function frameHeadText(frame: Frame, index: number): string {
-  return `${index > 0 ? "," : ""}{"id":${jsonText(frame.id)},"durationMs":${frame.durationMs},"cels":[`;
+  return `${index > 0 ? "," : ""}{"id":${jsonId(frame.id)},"durationMs":${frame.durationMs},"cels":[`;
 }
 
 /** Bytes of a frame's cels: "[...],[...]". */
@@ -317,16 +329,15 @@ function readLayer(value: unknown, version: number, seenIds: Set<string>): Layer
   if (!isObject(value)) fail("Invalid layer");
   const { id, name, visible, locked, opacity } = value;
   if (!isValidId(id) || !isValidName(name)) fail("Invalid layer");
-  const layerId = toWellFormedText(id);
-  if (seenIds.has(layerId)) fail("Invalid layer");
+  if (seenIds.has(id)) fail("Invalid layer");
   if (typeof visible !== "boolean" || typeof locked !== "boolean") fail("Invalid layer");
   if (typeof opacity !== "number" || !Number.isFinite(opacity) || opacity < 0 || opacity > 1) fail("Invalid layer");
-  const layer: Layer = { id: layerId, name: toWellFormedText(name), visible, locked, opacity };
+  const layer: Layer = { id, name: toWellFormedText(name), visible, locked, opacity };
   if (has(value, "blendMode")) {
     if (version < 5 || !isBlendMode(value.blendMode)) fail("Invalid layer");
     layer.blendMode = value.blendMode;
   }
-  seenIds.add(layerId);
+  seenIds.add(id);
   return layer;
 }
 
@@ -335,8 +346,7 @@ function readFrame(value: unknown, layerCount: number, cellsPerCel: number, seen
   const { id, durationMs } = value;
   const cels = jsonList(value.cels);
   if (!isValidId(id)) fail("Invalid frame");
-  const frameId = toWellFormedText(id);
-  if (seenIds.has(frameId)) fail("Invalid frame");
+  if (seenIds.has(id)) fail("Invalid frame");
   if (
     typeof durationMs !== "number" ||
     !Number.isInteger(durationMs) ||
@@ -346,8 +356,8 @@ function readFrame(value: unknown, layerCount: number, cellsPerCel: number, seen
     fail("Invalid frame");
   }
   if (!cels || cels.length !== layerCount) fail("Invalid frame");
-  seenIds.add(frameId);
-  return { id: frameId, durationMs, cels: cels.map((cel) => readPixelArray(cel, cellsPerCel)) };
+  seenIds.add(id);
+  return { id, durationMs, cels: cels.map((cel) => readPixelArray(cel, cellsPerCel)) };
 }
 
 function readTag(value: unknown, version: number, frameIds: Set<string>, seenIds: Set<string>, seenNames: Set<string>): AnimationTag {
@@ -355,8 +365,7 @@ function readTag(value: unknown, version: number, frameIds: Set<string>, seenIds
   const { id, name } = value;
   const members = jsonList(value.frameIds);
   if (!isValidId(id)) fail("Invalid animation tag");
-  const tagId = toWellFormedText(id);
-  if (seenIds.has(tagId)) fail("Invalid animation tag");
+  if (seenIds.has(id)) fail("Invalid animation tag");
   if (typeof name !== "string") fail("Invalid animation tag");
   const tagName = toWellFormedText(name);
   if (tagName === "" || trimTagName(tagName) !== tagName || tagName.length > MAX_TAG_NAME_LENGTH || seenNames.has(tagName)) {
@@ -367,18 +376,17 @@ function readTag(value: unknown, version: number, frameIds: Set<string>, seenIds
   const seenMembers = new Set<string>();
   for (const member of members) {
     if (typeof member !== "string") fail("Invalid animation tag");
-    const memberId = toWellFormedText(member);
-    if (seenMembers.has(memberId) || !frameIds.has(memberId)) fail("Invalid animation tag");
-    seenMembers.add(memberId);
-    memberIds.push(memberId);
+    if (seenMembers.has(member) || !frameIds.has(member)) fail("Invalid animation tag");
+    seenMembers.add(member);
+    memberIds.push(member);
   }
-  const tag: AnimationTag = { id: tagId, name: tagName, frameIds: memberIds };
+  const tag: AnimationTag = { id, name: tagName, frameIds: memberIds };
   if (has(value, "direction")) {
     const direction = value.direction;
     if (version < 4 || !(TAG_DIRECTIONS as readonly unknown[]).includes(direction)) fail("Invalid animation tag");
     tag.direction = direction as AnimationTag["direction"];
   }
-  seenIds.add(tagId);
+  seenIds.add(id);
   seenNames.add(tagName);
   return tag;
 }
@@ -402,7 +410,8 @@ export function decodeProjectBytes(bytes: Uint8Array): string {
 
 /** Reads a project text of versions 1 to 5 into a new version-5 document, or raises the first failing step's message. */
 export function parseProject(text: string): Project {
-  // A lone surrogate becomes U+FFFD on encoding; the reader would make it one anyway.
+  // A lone surrogate in the text itself, which no file can hold, becomes U+FFFD
+  // on encoding; one written as an escape is read as written.
   const bytes = encodeWithinLimit(text);
   if (!bytes) fail("Project too large");
   return readDocument(parseJsonBytes(bytes));

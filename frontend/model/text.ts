@@ -3,9 +3,10 @@
  *
  * Every length is counted in UTF-16 code units (a character outside the Basic
  * Multilingual Plane counts two), because the native reader counts the same
- * way and both halves must agree on what fits. Text entering the document is
- * made well-formed: a lone surrogate cannot be written as UTF-8, so the native
- * side would refuse every later save of a document holding one.
+ * way and both halves must agree on what fits. Names entering the document
+ * are made well-formed: a lone surrogate cannot be written as UTF-8. Ids are
+ * not: they are compared, never shown, and the project text carries a lone
+ * surrogate of an id as its JSON escape.
  */
 
 const REPLACEMENT_CHARACTER = "\uFFFD";

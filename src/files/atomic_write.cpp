@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <thread>
+
+#include "lib/file_descriptor.h"
+#include "lib/system_error.h"
 
 namespace vintra {
 namespace {
@@ -22,10 +24,6 @@ constexpr int kMaxAttempts = 0x10000;
 // random source: three collisions in a row suggest a predictable sequence.
 constexpr int kReseedAttempt = 3;
 constexpr int kMaxLinkHops = 40;
-
-std::string system_text(int error) {
-  return std::system_category().message(error) + " (os error " + std::to_string(error) + ")";
-}
 
 std::string quoted(const std::string& path) {
   std::string out = "\"";
@@ -79,38 +77,24 @@ class NameGenerator {
 
 thread_local NameGenerator tls_names;
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // Deletes the temporary file unless the rename has taken it over.
 class TemporaryFile {
  public:
-  TemporaryFile(int folder_fd, std::string name, int fd) : folder_fd_(folder_fd), name_(std::move(name)), fd_(fd) {}
+  TemporaryFile(int folder_fd, std::string name, FileDescriptor fd)
+      : folder_fd_(folder_fd), name_(std::move(name)), fd_(std::move(fd)) {}
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   ~TemporaryFile() {
     if (armed_) ::unlinkat(folder_fd_, name_.c_str(), 0);
-    ::close(fd_);
   }
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
   const std::string& name() const { return name_; }
   void disarm() { armed_ = false; }
 
  private:
   int folder_fd_;
   std::string name_;
-  int fd_;
+  FileDescriptor fd_;
   bool armed_ = true;
 };
 
@@ -139,7 +123,7 @@ Result<std::string> follow_links(std::string path) {
     if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
     char target[PATH_MAX];
     const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
-    if (n < 0) return fail(system_text(errno));
+    if (n < 0) return fail(system_error_text(errno));
     std::string next(target, static_cast<size_t>(n));
     if (next.empty() || next[0] != '/') {
       const auto parts = split(path);
@@ -147,7 +131,7 @@ Result<std::string> follow_links(std::string path) {
     }
     path = std::move(next);
   }
-  return fail(system_text(ELOOP));
+  return fail(system_error_text(ELOOP));
 }
 
 // Whether the existing file's permission bits refuse the caller writing it.
@@ -179,20 +163,20 @@ Result<void> write_file_atomically(const std::filesystem::path& destination, std
   // The temporary file is made in the folder's resolved form, so the final
   // rename stays inside one folder whatever links lead there.
   char canonical_buffer[PATH_MAX];
-  if (::realpath(parts->folder.c_str(), canonical_buffer) == nullptr) return fail(system_text(errno));
+  if (::realpath(parts->folder.c_str(), canonical_buffer) == nullptr) return fail(system_error_text(errno));
   const std::string folder = canonical_buffer;
   const FileDescriptor folder_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder_fd.get() < 0) return fail(system_text(errno));
+  if (folder_fd.get() < 0) return fail(system_error_text(errno));
 
   std::optional<TemporaryFile> temporary;
   for (int attempt = 0; attempt < kMaxAttempts && !temporary; ++attempt) {
     if (attempt == kReseedAttempt) tls_names.reseed();
     std::string name = tls_names.next_name();
-    const int fd = ::openat(folder_fd.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      temporary.emplace(folder_fd.get(), std::move(name), fd);
+    FileDescriptor fd(::openat(folder_fd.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (fd.is_open()) {
+      temporary.emplace(folder_fd.get(), std::move(name), std::move(fd));
     } else if (errno != EEXIST) {
-      return fail(system_text(errno) + " at path " + quoted(join(folder, name)));
+      return fail(system_error_text(errno) + " at path " + quoted(join(folder, name)));
     }
   }
   if (!temporary) return fail("too many temporary files exist at path " + quoted(folder));
@@ -204,7 +188,7 @@ Result<void> write_file_atomically(const std::filesystem::path& destination, std
   struct stat existing {};
   const bool replaces = ::fstatat(folder_fd.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
   if (replaces && S_ISREG(existing.st_mode) && ::fchmod(temporary->fd(), existing.st_mode & 0777) != 0) {
-    return fail(system_text(errno));
+    return fail(system_error_text(errno));
   }
 
   const uint8_t* data = content.data();
@@ -213,19 +197,19 @@ Result<void> write_file_atomically(const std::filesystem::path& destination, std
     const ssize_t written = ::write(temporary->fd(), data, left);
     if (written < 0) {
       if (errno == EINTR) continue;
-      return fail(system_text(errno) + " at path " + quoted(temporary_path));
+      return fail(system_error_text(errno) + " at path " + quoted(temporary_path));
     }
     if (written == 0) return fail("failed to write whole buffer at path " + quoted(temporary_path));
     data += written;
     left -= static_cast<size_t>(written);
   }
-  if (::fsync(temporary->fd()) != 0) return fail(system_text(errno));
+  if (::fsync(temporary->fd()) != 0) return fail(system_error_text(errno));
 
   if (replaces && S_ISREG(existing.st_mode) && is_read_only(folder_fd.get(), name, existing)) {
-    return fail("failed to persist temporary file: " + system_text(EACCES));
+    return fail("failed to persist temporary file: " + system_error_text(EACCES));
   }
   if (::renameat(folder_fd.get(), temporary->name().c_str(), folder_fd.get(), name.c_str()) != 0) {
-    return fail("failed to persist temporary file: " + system_text(errno));
+    return fail("failed to persist temporary file: " + system_error_text(errno));
   }
   temporary->disarm();
   // Makes the rename itself durable. The file is already in place, so a

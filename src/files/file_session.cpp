@@ -1,61 +1,22 @@
 #include "files/file_session.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <system_error>
 #include <vector>
 
 #include "files/atomic_write.h"
 #include "files/content_digest.h"
 #include "files/default_file_name.h"
 #include "files/project_parser.h"
+#include "files/regular_file.h"
 #include "lib/json_writer.h"
 #include "lib/large_buffer.h"
 #include "lib/services.h"
-#include "files/utf8_text.h"
+#include "lib/utf8.h"
 
 namespace vintra {
 namespace {
 
 // Outside-change checks stream the file through a buffer of this size.
 constexpr size_t kCheckChunk = 65'536;
-
-std::string system_text(int error) {
-  return std::system_category().message(error) + " (os error " + std::to_string(error) + ")";
-}
-
-class FileHandle {
- public:
-  explicit FileHandle(const std::filesystem::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  ~FileHandle() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int fd() const { return fd_; }
-
-  // Fills `buffer` as far as the file goes; the count read, or -1 with errno set.
-  ssize_t read_fully(char* buffer, size_t size) {
-    size_t done = 0;
-    while (done < size) {
-      const ssize_t n = ::read(fd_, buffer + done, size - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return -1;
-      }
-      if (n == 0) break;
-      done += static_cast<size_t>(n);
-    }
-    return static_cast<ssize_t>(done);
-  }
-
- private:
-  int fd_;
-};
 
 const std::vector<FileFilter>& project_save_filters() {
   static const std::vector<FileFilter> filters = {{"vintra", {"vintra"}}};
@@ -118,34 +79,9 @@ Result<FileSessionInfo> record_file_session(FileSession& session, const std::fil
 }
 
 Result<ProjectFileText> read_project_file(const std::filesystem::path& path, size_t spare_front) {
-  FileHandle file(path);
-  if (file.fd() < 0) return fail(system_text(errno));
-  // One byte past the limit tells a file that is too long from one that fits.
-  size_t capacity = kMaxProjectBytes + 1;
-  struct stat info {};
-  if (::fstat(file.fd(), &info) == 0 && S_ISREG(info.st_mode)) {
-    capacity = std::min(capacity, static_cast<size_t>(info.st_size) + 1);
-  }
-  std::string text;
-  text.reserve(spare_front + capacity + kProjectTextPadding);
-  prefer_huge_pages(text.data(), text.capacity());
-  size_t length = 0;
-  for (;;) {
-    text.resize(capacity);
-    const ssize_t n = file.read_fully(text.data() + length, text.size() - length);
-    if (n < 0) return fail(system_text(errno));
-    length += static_cast<size_t>(n);
-    // The file grew since its size was taken: keep reading up to the limit.
-    if (length == capacity && capacity <= kMaxProjectBytes) {
-      capacity = std::min(capacity * 2, kMaxProjectBytes + 1);
-      continue;
-    }
-    break;
-  }
-  text.resize(length);
-  // A cut-off tail of an over-long file may split a character; its length is
-  // the fault to report, not its encoding.
-  if (text.size() > kMaxProjectBytes) return fail("Project exceeds the size limit");
+  auto read = read_regular_file(path, {kMaxProjectBytes, kProjectTooLarge}, spare_front + kProjectTextPadding);
+  if (!read) return std::move(read).failure();
+  std::string& text = *read;
   if (!is_valid_utf8(text)) return fail("stream did not contain valid UTF-8");
   ProjectNameCheck check = validate_project_text_in_place(text);
   if (!check.ok()) return fail(std::move(check.error));
@@ -153,19 +89,16 @@ Result<ProjectFileText> read_project_file(const std::filesystem::path& path, siz
 }
 
 bool file_unchanged(const std::filesystem::path& path, uint64_t expected) {
-  FileHandle file(path);
-  if (file.fd() < 0) return false;
+  auto file = RegularFile::open(path, {kMaxProjectBytes, kExternalFileChanged});
+  if (!file) return false;
   std::vector<char> buffer(kCheckChunk);
   ContentDigest digest;
-  uint64_t total = 0;
   for (;;) {
-    const ssize_t n = file.read_fully(buffer.data(), buffer.size());
-    if (n < 0) return false;
-    if (n == 0) break;
-    total += static_cast<uint64_t>(n);
-    if (total > kMaxProjectBytes) return false;
-    digest.update(std::string_view(buffer.data(), static_cast<size_t>(n)));
-    if (static_cast<size_t>(n) < buffer.size()) break;
+    auto n = file->read(buffer.data(), buffer.size());
+    if (!n) return false;
+    if (*n == 0) break;
+    digest.update(std::string_view(buffer.data(), *n));
+    if (*n < buffer.size()) break;
   }
   return digest.finish() == expected;
 }

@@ -7,6 +7,7 @@
 #include "files/content_digest.h"
 #include "files/files_test_support.h"
 #include "files/project_parser.h"
+#include "files/regular_file.h"
 
 namespace vintra {
 namespace {
@@ -161,6 +162,25 @@ TEST_F(FileSessionTest, OutsideChangesStopAnInPlaceSave) {
   }
 }
 
+// A FIFO put in the file's place offers the very bytes recorded, yet it is no
+// longer the file: the check refuses it without waiting on it, and the save
+// leaves it where it is.
+TEST_F(FileSessionTest, AFileReplacedByAFifoStopsAnInPlaceSave) {
+  const auto path = folder / "hero.vintra";
+  write_file(path, project);
+  auto opened = record_file_session(session, path, project);
+  ASSERT_TRUE(opened);
+  std::filesystem::remove(path);
+  testing_support::FifoWithWaitingWriter fifo(path, project);
+  ASSERT_TRUE(fifo.made());
+  ASSERT_FALSE(file_unchanged(path, content_digest(project)));
+  auto saved = save(opened->file_id);
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error(), "EXTERNAL_FILE_CHANGED");
+  EXPECT_TRUE(std::filesystem::is_fifo(path));
+  EXPECT_TRUE(dialogs.calls.empty());
+}
+
 TEST_F(FileSessionTest, TheChangeCheckReadsUpToTheSizeLimit) {
   const auto path = folder / "big.vintra";
   std::string exact(kMaxProjectBytes, 'a');
@@ -234,7 +254,14 @@ TEST_F(FileSessionTest, ReadingProjectFiles) {
   ASSERT_FALSE(missing);
   EXPECT_NE(missing.error().find("No such file or directory"), std::string::npos) << missing.error();
   auto folder_read = read_project_file(folder.path());
-  EXPECT_FALSE(folder_read);
+  ASSERT_FALSE(folder_read);
+  EXPECT_EQ(folder_read.error(), kNotARegularFile);
+  // A FIFO is refused before it is read, though a writer offers a valid project.
+  testing_support::FifoWithWaitingWriter fifo(folder / "fifo.vintra", project);
+  ASSERT_TRUE(fifo.made());
+  auto fifo_read = read_project_file(folder / "fifo.vintra");
+  ASSERT_FALSE(fifo_read);
+  EXPECT_EQ(fifo_read.error(), kNotARegularFile);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Scripted dialogs, a scratch folder and a sample project for the tests of the file commands.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <deque>
@@ -10,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "files/project_text_samples.h"
@@ -75,6 +78,42 @@ inline std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+// A FIFO at `path` with a writer waiting to hand `content` to the first
+// reader. A reader that opens it gets the content and then the end of it, so
+// a reader that should have refused it is caught by its answer, not by
+// hanging; the destructor lets the writer go whether or not anyone read.
+class FifoWithWaitingWriter {
+ public:
+  FifoWithWaitingWriter(std::filesystem::path path, std::string content) : path_(std::move(path)) {
+    made_ = ::mkfifo(path_.c_str(), 0600) == 0;
+    if (!made_) return;
+    writer_ = std::thread([this, content = std::move(content)] {
+      const int fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+      if (fd < 0) return;
+      for (size_t done = 0; done < content.size();) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+      }
+      ::close(fd);
+    });
+  }
+  ~FifoWithWaitingWriter() {
+    if (!made_) return;
+    // A reader that never blocks lets the writer's open return; what it then
+    // writes fits the pipe's buffer.
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer_.join();
+    if (fd >= 0) ::close(fd);
+  }
+  bool made() const { return made_; }
+
+ private:
+  std::filesystem::path path_;
+  bool made_ = false;
+  std::thread writer_;
+};
 
 // A small valid project named Hero of the given size.
 inline std::string hero_project(uint32_t width = 2, uint32_t height = 1) {

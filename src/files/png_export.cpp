@@ -15,8 +15,11 @@
 namespace vintra {
 namespace {
 
+// What the libpng callbacks share with the encoder. libpng reports a failure
+// by longjmp, so the callbacks record what went wrong here and the encoder
+// returns it as a value once libpng has unwound to its setjmp.
 struct EncodeTarget {
-  std::string* out;
+  const PngWriter* write;
   char error[256];
 };
 
@@ -28,12 +31,20 @@ void on_png_error(png_structp png, png_const_charp message) {
 
 void on_png_warning(png_structp, png_const_charp) {}
 
+// Whether the writer took the bytes. Any exception ends here, so that no
+// handler is still live when libpng leaves by longjmp.
+bool hand_on(const PngWriter& write, std::string_view bytes) noexcept {
+  try {
+    return write(bytes);
+  } catch (...) {
+    return false;
+  }
+}
+
 void on_png_write(png_structp png, png_bytep data, png_size_t length) {
   auto* target = static_cast<EncodeTarget*>(png_get_io_ptr(png));
-  try {
-    target->out->append(reinterpret_cast<const char*>(data), length);
-  } catch (...) {
-    png_error(png, "out of memory");
+  if (!hand_on(*target->write, std::string_view(reinterpret_cast<const char*>(data), length))) {
+    png_error(png, kPngOutputFailed);
   }
 }
 
@@ -62,11 +73,10 @@ bool is_exportable_rgba(uint32_t width, uint32_t height, size_t rgba_length) {
   return pixels <= kMaxPngExportPixels && rgba_length == pixels * 4;
 }
 
-Result<std::string> encode_png_rgba(uint32_t width, uint32_t height, std::span<const uint8_t> rgba) {
+Result<void> encode_png_rgba_to(uint32_t width, uint32_t height, std::span<const uint8_t> rgba,
+                                const PngWriter& write) {
   if (!is_exportable_rgba(width, height, rgba.size())) return fail("Invalid RGBA buffer");
-  std::string out;
-  out.reserve(rgba.size() / 4 + 1024);
-  EncodeTarget target{&out, {}};
+  EncodeTarget target{&write, {}};
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &target, on_png_error, on_png_warning);
   if (png == nullptr) return fail("PNG encoding failed");
   png_infop info = png_create_info_struct(png);
@@ -78,6 +88,17 @@ Result<std::string> encode_png_rgba(uint32_t width, uint32_t height, std::span<c
   const bool done = encode_rows(png, info, width, height, rgba.data());
   png_destroy_write_struct(&png, &info);
   if (!done) return fail(target.error);
+  return {};
+}
+
+Result<std::string> encode_png_rgba(uint32_t width, uint32_t height, std::span<const uint8_t> rgba) {
+  std::string out;
+  out.reserve(rgba.size() / 4 + 1024);
+  auto encoded = encode_png_rgba_to(width, height, rgba, [&out](std::string_view bytes) {
+    out.append(bytes);
+    return true;
+  });
+  if (!encoded) return std::move(encoded).failure();
   return out;
 }
 

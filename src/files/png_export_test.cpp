@@ -104,6 +104,33 @@ TEST(PngExport, PixelsRoundTripExactlyIncludingTransparentColours) {
   EXPECT_EQ(decoded.rgba, rgba);
 }
 
+// libpng leaves a failed write by longjmp: the writer's exception must be
+// over by then, or it would stay live (and leak) with its handler skipped.
+TEST(PngExport, AFailingWriterFailsTheEncodeAndLeavesNoExceptionBehind) {
+  const std::vector<uint8_t> rgba(16 * 16 * 4, 0x7f);
+  struct Case {
+    const char* label;
+    PngWriter write;
+  };
+  int calls = 0;
+  const Case cases[] = {
+      {"throws at once", [](std::string_view) -> bool { throw std::bad_alloc(); }},
+      {"refuses at once", [](std::string_view) { return false; }},
+      {"throws later", [&calls](std::string_view) -> bool {
+         if (++calls > 2) throw std::runtime_error("disk gone");
+         return true;
+       }},
+  };
+  for (const Case& c : cases) {
+    auto encoded = encode_png_rgba_to(16, 16, rgba, c.write);
+    ASSERT_FALSE(encoded.ok()) << c.label;
+    EXPECT_EQ(encoded.error(), kPngOutputFailed) << c.label;
+    EXPECT_EQ(std::current_exception(), nullptr) << c.label;
+    EXPECT_EQ(std::uncaught_exceptions(), 0) << c.label;
+  }
+  EXPECT_TRUE(encode_png_rgba(16, 16, rgba).ok());
+}
+
 TEST(PngExport, SizeLimits) {
   struct Case {
     uint32_t width, height;

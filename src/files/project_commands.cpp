@@ -6,11 +6,12 @@
 
 #include "files/project_parser.h"
 #include "files/startup_project.h"
-#include "files/utf8_text.h"
+#include "lib/utf8.h"
 #include "app_state.h"
 #include "lib/args.h"
 #include "lib/json_writer.h"
 #include "lib/services.h"
+#include "lib/system_error.h"
 
 namespace vintra {
 namespace {
@@ -18,10 +19,6 @@ namespace {
 const std::vector<FileFilter>& project_open_filters() {
   static const std::vector<FileFilter> filters = {{"vintra", {"vintra"}}, {"All files", {"*"}}};
   return filters;
-}
-
-std::string system_text(const std::error_code& error) {
-  return error.message() + " (os error " + std::to_string(error.value()) + ")";
 }
 
 struct OpenedFile {
@@ -119,7 +116,7 @@ Reply run_open_startup_project_bytes(Request&, CommandContext& context) {
   if (!path) return Reply::bytes("");
   std::error_code error;
   std::filesystem::path canonical = std::filesystem::canonical(*path, error);
-  if (error) return Reply::failure(system_text(error));
+  if (error) return Reply::failure(system_error_text(error.value()));
   return framed(open_and_record(context.state->file_session, canonical));
 }
 

@@ -174,7 +174,7 @@ TEST_F(ProjectCommands, SaveHeadersAreCheckedInOrder) {
       EXPECT_EQ(reply.data, c.expected) << label;
     } else {
       // Past the request checks: an empty body fails as a project text.
-      EXPECT_EQ(reply.data, "EOF while parsing a value at line 1 column 1") << label << ": " << reply.data;
+      EXPECT_EQ(reply.data, "end of input while parsing a value at line 1 column 1") << label << ": " << reply.data;
     }
   }
   EXPECT_TRUE(dialogs.calls.empty());

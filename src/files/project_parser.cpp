@@ -1,14 +1,19 @@
 #include "files/project_parser.h"
 
+#include <glib.h>
 #include <simdjson.h>
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
+#include <deque>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "files/project_rules.h"
+#include "lib/utf8.h"
 
 namespace vintra {
 namespace {
@@ -117,40 +122,16 @@ JsonFailure unbalanced_failure(std::string_view text) {
       }
     }
   }
-  return {"EOF while parsing a value", nullptr};
-}
-
-const char* first_invalid_utf8(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  std::size_t size = text.size();
-  for (std::size_t i = 0; i < size;) {
-    unsigned char b = bytes[i];
-    std::size_t length = b < 0x80                 ? 1
-                         : b >= 0xC2 && b < 0xE0 ? 2
-                         : b >= 0xE0 && b < 0xF0 ? 3
-                         : b >= 0xF0 && b < 0xF5 ? 4
-                                                 : 0;
-    if (length == 0 || i + length > size) return text.data() + i;
-    for (std::size_t k = 1; k < length; ++k) {
-      if ((bytes[i + k] & 0xC0) != 0x80) return text.data() + i;
-    }
-    unsigned char second = length > 1 ? bytes[i + 1] : 0;
-    if ((b == 0xE0 && second < 0xA0) || (b == 0xED && second >= 0xA0) ||
-        (b == 0xF0 && second < 0x90) || (b == 0xF4 && second >= 0x90)) {
-      return text.data() + i;
-    }
-    i += length;
-  }
-  return nullptr;
+  return {"end of input while parsing a value", nullptr};
 }
 
 // Words a failure of the JSON reader itself (malformed text) found at `at`.
 JsonFailure syntax_failure(error_code e, const char* at, std::string_view text) {
   switch (e) {
     case simdjson::INCOMPLETE_ARRAY_OR_OBJECT: return unbalanced_failure(text);
-    case simdjson::EMPTY: return {"EOF while parsing a value", nullptr};
-    case simdjson::UTF8_ERROR: return {"invalid UTF-8", first_invalid_utf8(text)};
-    case simdjson::UNCLOSED_STRING: return {"EOF while parsing a string", nullptr};
+    case simdjson::EMPTY: return {"end of input while parsing a value", nullptr};
+    case simdjson::UTF8_ERROR: return {"invalid UTF-8", text.data() + first_invalid_utf8(text).value_or(text.size())};
+    case simdjson::UNCLOSED_STRING: return {"end of input while parsing a string", nullptr};
     case simdjson::STRING_ERROR: return {"invalid escape in string", at};
     case simdjson::UNESCAPED_CHARS: return {"control character (\\u0000-\\u001F) found while parsing a string", at};
     case simdjson::NUMBER_ERROR: return {"invalid number", at};
@@ -162,6 +143,69 @@ JsonFailure syntax_failure(error_code e, const char* at, std::string_view text) 
     case simdjson::TAPE_ERROR: return {"syntax error", at};
     default: return {simdjson::error_message(e), at};
   }
+}
+
+// What becomes of an escaped surrogate without its partner, which the JSON
+// reader refuses. An id keeps it, in the three bytes generalised UTF-8 gives
+// it, so that ids the page tells apart stay apart here (and count one UTF-16
+// unit each); any other text gets U+FFFD, as the page's reader gives it.
+enum class LoneSurrogates { Keep, Replace };
+
+// The text of the JSON string token starting at `raw`'s opening quote, as the
+// JSON reader decodes it but for lone surrogates. None when the token is
+// malformed in any other way.
+std::optional<std::string> decode_string_token(std::string_view raw, LoneSurrogates lone) {
+  std::string out;
+  std::size_t i = 1;
+  auto hex4 = [&](std::size_t at) -> int {
+    if (at + 4 > raw.size()) return -1;
+    int value = 0;
+    for (std::size_t k = at; k < at + 4; ++k) {
+      const int digit = g_ascii_xdigit_value(raw[k]);
+      if (digit < 0) return -1;
+      value = value * 16 + digit;
+    }
+    return value;
+  };
+  while (i < raw.size()) {
+    const char c = raw[i];
+    if (c == '"') return out;
+    if (static_cast<unsigned char>(c) < 0x20) return std::nullopt;
+    if (c != '\\') {
+      out += c;
+      ++i;
+      continue;
+    }
+    if (i + 1 >= raw.size()) return std::nullopt;
+    const char kind = raw[i + 1];
+    i += 2;
+    switch (kind) {
+      case '"': out += '"'; continue;
+      case '\\': out += '\\'; continue;
+      case '/': out += '/'; continue;
+      case 'b': out += '\b'; continue;
+      case 'f': out += '\f'; continue;
+      case 'n': out += '\n'; continue;
+      case 'r': out += '\r'; continue;
+      case 't': out += '\t'; continue;
+      case 'u': break;
+      default: return std::nullopt;
+    }
+    const int unit = hex4(i);
+    if (unit < 0) return std::nullopt;
+    i += 4;
+    char32_t code_point = char32_t(unit);
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < raw.size() && raw[i] == '\\' && raw[i + 1] == 'u') {
+      const int low = hex4(i + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        code_point = 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(low) - 0xDC00);
+        i += 6;
+      }
+    }
+    const bool lone_surrogate = code_point >= 0xD800 && code_point <= 0xDFFF;
+    append_utf8(out, lone_surrogate && lone == LoneSurrogates::Replace ? char32_t{0xFFFD} : code_point);
+  }
+  return std::nullopt;
 }
 
 // Streams one project text onto ProjectFacts. Every reading function answers
@@ -286,10 +330,21 @@ class ProjectReader {
 
   // ---- scalar fields ------------------------------------------------------
 
-  bool read_string(od::value& value, std::string_view& out) {
-    if (error_code e = value.get_string().get(out)) return fail_value(value, e, "a string");
-    return true;
+  bool read_string(od::value& value, std::string_view& out, LoneSurrogates lone = LoneSurrogates::Replace) {
+    error_code e = value.get_string().get(out);
+    if (!e) return true;
+    if (e == simdjson::STRING_ERROR) {
+      // The JSON reader refuses lone surrogates; every other fault of the
+      // token it refuses here too.
+      if (std::optional<std::string> decoded = decode_string_token(value.raw_json_token(), lone)) {
+        out = decoded_texts_.emplace_back(std::move(*decoded));
+        return true;
+      }
+    }
+    return fail_value(value, e, "a string");
   }
+
+  bool read_id(od::value& value, std::string_view& out) { return read_string(value, out, LoneSurrogates::Keep); }
 
   bool read_bool(od::value& value) {
     bool ignored;
@@ -493,7 +548,7 @@ class ProjectReader {
   bool read_layer(od::value& value, LayerFacts& layer) {
     return read_record(value, kLayerSpec, [&](std::size_t index, od::value& field) -> bool {
       switch (index) {
-        case 0: return read_string(field, layer.id);
+        case 0: return read_id(field, layer.id);
         case 1: return read_string(field, layer.name);
         case 2:
         case 3: return read_bool(field);
@@ -506,7 +561,7 @@ class ProjectReader {
   bool read_frame(od::value& value, FrameFacts& frame) {
     return read_record(value, kFrameSpec, [&](std::size_t index, od::value& field) -> bool {
       switch (index) {
-        case 0: return read_string(field, frame.id);
+        case 0: return read_id(field, frame.id);
         case 1: return read_u32(field, frame.duration_ms);
         default:
           return read_list(field, [&](od::value& cel) {
@@ -524,12 +579,12 @@ class ProjectReader {
   bool read_tag(od::value& value, TagFacts& tag) {
     return read_record(value, kTagSpec, [&](std::size_t index, od::value& field) -> bool {
       switch (index) {
-        case 0: return read_string(field, tag.id);
+        case 0: return read_id(field, tag.id);
         case 1: return read_string(field, tag.name);
         case 2:
           return read_list(field, [&](od::value& id_value) {
             std::string_view id;
-            if (!read_string(id_value, id)) return false;
+            if (!read_id(id_value, id)) return false;
             if (tag.frame_id_count < kMaxTagFrameIds) tag.frame_ids.push_back(id);
             ++tag.frame_id_count;
             return true;
@@ -541,6 +596,9 @@ class ProjectReader {
 
   od::document& doc_;
   std::string_view text_;
+  // Texts the JSON reader could not give, decoded here; a deque keeps the
+  // views into them valid as more are added.
+  std::deque<std::string> decoded_texts_;
   std::string failure_;
   const char* failure_at_ = nullptr;
 };
@@ -571,13 +629,13 @@ ProjectParse parse_padded(simdjson::padded_string_view padded) {
 }  // namespace
 
 ProjectParse parse_project(std::string_view text) {
-  if (text.size() > kMaxProjectBytes) return {std::nullopt, "Project exceeds the size limit"};
+  if (text.size() > kMaxProjectBytes) return {std::nullopt, kProjectTooLarge};
   simdjson::padded_string padded(text.data(), text.size());
   return parse_padded(padded);
 }
 
 ProjectParse parse_project_in_place(std::string& text) {
-  if (text.size() > kMaxProjectBytes) return {std::nullopt, "Project exceeds the size limit"};
+  if (text.size() > kMaxProjectBytes) return {std::nullopt, kProjectTooLarge};
   if (text.capacity() - text.size() < kProjectTextPadding) text.reserve(text.size() + kProjectTextPadding);
   return parse_padded(simdjson::padded_string_view(text, text.capacity()));
 }

@@ -22,6 +22,7 @@ namespace vintra {
 
 // Largest project text, in UTF-8 bytes.
 inline constexpr std::size_t kMaxProjectBytes = 67'108'864;
+inline constexpr const char* kProjectTooLarge = "Project exceeds the size limit";
 
 // Spare capacity a caller-owned text needs for `parse_project_in_place` to read
 // it without a copy (the JSON reader looks a little past the last byte).

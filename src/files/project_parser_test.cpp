@@ -101,9 +101,11 @@ TEST(ProjectParser, ValidationAnswersTheNameOrTheParseFailure) {
   ASSERT_TRUE(ok.ok()) << ok.error;
   EXPECT_EQ(*ok.name, "Walk");
 
-  // Escapes in the name come back decoded.
+  // Escapes in the name come back decoded; a lone surrogate as U+FFFD.
   walk.name = "W\\u00e4lk \\ud83d\\ude00\\n";
   EXPECT_EQ(validate_project_text(write_sample_project(walk)).name, "W\xC3\xA4lk \xF0\x9F\x98\x80\n");
+  walk.name = "a\\ud800\\udc00\\ude00b\\ud83d";
+  EXPECT_EQ(validate_project_text(write_sample_project(walk)).name, "a\xF0\x90\x80\x80\xEF\xBF\xBD" "b\xEF\xBF\xBD");
 
   std::string broken = read_fixture("layer-duplicate-id.vintra");
   ProjectNameCheck refused = validate_project_text(broken);
@@ -156,6 +158,13 @@ SampleProject with_layer_id_length(std::size_t units) {
   return p;
 }
 
+// The sample appends the layer index ("0") to the prefix.
+SampleProject with_layer_id_prefix(std::string prefix) {
+  SampleProject p;
+  p.layer_id_prefix = std::move(prefix);
+  return p;
+}
+
 SampleProject with_tag_name(std::string name) {
   SampleProject p;
   p.tag_name = std::move(name);
@@ -173,6 +182,8 @@ TEST(ProjectParser, LimitsAreCheckedAtTheirEdges) {
       {"129 frames", sized(1, 1, 1, 129), "Invalid project structure"},
       {"layer id of 128 code units", with_layer_id_length(128), "ok"},
       {"layer id of 129 code units", with_layer_id_length(129), "Invalid layer"},
+      {"layer id of 128 lone surrogates", with_layer_id_prefix(repeat("\\udc00", 127)), "ok"},
+      {"layer id of 129 lone surrogates", with_layer_id_prefix(repeat("\\udc00", 128)), "Invalid layer"},
       {"tag name of 40 code units", with_tag_name(std::string(40, 'n')), "ok"},
       {"tag name of 41 code units", with_tag_name(std::string(41, 'n')), "Invalid animation tag"},
       {"tag name of 20 astral characters (40 units)", with_tag_name(repeat("\xF0\x9F\x98\x80", 20)), "ok"},
@@ -228,16 +239,16 @@ TEST(ProjectParser, JsonFailuresNameTheirLineAndColumn) {
       {"top-level boolean", "true", "invalid type: boolean `true`, expected struct Project at line 1 column 1"},
       {"text after the value", "{\"format\":\"kadro\"} x", "trailing characters at line 1 column 20"},
       {"second value after the first", "[\"kadro\",5,\"a\",1,1,[0],null,null]\n[]", "trailing characters at line 2 column 1"},
-      {"value left open", "{\"format\":\"kadro\",\n\"version\":", "EOF while parsing a value at line 2 column 11"},
-      {"string left open", "{\"format\":\"kad", "EOF while parsing a string at line 1 column 15"},
-      {"empty text", "", "EOF while parsing a value at line 1 column 1"},
-      {"white space only", " \n ", "EOF while parsing a value at line 2 column 2"},
+      {"value left open", "{\"format\":\"kadro\",\n\"version\":", "end of input while parsing a value at line 2 column 11"},
+      {"string left open", "{\"format\":\"kad", "end of input while parsing a string at line 1 column 15"},
+      {"empty text", "", "end of input while parsing a value at line 1 column 1"},
+      {"white space only", " \n ", "end of input while parsing a value at line 2 column 2"},
       {"missing comma", "{\"format\":\"kadro\" \"version\":5}", "syntax error at line 1 column 19"},
       {"trailing comma in a list", "{\"pixels\":[1,2,]}", "expected value at line 1 column 16"},
       {"misspelt literal", "{\"layers\":nul}", "expected value at line 1 column 11"},
       {"number with a leading zero", "{\"width\":01}", "invalid number at line 1 column 10"},
       {"bad escape", "{\"name\":\"a\\qb\"}", "invalid escape in string at line 1 column 9"},
-      {"lone surrogate escape", "{\"name\":\"\\ud800\"}", "invalid escape in string at line 1 column 9"},
+      {"surrogate escape cut short", "{\"name\":\"\\ud80\"}", "invalid escape in string at line 1 column 9"},
       {"raw control character in a string", "{\"name\":\"a\tb\"}",
        "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 15"},
       {"invalid UTF-8", "{\"name\":\"ab\xFF\"}", "invalid UTF-8 at line 1 column 12"},

@@ -11,7 +11,7 @@
 
 #include "files/content_digest.h"
 #include "files/project_commands.h"
-#include "files/utf8_text.h"
+#include "lib/utf8.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "host/main_thread.h"
+#include "lib/json_writer.h"
 
 namespace vintra::host {
 namespace {
@@ -60,35 +61,17 @@ struct ScriptedDialogs final : DialogService {
     return std::filesystem::path(path);
   }
 
-  static std::string quoted(const std::string& text) {
-    std::string json = "\"";
-    for (unsigned char c : text) {
-      if (c == '"' || c == '\\') {
-        json += '\\';
-        json += static_cast<char>(c);
-      } else if (c < 0x20) {
-        char escape[8];
-        g_snprintf(escape, sizeof escape, "\\u%04x", c);
-        json += escape;
-      } else {
-        json += static_cast<char>(c);
-      }
-    }
-    return json + "\"";
-  }
-
   static std::string describe(const char* kind, const std::string& label, const std::vector<FileFilter>& filters,
                               const std::string& default_name) {
-    std::string record = "{\"kind\":\"" + std::string(kind) + "\",\"window\":" + quoted(label) + ",\"filters\":[";
-    for (std::size_t i = 0; i < filters.size(); ++i) {
-      if (i) record += ",";
-      record += "{\"name\":" + quoted(filters[i].name) + ",\"extensions\":[";
-      for (std::size_t j = 0; j < filters[i].extensions.size(); ++j) {
-        record += (j ? "," : "") + quoted(filters[i].extensions[j]);
-      }
-      record += "]}";
+    JsonWriter record;
+    record.begin_object().key("kind").string(kind).key("window").string(label).key("filters").begin_array();
+    for (const FileFilter& filter : filters) {
+      record.begin_object().key("name").string(filter.name).key("extensions").begin_array();
+      for (const std::string& extension : filter.extensions) record.string(extension);
+      record.end_array().end_object();
     }
-    return record + "],\"defaultName\":" + quoted(default_name) + "}";
+    record.end_array().key("defaultName").string(default_name).end_object();
+    return record.take();
   }
 
   std::optional<std::filesystem::path> open_file(const std::string& label,
@@ -147,12 +130,26 @@ void on_main_loaded(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   if (event != WEBKIT_LOAD_FINISHED || started) return;
   started = true;
   run_script(view, test_script, [](std::string json, std::optional<std::string> error) {
-    if (error) finish_test("{\"scriptError\":" + ScriptedDialogs::quoted(*error) + "}", 1);
+    if (error) finish_test("{\"scriptError\":" + json_string(*error) + "}", 1);
     finish_test(json, 0);
   });
 }
 
 // ---- probes -------------------------------------------------------------------
+
+// The SHA-256 of the bytes in base64, as the page policy writes digests.
+std::string sha256_base64(const guchar* bytes, gsize length) {
+  GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
+  g_checksum_update(checksum, bytes, static_cast<gssize>(length));
+  guint8 digest[32];
+  gsize digest_length = sizeof digest;
+  g_checksum_get_digest(checksum, digest, &digest_length);
+  g_checksum_free(checksum);
+  char* encoded = g_base64_encode(digest, digest_length);
+  std::string text = encoded;
+  g_free(encoded);
+  return text;
+}
 
 // Loads an address in a view of its own and reports the response as WebKit saw it.
 // One view serves every probe (a web process per probe is slow); probes run one at a time.
@@ -187,18 +184,10 @@ void probe_asset(const std::string& uri, std::function<void(std::string)> done) 
                                                                                &length, nullptr);
                            WebKitURIResponse* response = webkit_web_resource_get_response(WEBKIT_WEB_RESOURCE(source));
                            const char* type = webkit_uri_response_get_mime_type(response);
-                           GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
-                           g_checksum_update(checksum, bytes, static_cast<gssize>(length));
-                           guint8 digest[32];
-                           gsize digest_length = sizeof digest;
-                           g_checksum_get_digest(checksum, digest, &digest_length);
-                           g_checksum_free(checksum);
-                           char* digest64 = g_base64_encode(digest, digest_length);
                            std::string json = "{\"status\":" + std::to_string(webkit_uri_response_get_status_code(response)) +
-                                              ",\"contentType\":" + ScriptedDialogs::quoted(type ? type : "") +
-                                              ",\"sha256\":" + ScriptedDialogs::quoted(digest64) +
+                                              ",\"contentType\":" + json_string(type ? type : "") +
+                                              ",\"sha256\":" + json_string(sha256_base64(bytes, length)) +
                                               ",\"size\":" + std::to_string(length);
-                           g_free(digest64);
                            g_free(bytes);
                            // WebKit keeps a custom scheme's headers to itself; the policy it enforces
                            // shows in the report of a violation, provoked here with an inline script.
@@ -220,16 +209,9 @@ std::string asset_table_json() {
   std::string json = "[";
   for (const std::string& path : front_end.paths()) {
     std::string content = front_end.file_bytes(path).value_or("");
-    char* digest = g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(content.data()),
-                                               content.size());
-    // Hex to base64, as the policy writes digests.
-    guint8 raw[32];
-    for (int i = 0; i < 32; ++i) raw[i] = static_cast<guint8>(std::stoi(std::string(digest + 2 * i, 2), nullptr, 16));
-    g_free(digest);
-    char* digest64 = g_base64_encode(raw, sizeof raw);
     if (json.size() > 1) json += ",";
-    json += "{\"path\":" + ScriptedDialogs::quoted(path) + ",\"sha256\":" + ScriptedDialogs::quoted(digest64) + "}";
-    g_free(digest64);
+    json += "{\"path\":" + json_string(path) + ",\"sha256\":" +
+            json_string(sha256_base64(reinterpret_cast<const guchar*>(content.data()), content.size())) + "}";
   }
   return json + "]";
 }
@@ -300,13 +282,13 @@ std::string describe_chooser(GtkWidget* dialog) {
     if (open->window == parent) parent_label = open->label;
   }
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-  std::string json = "{\"transientFor\":" + ScriptedDialogs::quoted(parent_label) +
+  std::string json = "{\"transientFor\":" + json_string(parent_label) +
                      ",\"modal\":" + (gtk_window_get_modal(GTK_WINDOW(dialog)) ? "true" : "false") +
                      ",\"overwriteConfirmation\":" +
                      (gtk_file_chooser_get_do_overwrite_confirmation(chooser) ? "true" : "false");
   if (gtk_file_chooser_get_action(chooser) == GTK_FILE_CHOOSER_ACTION_SAVE) {
     char* name = gtk_file_chooser_get_current_name(chooser);
-    json += ",\"currentName\":" + ScriptedDialogs::quoted(name ? name : "");
+    json += ",\"currentName\":" + json_string(name ? name : "");
     g_free(name);
   }
   json += ",\"filters\":[";
@@ -314,7 +296,7 @@ std::string describe_chooser(GtkWidget* dialog) {
   for (GSList* item = filters; item != nullptr; item = item->next) {
     GVariant* variant = gtk_file_filter_to_gvariant(GTK_FILE_FILTER(item->data));
     char* text = g_variant_print(variant, FALSE);
-    json += (item == filters ? "" : ",") + ScriptedDialogs::quoted(text);
+    json += (item == filters ? "" : ",") + json_string(text);
     g_free(text);
     g_variant_unref(variant);
   }
@@ -394,14 +376,14 @@ gboolean on_test_message(WebKitUserContentManager* content, JSCValue* message, W
     for (const std::string& record : scripted_dialogs().log) json += (json.size() > 1 ? "," : "") + record;
     reply_json(reply, context, json + "]");
   } else if (operation == "windowProperties") {
-    reply_json(reply, context, ScriptedDialogs::quoted(window_properties(string_property(message, "label").value_or(""))));
+    reply_json(reply, context, json_string(window_properties(string_property(message, "label").value_or(""))));
   } else if (operation == "windowLabels") {
     std::string json = "[";
-    for (auto& open : host.windows) json += (json.size() > 1 ? "," : "") + ScriptedDialogs::quoted(open->label);
+    for (auto& open : host.windows) json += (json.size() > 1 ? "," : "") + json_string(open->label);
     reply_json(reply, context, json + "]");
   } else if (operation == "openPreview") {
     auto failure = gtk_windows().open_preview(string_property(message, "session").value_or(""));
-    reply_json(reply, context, failure ? ScriptedDialogs::quoted(*failure) : "null");
+    reply_json(reply, context, failure ? json_string(*failure) : "null");
   } else if (operation == "clipboardRoundTrip") {
     // The services block, so they are called from a thread of their own, as a command's job would.
     WebKitScriptMessageReply* held = webkit_script_message_reply_ref(reply);
@@ -421,7 +403,7 @@ gboolean on_test_message(WebKitUserContentManager* content, JSCValue* message, W
     }).detach();
   } else if (operation == "realSaveDialog") {
     auto* drive = new DialogDrive{string_property(message, "respond").value_or("cancel"), string_property(message, "folder").value_or(""),
-                                  string_property(message, "name").value_or("")};
+                                  string_property(message, "name").value_or(""), {}};
     g_timeout_add(50, drive_dialog, drive);
     WebKitScriptMessageReply* held = webkit_script_message_reply_ref(reply);
     auto* held_context = JSC_CONTEXT(g_object_ref(context));
@@ -432,7 +414,7 @@ gboolean on_test_message(WebKitUserContentManager* content, JSCValue* message, W
       post_to_main([held, held_context, drive, path, chosen = chosen.has_value()] {
         reply_json(held, held_context,
                    "{\"dialog\":" + (drive->report.empty() ? std::string("null") : drive->report) +
-                       ",\"chosen\":" + (chosen ? ScriptedDialogs::quoted(path) : "null") + "}");
+                       ",\"chosen\":" + (chosen ? json_string(path) : "null") + "}");
         delete drive;
         webkit_script_message_reply_unref(held);
         g_object_unref(held_context);
@@ -530,7 +512,7 @@ void add_test_commands(CommandTable& table) {
   table.add_extra(std::string(kEchoCommand), [](Request& request, CommandContext&) {
     // Framed like the open commands: a little-endian length, a JSON header, the body.
     std::string header = "{\"raw\":" + std::string(request.raw_body ? "true" : "false") +
-                         ",\"window\":" + ScriptedDialogs::quoted(request.window_label) + ",\"headers\":[";
+                         ",\"window\":" + json_string(request.window_label) + ",\"headers\":[";
     for (std::size_t i = 0; i < request.headers.size(); ++i) {
       const auto& [name, value] = request.headers[i];
       std::string hex;
@@ -540,8 +522,8 @@ void add_test_commands(CommandTable& table) {
         hex += pair;
       }
       auto text = request.header_text(name);
-      header += (i ? "," : "") + std::string("{\"name\":") + ScriptedDialogs::quoted(name) + ",\"hex\":\"" + hex +
-                "\",\"text\":" + (text ? ScriptedDialogs::quoted(std::string(*text)) : "null") + "}";
+      header += (i ? "," : "") + std::string("{\"name\":") + json_string(name) + ",\"hex\":\"" + hex +
+                "\",\"text\":" + (text ? json_string(std::string(*text)) : "null") + "}";
     }
     header += "]}";
     std::string framed(4, '\0');

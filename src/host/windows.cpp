@@ -7,28 +7,12 @@
 #include "host/js_values.h"
 #include "host/main_thread.h"
 #include "lib/grants.h"
+#include "lib/json_writer.h"
 
 namespace vintra::host {
 namespace {
 
 constexpr const char* kCloseRequestScript = "window.dispatchEvent(new Event('vintra:close-requested'))";
-
-std::string json_quoted(std::string_view text) {
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') {
-      quoted += '\\';
-      quoted += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char escape[8];
-      g_snprintf(escape, sizeof escape, "\\u%04x", c);
-      quoted += escape;
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "\"";
-}
 
 void apply_background(GtkWindow* window, WebKitWebView* view) {
   GdkRGBA colour{((config::kBackgroundRgb >> 16) & 0xFF) / 255.0, ((config::kBackgroundRgb >> 8) & 0xFF) / 255.0,
@@ -237,7 +221,7 @@ HostWindow* open_window(const config::WindowConfig& config, const std::string& p
   window->content = webkit_user_content_manager_new();
 
   std::string marker = "window.__VINTRA_DESKTOP__ = true; window.__VINTRA_WINDOW_LABEL__ = " +
-                       json_quoted(config.label) + ";";
+                       json_string(config.label) + ";";
   std::string own_pages = std::string(config::kAssetOrigin) + "/*";
   const char* allow[] = {own_pages.c_str(), nullptr};
   WebKitUserScript* script =

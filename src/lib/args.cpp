@@ -1,11 +1,14 @@
 #include "lib/args.h"
 
-#include "lib/large_buffer.h"
+#include <glib.h>
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
+
+#include "lib/large_buffer.h"
+#include "lib/utf8.h"
 
 namespace vintra {
 
@@ -22,12 +25,6 @@ bool is_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; 
 unsigned digit_value(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'}; }
 bool is_digit(char c) { return digit_value(c) <= 9u; }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 static_assert(std::endian::native == std::endian::little, "digit scanning reads words little-endian");
 
@@ -42,45 +39,6 @@ uint32_t load_word(const char* p) {
   uint32_t word;
   std::memcpy(&word, p, sizeof word);
   return word;
-}
-
-void append_utf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-// Length of the well-formed UTF-8 sequence at `p` (lead byte >= 0x80), or 0.
-size_t utf8_sequence_length(const unsigned char* p, const unsigned char* end) {
-  const size_t left = static_cast<size_t>(end - p);
-  const unsigned char c = p[0];
-  auto cont = [&](size_t i) { return i < left && (p[i] & 0xC0) == 0x80; };
-  if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
-  if (c >= 0xE0 && c <= 0xEF) {
-    if (!cont(1) || !cont(2)) return 0;
-    if (c == 0xE0 && p[1] < 0xA0) return 0;   // overlong
-    if (c == 0xED && p[1] >= 0xA0) return 0;  // surrogate
-    return 3;
-  }
-  if (c >= 0xF0 && c <= 0xF4) {
-    if (!cont(1) || !cont(2) || !cont(3)) return 0;
-    if (c == 0xF0 && p[1] < 0x90) return 0;  // overlong
-    if (c == 0xF4 && p[1] >= 0x90) return 0;  // above U+10FFFF
-    return 4;
-  }
-  return 0;
 }
 
 // A cursor over one JSON text. Every step checks the end of the text, so no
@@ -143,10 +101,11 @@ class Parser {
   bool string(std::string* out) {
     ++p_;  // opening quote
     for (;;) {
+      // The text was checked to be UTF-8 as a whole before any reading.
       const char* run = p_;
       while (p_ < end_) {
         const unsigned char c = static_cast<unsigned char>(*p_);
-        if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+        if (c == '"' || c == '\\' || c < 0x20) break;
         ++p_;
       }
       if (out) out->append(run, p_);
@@ -157,14 +116,6 @@ class Parser {
         return true;
       }
       if (c < 0x20) return fail("control character in string");
-      if (c >= 0x80) {
-        const size_t n = utf8_sequence_length(reinterpret_cast<const unsigned char*>(p_),
-                                              reinterpret_cast<const unsigned char*>(end_));
-        if (n == 0) return fail("invalid UTF-8 in string");
-        if (out) out->append(p_, n);
-        p_ += n;
-        continue;
-      }
       if (!escape(out)) return false;
     }
   }
@@ -252,7 +203,7 @@ class Parser {
     if (end_ - p_ < 4) return fail("short \\u escape");
     value = 0;
     for (int i = 0; i < 4; ++i) {
-      const int h = hex_value(p_[i]);
+      const int h = g_ascii_xdigit_value(p_[i]);
       if (h < 0) return fail("invalid \\u escape");
       value = value * 16 + static_cast<uint32_t>(h);
     }
@@ -305,6 +256,7 @@ class Parser {
 }  // namespace
 
 Result<std::vector<Entry>> scan_object(std::string_view text) {
+  if (auto invalid = first_invalid_utf8(text)) return fail("invalid UTF-8 at byte " + std::to_string(*invalid));
   Parser parser(text.data(), text.data() + text.size());
   std::vector<Entry> entries;
   if (!parser.expect('{', "expected an object")) return fail(parser.error());

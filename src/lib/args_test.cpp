@@ -185,7 +185,7 @@ TEST(ArgReader, ByteArrayNumberTextsAgreeWithThePlainRule) {
   for (int value = 0; value <= 1100; ++value) {
     for (const std::string& text : {std::to_string(value), "0" + std::to_string(value)}) {
       const bool valid = value <= 255 && text == std::to_string(value);
-      for (const std::string& layout : {"[#]", "[#,9]", "[9,#]", "[#,1,2,3,4,5,6]", "[# ]"}) {
+      for (const char* layout : {"[#]", "[#,9]", "[9,#]", "[#,1,2,3,4,5,6]", "[# ]"}) {
         std::string array = layout;
         array.replace(array.find('#'), 1, text);
         const Request request = named(R"({"rgba":)" + array + "}");
@@ -193,7 +193,7 @@ TEST(ArgReader, ByteArrayNumberTextsAgreeWithThePlainRule) {
         auto rgba = args.bytes("rgba");
         ASSERT_EQ(rgba.ok(), valid) << array;
         if (valid) {
-          const size_t index = layout.find('#') == 1 ? 0 : 1;
+          const size_t index = std::string_view(layout).find('#') == 1 ? 0 : 1;
           EXPECT_EQ((*rgba)[index], value) << array;
         }
       }

@@ -8,8 +8,10 @@
 
 namespace vintra {
 
-BlockingPool::BlockingPool(size_t max_threads, std::chrono::milliseconds idle_timeout)
-    : max_threads_(max_threads == 0 ? 1 : max_threads), idle_timeout_(idle_timeout) {}
+void BlockingPool::start_detached_thread(std::function<void()> body) { std::thread(std::move(body)).detach(); }
+
+BlockingPool::BlockingPool(size_t max_threads, std::chrono::milliseconds idle_timeout, ThreadStarter start_thread)
+    : max_threads_(max_threads == 0 ? 1 : max_threads), idle_timeout_(idle_timeout), start_thread_(start_thread) {}
 
 BlockingPool::~BlockingPool() {
   std::unique_lock lock(mutex_);
@@ -27,16 +29,21 @@ uint64_t BlockingPool::enqueue(std::unique_ptr<Job> job) {
   std::unique_lock lock(mutex_);
   const uint64_t number = ++last_number_;
   job->number = number;
+  job->queued(number);
   queue_.push_back(std::move(job));
   if (idle_ < queue_.size() && threads_ < max_threads_) {
     ++threads_;
     try {
-      std::thread([this] { work(); }).detach();
+      start_thread_([this] { work(); });
     } catch (...) {
       --threads_;
       // With no thread at all the job would never run: refuse it loudly.
       if (threads_ == 0) {
+        std::unique_ptr<Job> dropped = std::move(queue_.back());
         queue_.pop_back();
+        // The dropped job answers its call as it goes: not under the pool's lock.
+        lock.unlock();
+        dropped.reset();
         throw;
       }
     }
@@ -119,12 +126,18 @@ class Responder {
   uint64_t job_number_ = 0;
 };
 
-void submit_command_job(BlockingPool& pool, std::function<Reply()> task, ReplyHandle reply) {
-  pool.submit([task = std::move(task), responder = Responder(std::move(reply))](uint64_t number) mutable {
-    responder.set_job_number(number);
+// One command call as a pool job. It knows its number from the moment it is
+// queued, so that a job dropped before it runs names itself too.
+class CommandJob {
+ public:
+  CommandJob(std::function<Reply()> task, ReplyHandle reply) : task_(std::move(task)), responder_(std::move(reply)) {}
+
+  void queued(uint64_t number) { responder_.set_job_number(number); }
+
+  void operator()(uint64_t number) {
     Reply answer;
     try {
-      answer = task();
+      answer = task_();
     } catch (...) {
       try {
         answer = Reply::failure(failed_job_text(number, std::current_exception()));
@@ -133,17 +146,21 @@ void submit_command_job(BlockingPool& pool, std::function<Reply()> task, ReplyHa
       }
     }
     // The task's captures (request body, images) go before the answer leaves.
-    task = nullptr;
-    responder.answer(std::move(answer));
-  });
-}
+    task_ = nullptr;
+    responder_.answer(std::move(answer));
+  }
+
+ private:
+  std::function<Reply()> task_;
+  Responder responder_;
+};
 
 }  // namespace
 
 void run_command_task(BlockingPool& pool, std::function<Reply()> task, ReplyHandle reply) {
   // When no thread can be started the dropped job has already answered.
   try {
-    submit_command_job(pool, std::move(task), std::move(reply));
+    pool.submit(CommandJob(std::move(task), std::move(reply)));
   } catch (const std::system_error&) {
   }
 }

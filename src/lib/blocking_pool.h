@@ -29,15 +29,24 @@ class BlockingPool {
   static constexpr size_t kDefaultMaxThreads = 64;
   static constexpr std::chrono::milliseconds kDefaultIdleTimeout{10'000};
 
+  // Starts a detached thread running `body`; throws std::system_error when the
+  // system has no thread to give.
+  using ThreadStarter = void (*)(std::function<void()> body);
+  static void start_detached_thread(std::function<void()> body);
+
   explicit BlockingPool(size_t max_threads = kDefaultMaxThreads,
-                        std::chrono::milliseconds idle_timeout = kDefaultIdleTimeout);
+                        std::chrono::milliseconds idle_timeout = kDefaultIdleTimeout,
+                        ThreadStarter start_thread = start_detached_thread);
   // Runs every job already queued, then waits for the threads to leave.
   ~BlockingPool();
   BlockingPool(const BlockingPool&) = delete;
   BlockingPool& operator=(const BlockingPool&) = delete;
 
   // Queues `job`; it is called once on a pool thread with its job number
-  // (1, 2, 3 ... in the order of submission). Returns that number.
+  // (1, 2, 3 ... in the order of submission). Returns that number. A job that
+  // has a `queued(number)` member learns its number as it is queued, before
+  // it can be dropped unrun: when no thread at all can be started the job is
+  // destroyed and the starter's exception leaves here.
   template <class F>
   uint64_t submit(F&& job) {
     return enqueue(std::make_unique<JobOf<std::decay_t<F>>>(std::forward<F>(job)));
@@ -48,12 +57,16 @@ class BlockingPool {
  private:
   struct Job {
     virtual ~Job() = default;
+    virtual void queued(uint64_t number) = 0;
     virtual void run(uint64_t number) = 0;
     uint64_t number = 0;
   };
   template <class F>
   struct JobOf final : Job {
     explicit JobOf(F f) : fn(std::move(f)) {}
+    void queued(uint64_t n) override {
+      if constexpr (requires { fn.queued(n); }) fn.queued(n);
+    }
     void run(uint64_t n) override { fn(n); }
     F fn;
   };
@@ -63,6 +76,7 @@ class BlockingPool {
 
   const size_t max_threads_;
   const std::chrono::milliseconds idle_timeout_;
+  const ThreadStarter start_thread_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable all_gone_;

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <system_error>
+#include <vector>
 #include <thread>
 
 namespace vintra {
@@ -58,6 +60,28 @@ TEST(BlockingPool, IdleThreadsLeave) {
   std::promise<uint64_t> number;
   pool.submit([&](uint64_t n) { number.set_value(n); });
   EXPECT_EQ(number.get_future().get(), 2u);
+}
+
+// With no thread to be had the job is dropped unrun; its call still gets one
+// answer, naming the job by the number it was queued under.
+TEST(BlockingPool, ACommandDroppedBeforeItRunsAnswersUnderItsNumber) {
+  BlockingPool pool(2, 10s, [](std::function<void()>) {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  });
+  for (const char* expected : {"job 1 was cancelled", "job 2 was cancelled"}) {
+    std::vector<Reply> answers;
+    bool ran = false;
+    run_command_task(
+        pool, [&ran] {
+          ran = true;
+          return Reply::null();
+        },
+        [&answers](Reply reply) { answers.push_back(std::move(reply)); });
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].kind, Reply::Kind::Failure);
+    EXPECT_EQ(answers[0].data, expected);
+    EXPECT_FALSE(ran);
+  }
 }
 
 }  // namespace

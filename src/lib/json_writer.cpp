@@ -1,6 +1,7 @@
 #include "lib/json_writer.h"
 
 #include "lib/large_buffer.h"
+#include "lib/utf8.h"
 
 #include <array>
 #include <charconv>
@@ -27,46 +28,16 @@ const ByteTexts kByteTexts;
 
 constexpr char kHex[] = "0123456789abcdef";
 
-// Length of the well-formed UTF-8 sequence at `p` (lead byte >= 0x80), or 0.
-size_t utf8_length(const unsigned char* p, size_t left) {
-  const unsigned char c = p[0];
-  auto cont = [&](size_t i) { return i < left && (p[i] & 0xC0) == 0x80; };
-  if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
-  if (c >= 0xE0 && c <= 0xEF) {
-    if (!cont(1) || !cont(2)) return 0;
-    if ((c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] >= 0xA0)) return 0;
-    return 3;
-  }
-  if (c >= 0xF0 && c <= 0xF4) {
-    if (!cont(1) || !cont(2) || !cont(3)) return 0;
-    if ((c == 0xF0 && p[1] < 0x90) || (c == 0xF4 && p[1] >= 0x90)) return 0;
-    return 4;
-  }
-  return 0;
-}
-
-void append_string(std::string& out, std::string_view text) {
+void append_valid_string(std::string& out, std::string_view text) {
   out += '"';
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* end = p + text.size();
   while (p < end) {
     const auto* run = p;
-    while (p < end && *p >= 0x20 && *p < 0x80 && *p != '"' && *p != '\\') ++p;
+    while (p < end && *p >= 0x20 && *p != '"' && *p != '\\') ++p;
     out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
     if (p >= end) break;
-    const unsigned char c = *p;
-    if (c >= 0x80) {
-      const size_t n = utf8_length(p, static_cast<size_t>(end - p));
-      if (n == 0) {
-        out += "\xEF\xBF\xBD";
-        ++p;
-      } else {
-        out.append(reinterpret_cast<const char*>(p), n);
-        p += n;
-      }
-      continue;
-    }
-    ++p;
+    const unsigned char c = *p++;
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -82,6 +53,14 @@ void append_string(std::string& out, std::string_view text) {
     }
   }
   out += '"';
+}
+
+void append_string(std::string& out, std::string_view text) {
+  if (is_valid_utf8(text)) {
+    append_valid_string(out, text);
+  } else {
+    append_valid_string(out, to_valid_utf8(text));
+  }
 }
 
 template <typename Integer>

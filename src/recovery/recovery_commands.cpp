@@ -6,7 +6,7 @@
 
 #include "files/project_commands.h"
 #include "files/project_parser.h"
-#include "files/utf8_text.h"
+#include "lib/utf8.h"
 #include "lib/args.h"
 #include "lib/json_writer.h"
 #include "recovery/recovery_store.h"

@@ -11,7 +11,7 @@
 
 #include "files/project_parser.h"
 #include "files/project_text_samples.h"
-#include "files/utf8_text.h"
+#include "lib/utf8.h"
 #include "lib/json_writer.h"
 #include "recovery/recovery_test_support.h"
 

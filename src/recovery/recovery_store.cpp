@@ -7,12 +7,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <system_error>
 #include <utility>
 
 #include "files/atomic_write.h"
 #include "files/file_session.h"
 #include "lib/json_writer.h"
+#include "lib/system_error.h"
 #include "recovery/recovery_id.h"
 
 namespace vintra {
@@ -20,10 +20,6 @@ namespace {
 
 constexpr std::string_view kFolderName = "recovery";
 constexpr std::string_view kExtension = ".kadro";
-
-std::string system_text(int error) {
-  return std::system_category().message(error) + " (os error " + std::to_string(error) + ")";
-}
 
 // Closes the folder handle on every path out of the listing.
 class FolderHandle {
@@ -73,13 +69,13 @@ Result<std::filesystem::path> recovery_file_path(const std::filesystem::path& fo
 Result<void> store_recovery_draft(const std::filesystem::path& draft, std::string_view text) {
   std::error_code error;
   std::filesystem::create_directories(draft.parent_path(), error);
-  if (error) return fail(system_text(error.value()));
+  if (error) return fail(system_error_text(error.value()));
   return write_file_atomically(draft, text);
 }
 
 Result<std::string> read_recovery_draft(const std::filesystem::path& draft) {
   struct stat info {};
-  if (::lstat(draft.c_str(), &info) != 0) return fail(system_text(errno));
+  if (::lstat(draft.c_str(), &info) != 0) return fail(system_error_text(errno));
   if (!S_ISREG(info.st_mode)) return fail(kInvalidRecoveryFile);
   auto read = read_project_file(draft);
   if (!read) return std::move(read).failure();
@@ -90,7 +86,7 @@ Result<void> delete_recovery_draft(const std::filesystem::path& draft) {
   // unlink, not remove: a folder that happens to carry a draft's name is
   // someone else's and stays, with the system's reason as the answer.
   if (::unlink(draft.c_str()) == 0 || errno == ENOENT) return {};
-  return fail(system_text(errno));
+  return fail(system_error_text(errno));
 }
 
 uint64_t updated_at_millis(int64_t seconds, int64_t nanoseconds) {
@@ -102,10 +98,10 @@ Result<std::optional<std::vector<RecoveryCandidate>>> gather_recovery_candidates
   struct stat info {};
   if (::stat(folder.c_str(), &info) != 0) {
     if (errno == ENOENT) return std::optional<std::vector<RecoveryCandidate>>();
-    return fail(system_text(errno));
+    return fail(system_error_text(errno));
   }
   FolderHandle handle(folder);
-  if (handle.get() == nullptr) return fail(system_text(errno));
+  if (handle.get() == nullptr) return fail(system_error_text(errno));
   const int folder_fd = ::dirfd(handle.get());
 
   std::vector<RecoveryCandidate> candidates;
@@ -115,7 +111,7 @@ Result<std::optional<std::vector<RecoveryCandidate>>> gather_recovery_candidates
     if (entry == nullptr) {
       // The end of the listing, or a folder that stopped answering halfway:
       // a part-listing would hide drafts, so the latter is reported.
-      if (errno != 0) return fail(system_text(errno));
+      if (errno != 0) return fail(system_error_text(errno));
       break;
     }
     const std::string_view name(entry->d_name);

@@ -1,14 +1,10 @@
 #include "pixel_source/pixel_source_commands.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <memory>
 #include <vector>
 
 #include "files/file_session.h"
+#include "files/regular_file.h"
 #include "app_state.h"
 #include "lib/args.h"
 #include "lib/json_writer.h"
@@ -24,34 +20,11 @@ const std::vector<FileFilter>& source_filters() {
   return filters;
 }
 
-// Reads one byte past the limit, so an over-long file is told from one that fits.
+// The file's bytes; a file that cannot be opened or read, or is no regular
+// file, answers the source failure, one over the limit the limit failure.
 Result<std::string> read_source_file(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return fail(kPixelSourceInvalid);
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return fail(kPixelSourceInvalid);
-  }
-  if (static_cast<uint64_t>(info.st_size) > kMaxPixelSourceFileBytes) {
-    ::close(fd);
-    return fail(kPixelSourceLimit);
-  }
-  std::string bytes;
-  bytes.resize(static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(info.st_size), kMaxPixelSourceFileBytes) + 1));
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return fail(kPixelSourceInvalid);
-    }
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  bytes.resize(done);
+  auto bytes = read_regular_file(path, {kMaxPixelSourceFileBytes, kPixelSourceLimit});
+  if (!bytes && bytes.error() != kPixelSourceLimit) return fail(kPixelSourceInvalid);
   return bytes;
 }
 

@@ -15,6 +15,8 @@ APT_PACKAGES=(
   fonts-wqy-microhei
   chromium
   python3
+  # palettes another program ships, read by the palette file tests
+  gimp-data
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include "files/png_export.h"
 #include "files/project_commands.h"
+#include "palette_files/palette_files.h"
 #include "pixel_source/pixel_source_commands.h"
 #include "recovery/recovery_commands.h"
 #include "unbuilt_commands.h"
@@ -16,6 +17,7 @@ CommandTable program_commands() {
   add_recovery_commands(table);
   add_project_commands(table);
   add_png_export_commands(table);
+  add_palette_file_commands(table);
   add_pixel_source_commands(table);
   add_unbuilt_commands(table);
   return table;

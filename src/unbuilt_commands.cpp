@@ -21,16 +21,6 @@ Reply not_available(Request&, CommandContext&) {
     if (!value) return Reply::failure(value.error()); \
   } while (false)
 
-// ---- palette files --------------------------------------------------------------
-
-Reply save_palette_file(Request& request, CommandContext& context) {
-  ArgReader args(request, "save_palette_file");
-  VINTRA_READ(args.text("name"));
-  VINTRA_READ(args.text("format"));
-  VINTRA_READ(args.text("content"));
-  return not_available<Command::SavePaletteFile>(request, context);
-}
-
 // ---- clipboard ------------------------------------------------------------------
 
 Reply write_clipboard_image(Request& request, CommandContext& context) {
@@ -103,9 +93,6 @@ Reply export_atlas(Request& request, CommandContext& context) {
 }  // namespace
 
 void add_unbuilt_commands(CommandTable& table) {
-  // palette files
-  table.add(Command::OpenPaletteFile, not_available<Command::OpenPaletteFile>);
-  table.add(Command::SavePaletteFile, save_palette_file);
   // clipboard
   table.add(Command::ReadClipboardImage, not_available<Command::ReadClipboardImage>);
   table.add(Command::WriteClipboardImage, write_clipboard_image);

@@ -5,7 +5,7 @@
  * close request. It owns no document: that lives in the engine it is given.
  *
  * Regions whose panels are built elsewhere (tool rail tools, canvas, frames,
- * layers, palettes) are laid out here as empty regions for them to fill.
+ * layers, palettes) are laid out here for them to fill.
  */
 import { ChevronLeft, ChevronUp, FilePlus2, FolderOpen, Languages, LayoutPanelLeft, Palette, Pause, Play, Redo2, Save, SaveAll, Undo2 } from "lucide-react";
 import { Suspense, lazy, useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from "react";
@@ -26,6 +26,7 @@ import { ROOT_CHORDS } from "./root-chords";
 import { previewDisplayName, windowTitle } from "./title";
 import { useEngineFacts } from "./use-engine";
 import { useRootActions } from "./use-root-actions";
+import { usePalettes } from "./use-palettes";
 import { ModalFrame } from "./widgets/ModalFrame";
 import { ToolbarButton } from "./widgets/ToolbarButton";
 import { useFocusRestore } from "./widgets/focus-restore";
@@ -122,7 +123,26 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
   const [appearanceOpen, setAppearanceOpen] = useState(false);
   const [workspaceOpen, setWorkspaceOpen] = useState(false);
   const [appearancePreview, setAppearancePreview] = useState<AppearanceSettings | null>(null);
-  const anyDialogOpen = appearanceOpen || workspaceOpen || tagDialogOpen || flows.newCanvasOpen || recovery.dialogOpen || errorKey !== null || pendingDiscard !== null;
+  const palettes = usePalettes({
+    engine,
+    busy,
+    isBusy: () => runner.busy,
+    runAction: actions.runAction,
+    edit,
+    stopPlayback,
+    setStatus: actions.setStatus,
+    swapLabel: withShortcutLabel(t("swapColors"), ROOT_CHORDS.swapColors),
+    resetLabel: withShortcutLabel(t("resetColors"), ROOT_CHORDS.resetColors),
+  });
+  const anyDialogOpen =
+    appearanceOpen ||
+    workspaceOpen ||
+    tagDialogOpen ||
+    flows.newCanvasOpen ||
+    recovery.dialogOpen ||
+    palettes.dialogOpen ||
+    errorKey !== null ||
+    pendingDiscard !== null;
 
   const appearance = useAppearance(appearancePreview);
   const workspace = useWorkspace();
@@ -374,6 +394,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
                   <ChevronLeft aria-hidden="true" size={15} className="flip-x" />
                 </ToolbarButton>
               </div>
+              {palettes.panel}
               <LayersPanel engine={engine} busy={busy} edit={edit} />
               <section className="inspector-section preview-section" aria-label={t("preview")}>
                 <div className="section-heading">
@@ -445,6 +466,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
         </ModalFrame>
       )}
       {recovery.dialog}
+      {palettes.dialogs}
       {pendingDiscard && (
         <ModalFrame title={t("discardTitle")} onClose={actions.cancelDiscard} className="discard-modal">
           <p className="modal-body">{t("discardBody")}</p>

@@ -15,9 +15,10 @@ import { MAX_CANVAS_SIZE } from "../model/document";
 import { ChoiceSelect } from "../app/widgets/ChoiceSelect";
 import { ModalFrame } from "../app/widgets/ModalFrame";
 import { fitPixelSize, resizePixelSource, type FitAxis, type PixelSource } from "./pixel-source";
+import { MAX_PALETTE_COLORS } from "../panels/palette-library";
 import {
-  MAX_PIXELIZE_COLORS,
   MIN_PIXELIZE_COLORS,
+  isWholeIn,
   runPixelize,
   validatePixelizeOptions,
   type PixelizeMethod,
@@ -51,10 +52,6 @@ const PREVIEW_MAX_ZOOM = 12;
 function wholeNumber(text: string): number {
   const value = text.trim() === "" ? Number.NaN : Number(text);
   return Number.isInteger(value) ? value : Number.NaN;
-}
-
-function inRange(value: number, min: number, max: number): boolean {
-  return Number.isInteger(value) && value >= min && value <= max;
 }
 
 function defaultSize(source: PixelSource): { width: number; height: number } {
@@ -167,7 +164,7 @@ export function PixelizeDialog({ source, palette, onClose, onConfirm }: Pixelize
 
   const editSize = (axis: FitAxis, text: string) => {
     const value = wholeNumber(text);
-    if (keepRatio && inRange(value, 1, MAX_CANVAS_SIZE)) {
+    if (keepRatio && isWholeIn(value, 1, MAX_CANVAS_SIZE)) {
       const fitted = fitPixelSize(source.width, source.height, value, axis);
       setWidthText(String(fitted.width));
       setHeightText(String(fitted.height));
@@ -180,12 +177,12 @@ export function PixelizeDialog({ source, palette, onClose, onConfirm }: Pixelize
   const toggleKeepRatio = (on: boolean) => {
     setKeepRatio(on);
     const width = wholeNumber(widthText);
-    if (on && inRange(width, 1, MAX_CANVAS_SIZE)) setHeightText(String(fitPixelSize(source.width, source.height, width, "width").height));
+    if (on && isWholeIn(width, 1, MAX_CANVAS_SIZE)) setHeightText(String(fitPixelSize(source.width, source.height, width, "width").height));
   };
 
   const changeColorMode = (mode: ColorMode) => {
     setColorMode(mode);
-    if (!inRange(wholeNumber(limitText), MIN_PIXELIZE_COLORS, MAX_PIXELIZE_COLORS)) setLimitText(String(DEFAULT_COLOR_LIMIT));
+    if (!isWholeIn(wholeNumber(limitText), MIN_PIXELIZE_COLORS, MAX_PALETTE_COLORS)) setLimitText(String(DEFAULT_COLOR_LIMIT));
   };
 
   const status: string = !valid
@@ -272,7 +269,7 @@ export function PixelizeDialog({ source, palette, onClose, onConfirm }: Pixelize
             <input
               type="number"
               min={MIN_PIXELIZE_COLORS}
-              max={MAX_PIXELIZE_COLORS}
+              max={MAX_PALETTE_COLORS}
               step={1}
               disabled={colorMode === "current"}
               value={colorMode === "current" ? palette.length : limitText}

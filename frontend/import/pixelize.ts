@@ -6,12 +6,12 @@
  * worker and the page's fallback run, and the page's client of the worker.
  */
 import { MAX_CANVAS_SIZE } from "../model/document";
+import { MAX_PALETTE_COLORS, isPaletteColor } from "../panels/palette-library";
 import { runWorkerJob, workersAvailable } from "../workers/protocol";
 import { medianCutPalette } from "./median-cut";
 import { assertRaster, type Raster } from "./raster";
 
-/** The largest colour count of median cut, and the longest fixed palette. */
-export const MAX_PIXELIZE_COLORS = 256;
+/** The smallest colour count of median cut; the largest is a palette's longest. */
 export const MIN_PIXELIZE_COLORS = 2;
 
 export const PIXELIZE_FAILURE = "pixelConversionFailed";
@@ -42,9 +42,8 @@ export const BAYER_4X4: readonly number[] = [0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1
 /** The most a dither offset moves a channel: offsets run from -16 to +14. */
 const DITHER_SPREAD = 32;
 
-const PALETTE_COLOR = /^#[0-9a-fA-F]{6}$/;
-
-function isWholeIn(value: unknown, min: number, max: number): value is number {
+/** A whole number within min..max. */
+export function isWholeIn(value: unknown, min: number, max: number): value is number {
   return typeof value === "number" && Number.isInteger(value) && value >= min && value <= max;
 }
 
@@ -57,13 +56,13 @@ export function validatePixelizeOptions(options: PixelizeOptions): void {
     isWholeIn(options.width, 1, MAX_CANVAS_SIZE) &&
     isWholeIn(options.height, 1, MAX_CANVAS_SIZE) &&
     (options.method === "smooth" || options.method === "nearest") &&
-    isWholeIn(options.colors, MIN_PIXELIZE_COLORS, MAX_PIXELIZE_COLORS) &&
+    isWholeIn(options.colors, MIN_PIXELIZE_COLORS, MAX_PALETTE_COLORS) &&
     typeof options.dither === "boolean" &&
     (palette === null ||
       (Array.isArray(palette) &&
         palette.length >= 1 &&
-        palette.length <= MAX_PIXELIZE_COLORS &&
-        palette.every((color) => typeof color === "string" && PALETTE_COLOR.test(color))));
+        palette.length <= MAX_PALETTE_COLORS &&
+        palette.every(isPaletteColor)));
   if (!valid) throw new Error(PIXEL_OPTIONS_INVALID);
 }
 

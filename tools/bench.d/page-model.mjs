@@ -44,6 +44,6 @@ await withBenchBundle("model", { lib }, async (work) => {
     const output = execFileSync(join(repo, "tests/e2e/run-case.sh"), [program, caseFile], { encoding: "utf8", env: { ...process.env, VINTRA_TEST_TIMEOUT: "600" } });
     print("WebKitGTK (the program's page)", JSON.parse(output.slice(output.indexOf("{"))).figures);
   } else {
-    console.log(`page model: no ${program}, WebKitGTK figures skipped (tools/bench.d/host-ipc.sh builds it)`);
+    console.log(`page model: no ${program}, WebKitGTK figures skipped (tools/bench.d/lib/hooks-build.sh builds it)`);
   }
 });

@@ -15,6 +15,30 @@ const until = async (test, what, ms = 120000) => {
 };
 const idle = () => until(() => button(SAVE) && !button(SAVE).disabled, "an idle editor");
 
+// Watches from now on for a file job to start, which disables the Save button
+// while it runs; the answer tells whether one has started since. Observer
+// records cannot miss a job that polling once a frame would: one that ends
+// while the page's thread is held up, as it is on a loaded machine.
+function watchJobStart() {
+  let started = false;
+  const observer = new MutationObserver((records) => {
+    if (records.some((record) => record.oldValue === null)) started = true;
+  });
+  observer.observe(button(SAVE), { attributes: true, attributeFilter: ["disabled"], attributeOldValue: true });
+  return () => {
+    if (started) observer.disconnect();
+    return started;
+  };
+}
+
+// Clicks one of the file buttons and waits until the job it starts has ended.
+async function runJob(index) {
+  const started = watchJobStart();
+  button(index).click();
+  await until(started, "the job to start");
+  await idle();
+}
+
 // The largest documents the benchmarks open: every cel a different pattern, so
 // nothing compresses or caches better than a real drawing would.
 const BIG_PROJECTS = [["1024x1024x4x1", [1024, 1024, 4, 1]], ["32x32x32x128", [32, 32, 32, 128]]];

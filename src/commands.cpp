@@ -2,6 +2,7 @@
 
 #include "files/png_export.h"
 #include "files/project_commands.h"
+#include "image_import/open_png.h"
 #include "palette_files/palette_files.h"
 #include "pixel_source/pixel_source_commands.h"
 #include "recovery/recovery_commands.h"
@@ -17,6 +18,7 @@ CommandTable program_commands() {
   add_recovery_commands(table);
   add_project_commands(table);
   add_png_export_commands(table);
+  add_image_import_commands(table);
   add_palette_file_commands(table);
   add_pixel_source_commands(table);
   add_unbuilt_commands(table);

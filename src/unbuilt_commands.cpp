@@ -99,7 +99,6 @@ void add_unbuilt_commands(CommandTable& table) {
   // preview
   table.add(Command::OpenPreview, open_preview);
   // imports
-  table.add(Command::OpenPng, not_available<Command::OpenPng>);
   table.add(Command::ImportAtlas, not_available<Command::ImportAtlas>);
   table.add(Command::ImportAnimation, import_animation);
   // exports

@@ -7,7 +7,7 @@
  * Regions whose panels are built elsewhere (tool rail tools, canvas, frames,
  * layers, palettes) are laid out here for them to fill.
  */
-import { ChevronLeft, ChevronUp, FilePlus2, FolderOpen, Languages, LayoutPanelLeft, Palette, Pause, Play, Redo2, Save, SaveAll, Undo2 } from "lucide-react";
+import { ChevronLeft, ChevronUp, FilePlus2, FolderOpen, Import, Languages, LayoutPanelLeft, Palette, Pause, Play, Redo2, Save, SaveAll, Undo2 } from "lucide-react";
 import { Suspense, lazy, useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from "react";
 import { useTranslation } from "react-i18next";
 import { getCurrentWindow, isDesktop } from "../host/bridge";
@@ -43,8 +43,12 @@ import { FramesPanel } from "../panels/FramesPanel";
 import { LayersPanel } from "../panels/LayersPanel";
 import { PlaybackTimer, ShownFrame, effectiveTagId } from "../panels/playback";
 import { withShortcutLabel } from "./widgets/ToolbarButton";
+import { ImportAssetsDialog } from "./ImportAssetsDialog";
+import { useImportFlows } from "./import-flows";
+import { ImportConfirmDialog } from "../import/ImportConfirmDialog";
 
 const AppearanceDialog = lazy(() => import("../styles/AppearanceDialog"));
+const ImportDialog = lazy(() => import("../import/ImportDialog"));
 
 /** The frame preview in the timeline never gets smaller or larger than these. */
 const FRAME_PREVIEW_MIN = 32;
@@ -112,6 +116,17 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
     drafts,
   });
   const { fileName } = flows;
+  const imports = useImportFlows({
+    engine,
+    runAction: actions.runAction,
+    guardUnsaved: actions.guardUnsaved,
+    edit,
+    stopPlayback,
+    setStatus: actions.setStatus,
+    forgetFile: () => flows.forgetFile(),
+    fitView: () => useToolStore.getState().requestFit(),
+  });
+  const importDialogOpen = imports.assetsOpen || imports.imageImport !== null || imports.imported !== null;
 
   // Playback follows the active tag; a tag deleted meanwhile falls back to all frames.
   const [activeTag, setActiveTag] = useState("");
@@ -142,7 +157,8 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
     recovery.dialogOpen ||
     palettes.dialogOpen ||
     errorKey !== null ||
-    pendingDiscard !== null;
+    pendingDiscard !== null ||
+    importDialogOpen;
 
   const appearance = useAppearance(appearancePreview);
   const workspace = useWorkspace();
@@ -259,6 +275,10 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
           <button type="button" className="text-button" disabled={busy} onClick={flows.openDocument}>
             <FolderOpen aria-hidden="true" size={15} />
             {t("open")}
+          </button>
+          <button type="button" className="text-button" disabled={busy} onClick={imports.openAssets}>
+            <Import aria-hidden="true" size={15} />
+            {t("importAssets")}
           </button>
           <button type="button" className="text-button" disabled={busy} onClick={() => void flows.saveDocument(false)}>
             <Save aria-hidden="true" size={15} />
@@ -501,6 +521,40 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
           onApply={(id) => {
             setActiveTag(id);
             setTagDialogOpen(false);
+          }}
+        />
+      )}
+      {imports.assetsOpen && (
+        <ImportAssetsDialog
+          sources={[
+            { title: "importVintra", description: "importVintraHelp", onChoose: flows.openDocument },
+            { title: "importPng", description: "importPngDescription", onChoose: () => void imports.importPng() },
+          ]}
+          onClose={imports.closeAssets}
+        />
+      )}
+      {imports.imageImport && (
+        <Suspense fallback={null}>
+          <ImportDialog
+            image={imports.imageImport.image}
+            canLayer={imports.canLayer(imports.imageImport)}
+            onClose={imports.closeImageImport}
+            onConfirm={(project) => {
+              const request = imports.imageImport!;
+              imports.closeImageImport();
+              imports.confirmImage(request, project);
+            }}
+          />
+        </Suspense>
+      )}
+      {imports.imported && (
+        <ImportConfirmDialog
+          imported={imports.imported}
+          onClose={imports.closeImported}
+          onConfirm={() => {
+            const imported = imports.imported!;
+            imports.closeImported();
+            imports.confirmImported(imported);
           }}
         />
       )}

@@ -50,22 +50,11 @@ async function viaMessage(handler: HostMessageHandler, message: unknown): Promis
   }
 }
 
-export interface InvokeOptions {
-  /**
-   * A JSON answer comes back as its UTF-8 bytes, unparsed, for callers that
-   * read a large image record faster than a generic parse. Over the message
-   * channel fallback the answer is still the parsed value.
-   */
-  jsonAsBytes?: boolean;
-}
-
-async function readAnswer(response: Response, options: InvokeOptions): Promise<unknown> {
+async function readAnswer(response: Response): Promise<unknown> {
   const type = response.headers.get("content-type") ?? "";
   if (!response.ok) throw await response.text();
   if (type.startsWith("application/octet-stream")) return new Uint8Array(await response.arrayBuffer());
-  if (type.startsWith("application/json")) {
-    return options.jsonAsBytes ? new Uint8Array(await response.arrayBuffer()) : JSON.parse(await response.text());
-  }
+  if (type.startsWith("application/json")) return JSON.parse(await response.text());
   return response.text();
 }
 
@@ -74,7 +63,7 @@ async function readAnswer(response: Response, options: InvokeOptions): Promise<u
  * keys), or raw bytes with optional headers. Resolves with the decoded JSON
  * value, or a `Uint8Array` for a binary answer; rejects with the failure text.
  */
-export async function invoke<T = unknown>(command: string, args: InvokeArgs | RawCall | Uint8Array = {}, options: InvokeOptions = {}): Promise<T> {
+export async function invoke<T = unknown>(command: string, args: InvokeArgs | RawCall | Uint8Array = {}): Promise<T> {
   const url = `ipc://localhost/${encodeURIComponent(command)}`;
   if (args instanceof Uint8Array || isRawCall(args)) {
     const raw: RawCall = args instanceof Uint8Array ? { body: args } : args;
@@ -83,18 +72,36 @@ export async function invoke<T = unknown>(command: string, args: InvokeArgs | Ra
       headers: { "Content-Type": "application/octet-stream", ...(raw.headers ?? {}) },
       body: raw.body as BodyInit,
     });
-    return (await readAnswer(response, options)) as T;
+    return (await readAnswer(response)) as T;
   }
+  const answer = await callWithArguments(command, args);
+  return (answer.response ? await readAnswer(answer.response) : answer.value) as T;
+}
+
+/** A call with named arguments: the host's response, or the message channel's parsed answer when no request could be made. */
+async function callWithArguments(command: string, args: InvokeArgs): Promise<{ response: Response; value?: undefined } | { response?: undefined; value: unknown }> {
+  const url = `ipc://localhost/${encodeURIComponent(command)}`;
   const json = JSON.stringify(args);
-  let response: Response;
   try {
-    response = await fetch(url, { method: "POST", headers: { "Content-Type": "application/json" }, body: json });
+    return { response: await fetch(url, { method: "POST", headers: { "Content-Type": "application/json" }, body: json }) };
   } catch (requestFailure) {
     const fallback = messageHandler("ipc");
     if (!fallback) throw requestFailure;
-    return (await viaMessage(fallback, { command, args: json })) as T;
+    return { value: await viaMessage(fallback, { command, args: json }) };
   }
-  return (await readAnswer(response, options)) as T;
+}
+
+/**
+ * As `invoke` with named arguments, but the answer comes back unread, as the
+ * host's response, for a caller that reads a large answer itself (as it
+ * arrives, and faster than the generic JSON reader); over the message-channel
+ * fallback it arrives parsed, as `value`. A failure rejects with its text.
+ */
+export async function invokeForResponse(command: string, args: InvokeArgs = {}): Promise<{ response: Response } | { value: unknown }> {
+  const answer = await callWithArguments(command, args);
+  if (!answer.response) return { value: answer.value };
+  if (!answer.response.ok) throw await answer.response.text();
+  return { response: answer.response };
 }
 
 export interface CloseRequestEvent {

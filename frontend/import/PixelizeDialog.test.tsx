@@ -6,7 +6,7 @@ import type { PixelSource } from "./pixel-source";
 import type { Raster } from "./raster";
 
 const invoke = vi.fn();
-vi.mock("../host/bridge", () => ({ isDesktop: true, invoke }));
+vi.mock("../host/bridge", () => ({ isDesktop: true, invoke, invokeForResponse: async (command: string, args: unknown) => ({ value: await invoke(command, args) }) }));
 
 const { PixelizeDialog } = await import("./PixelizeDialog");
 

@@ -12,13 +12,13 @@ import { writeRgba } from "../canvas/surface";
 import { isDesktop } from "../host/bridge";
 import type { MessageKey } from "../i18n";
 import { MAX_CANVAS_SIZE } from "../model/document";
+import { isIntegerIn } from "../model/integer-range";
 import { ChoiceSelect } from "../app/widgets/ChoiceSelect";
 import { ModalFrame } from "../app/widgets/ModalFrame";
 import { fitPixelSize, resizePixelSource, type FitAxis, type PixelSource } from "./pixel-source";
 import { MAX_PALETTE_COLORS } from "../panels/palette-library";
 import {
   MIN_PIXELIZE_COLORS,
-  isWholeIn,
   runPixelize,
   validatePixelizeOptions,
   type PixelizeMethod,
@@ -164,7 +164,7 @@ export function PixelizeDialog({ source, palette, onClose, onConfirm }: Pixelize
 
   const editSize = (axis: FitAxis, text: string) => {
     const value = wholeNumber(text);
-    if (keepRatio && isWholeIn(value, 1, MAX_CANVAS_SIZE)) {
+    if (keepRatio && isIntegerIn(value, 1, MAX_CANVAS_SIZE)) {
       const fitted = fitPixelSize(source.width, source.height, value, axis);
       setWidthText(String(fitted.width));
       setHeightText(String(fitted.height));
@@ -177,12 +177,12 @@ export function PixelizeDialog({ source, palette, onClose, onConfirm }: Pixelize
   const toggleKeepRatio = (on: boolean) => {
     setKeepRatio(on);
     const width = wholeNumber(widthText);
-    if (on && isWholeIn(width, 1, MAX_CANVAS_SIZE)) setHeightText(String(fitPixelSize(source.width, source.height, width, "width").height));
+    if (on && isIntegerIn(width, 1, MAX_CANVAS_SIZE)) setHeightText(String(fitPixelSize(source.width, source.height, width, "width").height));
   };
 
   const changeColorMode = (mode: ColorMode) => {
     setColorMode(mode);
-    if (!isWholeIn(wholeNumber(limitText), MIN_PIXELIZE_COLORS, MAX_PALETTE_COLORS)) setLimitText(String(DEFAULT_COLOR_LIMIT));
+    if (!isIntegerIn(wholeNumber(limitText), MIN_PIXELIZE_COLORS, MAX_PALETTE_COLORS)) setLimitText(String(DEFAULT_COLOR_LIMIT));
   };
 
   const status: string = !valid

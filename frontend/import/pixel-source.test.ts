@@ -3,12 +3,13 @@ import type { PixelizeOptions } from "./pixelize";
 import type { Raster } from "./raster";
 
 const invoke = vi.fn();
+const invokeForResponse = vi.fn();
 const openPngImage = vi.fn();
 
 /** The module as the desktop host or a plain browser loads it. */
 async function load(desktop: boolean) {
   vi.resetModules();
-  vi.doMock("../host/bridge", () => ({ isDesktop: desktop, invoke }));
+  vi.doMock("../host/bridge", () => ({ isDesktop: desktop, invoke, invokeForResponse }));
   vi.doMock("../host/commands", () => ({ isDesktop: desktop, openPngImage }));
   return import("./pixel-source");
 }
@@ -17,6 +18,7 @@ const options: PixelizeOptions = { width: 2, height: 1, method: "nearest", color
 
 beforeEach(() => {
   invoke.mockReset();
+  invokeForResponse.mockReset();
   openPngImage.mockReset();
 });
 
@@ -37,19 +39,19 @@ describe("with the desktop host", () => {
   it("resizes through the host, checking the options first, and releases by id", async () => {
     const sources = await load(true);
     const source = { id: 3, name: "photo", width: 4, height: 2, preview: {} as Raster };
-    // Over the request channel the answer's bytes; over the message channel the parsed record.
+    // Over the request channel the host's response, read as it arrives; over the message channel the parsed record.
     const expected = { name: "photo", width: 2, height: 1, pixels: Uint32Array.from([0x090909ff, 0]) };
-    invoke.mockResolvedValueOnce(new TextEncoder().encode('{"width":2,"height":1,"rgba":[9,9,9,255,0,0,0,0]}'));
+    invokeForResponse.mockResolvedValueOnce({ response: new Response('{"width":2,"height":1,"rgba":[9,9,9,255,0,0,0,0]}') });
     expect(await sources.resizePixelSource(source, options)).toEqual(expected);
-    expect(invoke).toHaveBeenLastCalledWith("resize_pixel_source", { id: 3, width: 2, height: 1, method: "nearest" }, { jsonAsBytes: true });
-    invoke.mockResolvedValueOnce({ width: 2, height: 1, rgba: [9, 9, 9, 255, 0, 0, 0, 0] });
+    expect(invokeForResponse).toHaveBeenLastCalledWith("resize_pixel_source", { id: 3, width: 2, height: 1, method: "nearest" });
+    invokeForResponse.mockResolvedValueOnce({ value: { width: 2, height: 1, rgba: [9, 9, 9, 255, 0, 0, 0, 0] } });
     expect(await sources.resizePixelSource(source, options)).toEqual(expected);
 
-    invoke.mockClear();
+    invokeForResponse.mockClear();
     await expect(sources.resizePixelSource(source, { ...options, width: 1025 })).rejects.toThrow("pixelOptionsInvalid");
-    expect(invoke).not.toHaveBeenCalled();
+    expect(invokeForResponse).not.toHaveBeenCalled();
 
-    invoke.mockRejectedValueOnce("pixelSourceExpired");
+    invokeForResponse.mockRejectedValueOnce("pixelSourceExpired");
     await expect(sources.resizePixelSource(source, options)).rejects.toBe("pixelSourceExpired");
 
     invoke.mockResolvedValueOnce(null);

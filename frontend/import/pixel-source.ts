@@ -6,10 +6,11 @@
  * worker resamples it.
  */
 import { isDesktop, openPngImage } from "../host/commands";
-import { invoke } from "../host/bridge";
+import { invoke, invokeForResponse } from "../host/bridge";
+import { readRgbaImageAnswer } from "../host/rgba-answer";
 import { MAX_CANVAS_SIZE } from "../model/document";
 import { validatePixelizeOptions, type PixelizeOptions } from "./pixelize";
-import { rasterFromRgba, rasterFromRgbaJson, type Raster } from "./raster";
+import { rasterFromRgba, type Raster } from "./raster";
 
 export const PIXEL_SOURCE_EXPIRED = "pixelSourceExpired";
 
@@ -64,9 +65,9 @@ export async function resizePixelSource(source: PixelSource, options: PixelizeOp
     return source.browserImage;
   }
   const { width, height, method } = options;
-  // Up to 4 million numbers: read from the answer's bytes rather than parsed into a list.
-  const answer = await invoke<Uint8Array | RgbaAnswer>("resize_pixel_source", { id: source.id, width, height, method }, { jsonAsBytes: true });
-  if (answer instanceof Uint8Array) return rasterFromRgbaJson(source.name, answer);
+  // Up to 4 million numbers: read as the answer arrives rather than parsed into a list.
+  const answer = await readRgbaImageAnswer(await invokeForResponse("resize_pixel_source", { id: source.id, width, height, method }));
+  if (answer === null) throw new Error("Invalid RGBA image");
   return rasterFromRgba(source.name, answer.width, answer.height, answer.rgba);
 }
 

@@ -6,6 +6,7 @@
  * worker and the page's fallback run, and the page's client of the worker.
  */
 import { MAX_CANVAS_SIZE } from "../model/document";
+import { isIntegerIn } from "../model/integer-range";
 import { MAX_PALETTE_COLORS, isPaletteColor } from "../panels/palette-library";
 import { runWorkerJob, workersAvailable } from "../workers/protocol";
 import { medianCutPalette } from "./median-cut";
@@ -42,21 +43,16 @@ export const BAYER_4X4: readonly number[] = [0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1
 /** The most a dither offset moves a channel: offsets run from -16 to +14. */
 const DITHER_SPREAD = 32;
 
-/** A whole number within min..max. */
-export function isWholeIn(value: unknown, min: number, max: number): value is number {
-  return typeof value === "number" && Number.isInteger(value) && value >= min && value <= max;
-}
-
 /** Throws "pixelOptionsInvalid" unless every option is within its range. */
 export function validatePixelizeOptions(options: PixelizeOptions): void {
   const palette = options?.palette;
   const valid =
     typeof options === "object" &&
     options !== null &&
-    isWholeIn(options.width, 1, MAX_CANVAS_SIZE) &&
-    isWholeIn(options.height, 1, MAX_CANVAS_SIZE) &&
+    isIntegerIn(options.width, 1, MAX_CANVAS_SIZE) &&
+    isIntegerIn(options.height, 1, MAX_CANVAS_SIZE) &&
     (options.method === "smooth" || options.method === "nearest") &&
-    isWholeIn(options.colors, MIN_PIXELIZE_COLORS, MAX_PALETTE_COLORS) &&
+    isIntegerIn(options.colors, MIN_PIXELIZE_COLORS, MAX_PALETTE_COLORS) &&
     typeof options.dither === "boolean" &&
     (palette === null ||
       (Array.isArray(palette) &&

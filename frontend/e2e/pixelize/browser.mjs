@@ -7,12 +7,13 @@ export async function openPixelizePage() {
   const server = await serveBuilt(["e2e/pixelize/harness.html"]);
   const { context, close: closeBrowser } = await launchChromium("pixelize", { viewport: { width: 900, height: 760 } });
   const page = await context.newPage();
-  page.on("pageerror", (error) => console.error("page error:", error.message));
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(error.message));
   await page.goto(server.url("e2e/pixelize/harness.html"), { timeout: 120000 });
   await page.waitForFunction(() => window.pixelize !== undefined, null, { timeout: 60000 });
   const close = async () => {
     await closeBrowser();
     await server.close();
   };
-  return { page, close };
+  return { page, errors, close };
 }

@@ -1,16 +1,12 @@
 // Browser tests of pixelisation in headless Chromium: the real worker, the
 // browser's own resampling of a source the page keeps, and the dialog driven
 // by real clicks and typing. Run: node e2e/pixelize/pixelize.e2e.mjs (from frontend/).
+import { expectEqual, runPageCases } from "../page-cases.mjs";
 import { openPixelizePage } from "./browser.mjs";
 
-function expectEqual(actual, expected, what) {
-  const a = JSON.stringify(actual);
-  const e = JSON.stringify(expected);
-  if (a !== e) throw new Error(`${what}: expected ${e}, got ${a}`);
-}
-
+const { page, errors, close } = await openPixelizePage();
 const cases = [];
-const test = (name, run) => cases.push({ name, run });
+const test = (name, run) => cases.push([name, () => run(page)]);
 
 test("the worker reduces a photo to 256 colours with dithering", async (page) => {
   const result = await page.evaluate(() => window.pixelize.time(256, {}));
@@ -66,19 +62,10 @@ test("typing a size over 1024 shows the options message and disables apply", asy
   expectEqual(await page.evaluate(() => window.pixelize.closed), 1, "closed by Escape");
 });
 
-const { page, close } = await openPixelizePage();
-let failed = 0;
+let failures;
 try {
-  for (const c of cases) {
-    try {
-      await c.run(page);
-      console.log(`ok   ${c.name}`);
-    } catch (error) {
-      failed++;
-      console.log(`FAIL ${c.name}\n     ${error.message}`);
-    }
-  }
+  failures = await runPageCases(cases, errors);
 } finally {
   await close();
 }
-process.exit(failed ? 1 : 0);
+process.exit(failures ? 1 : 0);

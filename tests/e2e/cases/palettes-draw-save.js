@@ -14,7 +14,7 @@ const until = async (test, ms = 20000) => {
 const panel = () => document.querySelector(".inspector .palette-panel");
 const picker = () => panel().querySelector(".color-picker input[type='color']");
 const swatch = (index) => panel().querySelector(`.palette-panel-grid .swatch[data-index="${index}"]`);
-const saveButton = () => document.querySelectorAll("nav.file-actions button")[2];
+const saveButton = () => document.querySelectorAll("nav.file-actions button")[3];
 // The colour input as the picker dialog leaves it: a new value and an input event.
 const pick = (color) => {
   const input = picker();

@@ -3,7 +3,7 @@
 // runner's own prelude, so both run as one function body in the page.
 const figures = {};
 const button = (i) => document.querySelectorAll("nav.file-actions button")[i];
-const OPEN = 1, SAVE = 2;
+const OPEN = 1, SAVE = 3;
 const draftStatus = () => document.querySelector(".draft-status")?.textContent ?? "";
 const until = async (test, what, ms = 120000) => {
   const end = Date.now() + ms;

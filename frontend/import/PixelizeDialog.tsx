@@ -214,13 +214,13 @@ export function PixelizeDialog({ source, palette, onClose, onConfirm }: Pixelize
         <div className="pixelize-previews">
           <figure className="pixelize-preview">
             <figcaption>{t("pixelOriginal")}</figcaption>
-            <div className="pixelize-frame pixel-surface">
+            <div className="pixelize-frame">
               <RasterPreview image={source.preview} label={t("pixelOriginal")} />
             </div>
           </figure>
           <figure className="pixelize-preview">
             <figcaption>{t("pixelResult")}</figcaption>
-            <div className="pixelize-frame pixel-surface">
+            <div className="pixelize-frame">
               {kept ? (
                 <RasterPreview image={kept.result.image} label={t("pixelResult")} stale={!current} />
               ) : (

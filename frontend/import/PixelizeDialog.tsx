@@ -19,13 +19,13 @@ import { fitPixelSize, resizePixelSource, type FitAxis, type PixelSource } from 
 import { MAX_PALETTE_COLORS } from "../panels/palette-library";
 import {
   MIN_PIXELIZE_COLORS,
-  runPixelize,
   validatePixelizeOptions,
   type PixelizeMethod,
   type PixelizeOptions,
   type PixelizeResult,
 } from "./pixelize";
 import type { Raster } from "./raster";
+import { runPixelize } from "./run-pixelize";
 import "../styles/pixelize.css";
 
 export interface PixelizeDialogProps {

@@ -6,11 +6,11 @@ import {
   PIXELIZE_FAILURE,
   mapToPalette,
   pixelizeRaster,
-  runPixelize,
   validatePixelizeOptions,
   type PixelizeOptions,
 } from "./pixelize";
 import type { Raster } from "./raster";
+import { runPixelize } from "./run-pixelize";
 
 function px(rgb: number, alpha = 255): number {
   return ((rgb << 8) | alpha) >>> 0;

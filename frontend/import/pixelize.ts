@@ -2,13 +2,12 @@
  * Pixelisation: a resampled reference image reduced to a palette, either the
  * median cut of its own colours or a fixed palette, optionally with 4 x 4
  * ordered dithering. The colour work runs in the "pixelize.worker", one
- * worker per run; this module holds the options, the pure reduction both the
- * worker and the page's fallback run, and the page's client of the worker.
+ * worker per run (run-pixelize.ts); this module holds the options and the
+ * pure reduction that both the worker and the page's fallback run.
  */
 import { MAX_CANVAS_SIZE } from "../model/document";
 import { isIntegerIn } from "../model/integer-range";
 import { MAX_PALETTE_COLORS, isPaletteColor } from "../panels/palette-library";
-import { runWorkerJob, workersAvailable } from "../workers/protocol";
 import { medianCutPalette } from "./median-cut";
 import { assertRaster, type Raster } from "./raster";
 
@@ -199,24 +198,4 @@ export interface PixelizeRequest {
   options: PixelizeOptions;
   /** Resample the image to the options' size first (a source without a host id). */
   resize: boolean;
-}
-
-function createPixelizeWorker(): Worker {
-  return new Worker(new URL("../workers/pixelize.worker.ts", import.meta.url), { type: "module" });
-}
-
-/**
- * One pixelisation run in a new worker. The request is copied, so the caller
- * keeps its image. Aborting terminates the worker and fails with an abort
- * error; a worker that fails answers "pixelConversionFailed".
- */
-export async function runPixelize(image: Raster, options: PixelizeOptions, resize: boolean, signal?: AbortSignal): Promise<PixelizeResult> {
-  const request: PixelizeRequest = { image, options, resize };
-  if (workersAvailable()) return runWorkerJob<PixelizeResult>(createPixelizeWorker, request, { failureText: PIXELIZE_FAILURE, signal });
-  // Without workers the page does the same work itself.
-  signal?.throwIfAborted();
-  const { runPixelizeJob } = await import("./pixelize-job");
-  const output = await runPixelizeJob(request);
-  signal?.throwIfAborted();
-  return output.result;
 }

@@ -8,7 +8,8 @@ import { createRoot } from "react-dom/client";
 import { setupI18n } from "../../i18n";
 import { PixelizeDialog } from "../../import/PixelizeDialog";
 import type { PixelSource } from "../../import/pixel-source";
-import { runPixelize, type PixelizeOptions, type PixelizeResult } from "../../import/pixelize";
+import type { PixelizeOptions, PixelizeResult } from "../../import/pixelize";
+import { runPixelize } from "../../import/run-pixelize";
 import type { Raster } from "../../import/raster";
 import "../../styles/app.css";
 

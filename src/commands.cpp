@@ -1,8 +1,14 @@
 #include "commands.h"
 
+#include "atlas_export/atlas_export.h"
+#include "c_export/c_export.h"
+#include "compat_export/compat_export.h"
 #include "files/png_export.h"
 #include "files/project_commands.h"
-#include "pixel_source/pixel_sources.h"
+#include "gif_export/gif_export.h"
+#include "image_import/open_png.h"
+#include "palette_files/palette_files.h"
+#include "pixel_source/pixel_source_commands.h"
 #include "recovery/recovery_commands.h"
 #include "unbuilt_commands.h"
 
@@ -16,7 +22,13 @@ CommandTable program_commands() {
   add_recovery_commands(table);
   add_project_commands(table);
   add_png_export_commands(table);
+  add_image_import_commands(table);
+  add_palette_file_commands(table);
   add_pixel_source_commands(table);
+  add_gif_export_commands(table);
+  add_atlas_export_commands(table);
+  compat_export::add_compat_export_commands(table);
+  add_c_export_commands(table);
   add_unbuilt_commands(table);
   return table;
 }

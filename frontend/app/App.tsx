@@ -5,9 +5,9 @@
  * close request. It owns no document: that lives in the engine it is given.
  *
  * Regions whose panels are built elsewhere (tool rail tools, canvas, frames,
- * layers, palettes) are laid out here as empty regions for them to fill.
+ * layers, palettes) are laid out here for them to fill.
  */
-import { ChevronLeft, ChevronUp, FilePlus2, FolderOpen, Languages, LayoutPanelLeft, Palette, Pause, Play, Redo2, Save, SaveAll, Undo2 } from "lucide-react";
+import { ChevronLeft, ChevronUp, Download, FilePlus2, FolderOpen, Import, Languages, LayoutPanelLeft, Palette, Pause, Play, Redo2, Save, SaveAll, Undo2 } from "lucide-react";
 import { Suspense, lazy, useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from "react";
 import { useTranslation } from "react-i18next";
 import { getCurrentWindow, isDesktop } from "../host/bridge";
@@ -22,18 +22,23 @@ import { useRecovery } from "../files/use-recovery";
 import { NewCanvasDialog } from "./NewCanvasDialog";
 import { useToolStore } from "../canvas/tool-store";
 import { APP_VERSION } from "./version";
-import { ROOT_CHORDS } from "./root-chords";
+import { BOUND_CHORDS, hintWithChords, shortcutLabel } from "./shortcut-labels";
 import { previewDisplayName, windowTitle } from "./title";
 import { useEngineFacts } from "./use-engine";
 import { useRootActions } from "./use-root-actions";
+import { usePalettes } from "./use-palettes";
 import { ModalFrame } from "./widgets/ModalFrame";
 import { ToolbarButton } from "./widgets/ToolbarButton";
 import { useFocusRestore } from "./widgets/focus-restore";
 import { PanelSplitter } from "./workspace/PanelSplitter";
+import { useExportFlow } from "./export-flow";
+import { ExportDialog } from "../export/ExportDialog";
 import { WorkspaceDialog } from "./workspace/WorkspaceDialog";
 import { DEFAULT_TIMELINE_HEIGHT, autoInspectorWidth } from "./workspace/layout";
 import { useWorkspace } from "./workspace/use-workspace";
 import { CanvasArea, CanvasToolbar } from "../canvas/CanvasWorkspace";
+import { OnionSettingsDialog } from "../canvas/OnionSettingsDialog";
+import { useOnionSettings } from "../canvas/onion-settings";
 import { ToolButtons } from "../canvas/ToolRail";
 import { PixelCanvas } from "../canvas/PixelCanvas";
 import { AnimationTagDialog } from "../panels/AnimationTagDialog";
@@ -41,9 +46,13 @@ import { ColorPair } from "../panels/ColorPair";
 import { FramesPanel } from "../panels/FramesPanel";
 import { LayersPanel } from "../panels/LayersPanel";
 import { PlaybackTimer, ShownFrame, effectiveTagId } from "../panels/playback";
-import { withShortcutLabel } from "./widgets/ToolbarButton";
+import { ImportAssetsDialog } from "./ImportAssetsDialog";
+import { PixelizeDialog } from "../import/PixelizeDialog";
+import { useImportFlows } from "./import-flows";
+import { ImportConfirmDialog } from "../import/ImportConfirmDialog";
 
 const AppearanceDialog = lazy(() => import("../styles/AppearanceDialog"));
+const ImportDialog = lazy(() => import("../import/ImportDialog"));
 
 /** The frame preview in the timeline never gets smaller or larger than these. */
 const FRAME_PREVIEW_MIN = 32;
@@ -107,10 +116,21 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
     stopPlayback,
     setStatus: actions.setStatus,
     fitView: () => useToolStore.getState().requestFit(),
-    setZoom: (zoom) => useToolStore.getState().setZoom(zoom),
+    presetView: (epoch, zoom) => useToolStore.getState().presetView(epoch, zoom),
     drafts,
   });
   const { fileName } = flows;
+  const imports = useImportFlows({
+    engine,
+    runAction: actions.runAction,
+    guardUnsaved: actions.guardUnsaved,
+    edit,
+    stopPlayback,
+    setStatus: actions.setStatus,
+    forgetFile: () => flows.forgetFile(),
+    fitView: () => useToolStore.getState().requestFit(),
+  });
+  const importDialogOpen = imports.assetsOpen || imports.imageImport !== null || imports.imported !== null || imports.pixelSource !== null;
 
   // Playback follows the active tag; a tag deleted meanwhile falls back to all frames.
   const [activeTag, setActiveTag] = useState("");
@@ -118,11 +138,46 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
   const playback = { engine, steps: playSteps, playing, activeTag };
   const [tagDialogOpen, setTagDialogOpen] = useState(false);
 
+  // Export: the dialog answers, the flow writes.
+  const exports = useExportFlow({
+    engine,
+    runAction: actions.runAction,
+    stopPlayback,
+    setStatus: actions.setStatus,
+    saveAs: () => flows.saveDocument(true),
+  });
+
   // Dialogs of the frame.
   const [appearanceOpen, setAppearanceOpen] = useState(false);
   const [workspaceOpen, setWorkspaceOpen] = useState(false);
+  const [onionOpen, setOnionOpen] = useState(false);
   const [appearancePreview, setAppearancePreview] = useState<AppearanceSettings | null>(null);
-  const anyDialogOpen = appearanceOpen || workspaceOpen || tagDialogOpen || flows.newCanvasOpen || recovery.dialogOpen || errorKey !== null || pendingDiscard !== null;
+  /** The chords of the rebindable commands, shown in every label, tooltip and hint below. */
+  const shortcuts = BOUND_CHORDS;
+  const palettes = usePalettes({
+    engine,
+    busy,
+    isBusy: () => runner.busy,
+    runAction: actions.runAction,
+    edit,
+    stopPlayback,
+    setStatus: actions.setStatus,
+    swapLabel: shortcutLabel(t("swapColors"), shortcuts, "swapColors"),
+    resetLabel: shortcutLabel(t("resetColors"), shortcuts, "resetColors"),
+  });
+  const anyDialogOpen =
+    appearanceOpen ||
+    workspaceOpen ||
+    onionOpen ||
+    tagDialogOpen ||
+    exports.exportOpen ||
+    flows.newCanvasOpen ||
+    recovery.dialogOpen ||
+    palettes.dialogOpen ||
+    errorKey !== null ||
+    pendingDiscard !== null ||
+    importDialogOpen;
+  const onion = useOnionSettings();
 
   const appearance = useAppearance(appearancePreview);
   const workspace = useWorkspace();
@@ -160,6 +215,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
     let disposed = false;
     const handler = createCloseRequestHandler({
       isBusy: () => runner.busy,
+      endStroke: () => engine.endStroke(),
       isDirty: () => engine.dirty,
       stopPlayback,
       drafts,
@@ -211,7 +267,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
   const footnote: string = playing
     ? t("playing")
     : facts.editable
-      ? t("navigationHint", { fit: ROOT_CHORDS.fitCanvas })
+      ? hintWithChords((values) => t("navigationHint", values), { fit: shortcuts.fitCanvas })
       : t(facts.locked ? "lockedHint" : "hiddenHint");
   const statusText = busy ? t("working") : dirty ? t("unsaved") : t(status);
 
@@ -240,15 +296,23 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
             <FolderOpen aria-hidden="true" size={15} />
             {t("open")}
           </button>
+          <button type="button" className="text-button" disabled={busy} onClick={imports.openAssets}>
+            <Import aria-hidden="true" size={15} />
+            {t("importAssets")}
+          </button>
           <button type="button" className="text-button" disabled={busy} onClick={() => void flows.saveDocument(false)}>
             <Save aria-hidden="true" size={15} />
             {t("save")}
           </button>
-          <ToolbarButton label={withShortcutLabel(t("saveAs"), ROOT_CHORDS.saveAs)} disabled={busy} onClick={() => void flows.saveDocument(true)}>
+          <ToolbarButton label={shortcutLabel(t("saveAs"), shortcuts, "saveAs")} disabled={busy} onClick={() => void flows.saveDocument(true)}>
             <SaveAll aria-hidden="true" size={17} />
           </ToolbarButton>
         </nav>
         <div className="header-end">
+          <button type="button" className="export-button" disabled={busy} onClick={exports.openExport}>
+            <Download aria-hidden="true" size={15} />
+            {t("export")}
+          </button>
           <ToolbarButton label={t("appearanceSettings")} disabled={busy} onClick={() => openDialog(() => setAppearanceOpen(true))}>
             <Palette aria-hidden="true" size={17} />
           </ToolbarButton>
@@ -265,19 +329,19 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
       <div className="workspace" ref={workspace.workspaceRef} style={workspaceStyle}>
         <aside className="tool-rail" aria-label={t("pencil")}>
           <div className="rail-top" aria-hidden="true" />
-          <ToolButtons shortcuts={{}} disabled={busy} />
+          <ToolButtons shortcuts={shortcuts} disabled={busy} />
           <div className="rail-divider" />
-          <ToolbarButton label={t("undo")} disabled={busy || !facts.canUndo} onClick={() => edit(() => engine.undo())}>
+          <ToolbarButton label={shortcutLabel(t("undo"), shortcuts, "undo")} disabled={busy || !facts.canUndo} onClick={() => edit(() => engine.undo())}>
             <Undo2 aria-hidden="true" size={17} />
           </ToolbarButton>
-          <ToolbarButton label={t("redo")} disabled={busy || !facts.canRedo} onClick={() => edit(() => engine.redo())}>
+          <ToolbarButton label={shortcutLabel(t("redo"), shortcuts, "redo")} disabled={busy || !facts.canRedo} onClick={() => edit(() => engine.redo())}>
             <Redo2 aria-hidden="true" size={17} />
           </ToolbarButton>
           <ColorPair
             compact
             disabled={busy}
-            swapLabel={withShortcutLabel(t("swapColors"), ROOT_CHORDS.swapColors)}
-            resetLabel={withShortcutLabel(t("resetColors"), ROOT_CHORDS.resetColors)}
+            swapLabel={shortcutLabel(t("swapColors"), shortcuts, "swapColors")}
+            resetLabel={shortcutLabel(t("resetColors"), shortcuts, "resetColors")}
           />
         </aside>
 
@@ -300,11 +364,11 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
           )}
           {recovery.notice}
           <div className="canvas-toolbar">
-            <CanvasToolbar engine={engine} busy={busy} dialogOpen={anyDialogOpen} stopPlayback={stopPlayback} />
+            <CanvasToolbar busy={busy} dialogOpen={anyDialogOpen} shortcuts={shortcuts} onOnionSettings={() => openDialog(() => setOnionOpen(true))} />
           </div>
           <div className="drawing-workspace" ref={workspace.drawingRef}>
             <section className="canvas-stage" aria-label={t("canvasLabel")}>
-              <CanvasArea engine={engine} busy={busy} playing={playing} edit={edit} />
+              <CanvasArea engine={engine} busy={busy} playing={playing} edit={edit} shortcuts={shortcuts} />
               <p className="canvas-caption">
                 {document.width} × {document.height} ·{" "}
                 <ShownFrame {...playback}>{({ shownIndex }) => t("frameNumber", { n: shownIndex + 1 })}</ShownFrame>
@@ -374,6 +438,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
                   <ChevronLeft aria-hidden="true" size={15} className="flip-x" />
                 </ToolbarButton>
               </div>
+              {palettes.panel}
               <LayersPanel engine={engine} busy={busy} edit={edit} />
               <section className="inspector-section preview-section" aria-label={t("preview")}>
                 <div className="section-heading">
@@ -430,7 +495,9 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
         <span className="draft-status" role="status">
           {recovery.draftText}
         </span>
-        <span className="keyboard-hint">{t("hint", { fit: ROOT_CHORDS.fitCanvas, play: ROOT_CHORDS.play, save: ROOT_CHORDS.save })}</span>
+        <span className="keyboard-hint">
+          {hintWithChords((values) => t("hint", values), { fit: shortcuts.fitCanvas, play: shortcuts.play, save: shortcuts.save })}
+        </span>
         <span className="renderer-note">Canvas 2D</span>
       </footer>
 
@@ -445,6 +512,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
         </ModalFrame>
       )}
       {recovery.dialog}
+      {palettes.dialogs}
       {pendingDiscard && (
         <ModalFrame title={t("discardTitle")} onClose={actions.cancelDiscard} className="discard-modal">
           <p className="modal-body">{t("discardBody")}</p>
@@ -471,6 +539,15 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
           onSave={(next, rawAtOpen) => workspace.save(next, rawAtOpen)}
         />
       )}
+      {exports.exportOpen && (
+        <ExportDialog
+          project={document}
+          selected={engine.selectedFrameIndices}
+          activeTag={effectiveTag || null}
+          onClose={exports.closeExport}
+          onExport={exports.submitExport}
+        />
+      )}
       {tagDialogOpen && (
         <AnimationTagDialog
           engine={engine}
@@ -479,6 +556,63 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
           onApply={(id) => {
             setActiveTag(id);
             setTagDialogOpen(false);
+          }}
+        />
+      )}
+      {onionOpen && (
+        <OnionSettingsDialog
+          settings={onion.settings}
+          raw={onion.raw}
+          warning={onion.warning}
+          onSave={(next, rawAtOpen) => {
+            const answer = onion.save(next, rawAtOpen);
+            if (answer === null && !useToolStore.getState().onion) useToolStore.getState().toggleOnion();
+            return answer;
+          }}
+          onClose={() => setOnionOpen(false)}
+        />
+      )}
+      {imports.assetsOpen && (
+        <ImportAssetsDialog
+          sources={[
+            { title: "importVintra", description: "importVintraHelp", onChoose: flows.openDocument },
+            { title: "pixelizeTitle", description: "pixelizeDescription", onChoose: () => void imports.openPixelize() },
+            { title: "importPng", description: "importPngDescription", onChoose: () => void imports.importPng() },
+          ]}
+          onClose={imports.closeAssets}
+        />
+      )}
+      {imports.imageImport && (
+        <Suspense fallback={null}>
+          <ImportDialog
+            image={imports.imageImport.image}
+            title={imports.imageImport.kind === "processed" ? t("pixelImportTitle") : undefined}
+            canLayer={imports.canLayer(imports.imageImport)}
+            onClose={imports.closeImageImport}
+            onConfirm={(project) => {
+              const request = imports.imageImport!;
+              imports.closeImageImport();
+              imports.confirmImage(request, project);
+            }}
+          />
+        </Suspense>
+      )}
+      {imports.pixelSource && (
+        <PixelizeDialog
+          source={imports.pixelSource}
+          palette={palettes.colors}
+          onClose={() => imports.closePixelize(imports.pixelSource!)}
+          onConfirm={(image) => imports.confirmPixelized(imports.pixelSource!, image)}
+        />
+      )}
+      {imports.imported && (
+        <ImportConfirmDialog
+          imported={imports.imported}
+          onClose={imports.closeImported}
+          onConfirm={() => {
+            const imported = imports.imported!;
+            imports.closeImported();
+            imports.confirmImported(imported);
           }}
         />
       )}

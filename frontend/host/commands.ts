@@ -10,13 +10,15 @@
  */
 import { compositeFrame } from "../model/composite";
 import { MAX_DOCUMENT_PIXELS, MAX_PROJECT_BYTES, pixelsToRgba, type Project } from "../model/document";
-import { parseProjectBytes, serializeProjectBytes, serializeProjectText } from "../model/project-codec";
-import { needsCodecWorker, parseProject } from "../model/project-format";
+import { parseProjectBytes, parseProjectText, serializeProjectBytes, serializeProjectText } from "../model/project-codec";
+import { needsCodecWorker } from "../model/project-format";
 import { composeAtlas, type AtlasOptions } from "../export/atlas-layout";
 import { parseFramedProject } from "../files/framed-project";
 import { checkPngHeader, PNG_HEADER_BYTES, rasterFromRgba, type Raster } from "../import/raster";
-import { invoke, isDesktop } from "./bridge";
+import { invoke, invokeForResponse, isDesktop } from "./bridge";
+import { byteList } from "./json-arguments";
 import { decodePngToRgba, encodeRgbaPng } from "./png-codec";
+import { readRgbaImageAnswer } from "./rgba-answer";
 
 export { isDesktop };
 
@@ -46,24 +48,12 @@ export interface ImportResult {
   warnings: string[];
 }
 
-interface RgbaImageAnswer {
-  name: string;
-  width: number;
-  height: number;
-  rgba: number[];
-}
-
 /** A saved answer replaces the session; null (cancelled) keeps it. */
 function keepSavedSession(answer: FileSessionInfo | null): boolean {
   if (answer === null) return false;
   currentFileId = answer.fileId;
   currentFileName = answer.fileName;
   return true;
-}
-
-/** Plain numbers, as the host's argument reader takes byte arrays. */
-function plainList(bytes: ArrayLike<number>): number[] {
-  return Array.from(bytes);
 }
 
 // ---- browser means -----------------------------------------------------------
@@ -162,7 +152,7 @@ export async function saveProjectFile(doc: Project, saveAs = false): Promise<boo
 export async function exportPngImage(raster: Raster): Promise<boolean> {
   const rgba = pixelsToRgba(raster.pixels);
   if (isDesktop) {
-    return invoke<boolean>("export_png", { name: raster.name, width: raster.width, height: raster.height, rgba: plainList(rgba) });
+    return invoke<boolean>("export_png", { name: raster.name, width: raster.width, height: raster.height, rgba: byteList(rgba) });
   }
   const png = encodeRgbaPng(raster.width, raster.height, rgba);
   if (png.byteLength === 0) throw new Error("PNG encoding failed");
@@ -172,9 +162,9 @@ export async function exportPngImage(raster: Raster): Promise<boolean> {
 
 export async function openPngImage(): Promise<Raster | null> {
   if (isDesktop) {
-    const answer = await invoke<RgbaImageAnswer | null>("open_png");
+    const answer = await readRgbaImageAnswer(await invokeForResponse("open_png"));
     if (answer === null) return null;
-    return rasterFromRgba(answer.name, answer.width, answer.height, answer.rgba);
+    return rasterFromRgba(answer.name ?? "", answer.width, answer.height, answer.rgba);
   }
   const file = await pickBrowserFile(".png,image/png");
   if (file === null) return null;
@@ -191,7 +181,8 @@ async function importedProject(command: string, args: Record<string, unknown>): 
   if (!isDesktop) throw new Error("ANIMATION_DESKTOP_ONLY");
   const answer = await invoke<{ content: string; warnings: string[] } | null>(command, args);
   if (answer === null) return null;
-  return { document: parseProject(answer.content), warnings: answer.warnings };
+  // An imported animation's text reaches 46 MB; large ones are read in the codec worker.
+  return { document: await parseProjectText(answer.content), warnings: answer.warnings };
 }
 
 export function importAtlasBundle(): Promise<ImportResult | null> {
@@ -211,7 +202,7 @@ export async function exportGifAnimation(doc: Project): Promise<boolean> {
   }
   const frames = doc.frames.map((frame, index) => ({
     durationMs: frame.durationMs,
-    rgba: plainList(pixelsToRgba(compositeFrame(doc, index))),
+    rgba: byteList(pixelsToRgba(compositeFrame(doc, index))),
   }));
   return invoke<boolean>("export_gif", { name: doc.name, width: doc.width, height: doc.height, frames });
 }
@@ -225,6 +216,6 @@ export async function exportAtlasBundle(doc: Project, indices: readonly number[]
     height: atlas.height,
     scale: atlas.scale,
     frames: atlas.frames,
-    rgba: plainList(pixelsToRgba(atlas.raster.pixels)),
+    rgba: byteList(pixelsToRgba(atlas.raster.pixels)),
   });
 }

@@ -63,10 +63,25 @@ void on_error(png_structp png, png_const_charp message) {
 
 void on_warning(png_structp, png_const_charp) {}
 
-// Copies the source's failure text while no libpng frame is on the way out.
-void record_source_failure(DecodeState* state) {
-  const std::string text = state->source->failure_text();
-  std::snprintf(state->message, sizeof state->message, "%s", text.empty() ? "PNG data could not be read" : text.c_str());
+// The source's next bytes. No exception may pass through libpng's frames,
+// so one from the source ends here as a failed read.
+long read_source(DecodeState* state, uint8_t* into, size_t size) noexcept {
+  try {
+    return state->source->read(into, size);
+  } catch (...) {
+    return -1;
+  }
+}
+
+// Copies the source's failure text, before libpng is asked to unwind.
+void record_source_failure(DecodeState* state) noexcept {
+  const char* fallback = "PNG data could not be read";
+  try {
+    const std::string text = state->source->failure_text();
+    std::snprintf(state->message, sizeof state->message, "%s", text.empty() ? fallback : text.c_str());
+  } catch (...) {
+    std::snprintf(state->message, sizeof state->message, "%s", fallback);
+  }
 }
 
 void on_read(png_structp png, png_bytep data, size_t length) {
@@ -78,7 +93,7 @@ void on_read(png_structp png, png_bytep data, size_t length) {
     state->head_given += filled;
   }
   while (filled < length) {
-    const long n = state->source->read(data + filled, length - filled);
+    const long n = read_source(state, data + filled, length - filled);
     if (n < 0) {
       record_source_failure(state);
       png_error(png, state->message);
@@ -117,15 +132,19 @@ struct Header {
   int bit_depth;
   int colour_type;
   bool animated;
+  // The eXIf chunk's data, owned by libpng's info structure.
+  const png_byte* exif;
+  size_t exif_length;
 };
 
 // Reads every chunk before the image data. Only tRNS (and PLTE, which libpng
-// always reads) can change the pixels; acTL is kept to be recognised.
+// always reads) can change the pixels; acTL is kept to be recognised and eXIf
+// to be handed back.
 bool read_header(png_structp png, png_infop info, Header* header) {
   if (setjmp(png_jmpbuf(png))) return false;
-  static const png_byte kAnimationControl[] = {'a', 'c', 'T', 'L', '\0'};
+  static const png_byte kKeptChunks[] = {'a', 'c', 'T', 'L', '\0', 'e', 'X', 'I', 'f', '\0'};
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, kAnimationControl, 1);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, kKeptChunks, 2);
   // The caller's limits are tested on the header, so libpng's own may be wide.
   png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
   png_read_info(png, info);
@@ -135,8 +154,14 @@ bool read_header(png_structp png, png_infop info, Header* header) {
   png_unknown_chunkp chunks = nullptr;
   const int count = png_get_unknown_chunks(png, info, &chunks);
   header->animated = false;
+  header->exif = nullptr;
+  header->exif_length = 0;
   for (int i = 0; i < count; ++i) {
     if (std::memcmp(chunks[i].name, "acTL", 4) == 0) header->animated = true;
+    if (std::memcmp(chunks[i].name, "eXIf", 4) == 0 && header->exif == nullptr) {
+      header->exif = chunks[i].data;
+      header->exif_length = chunks[i].size;
+    }
   }
   return true;
 }
@@ -168,7 +193,7 @@ bool read_rows(png_structp png, png_bytepp rows) {
   return true;
 }
 
-PngDecode failed(PngFault fault, std::string text) { return PngDecode{std::nullopt, {fault, std::move(text)}}; }
+PngDecode failed(PngFault fault, std::string text) { return PngDecode{std::nullopt, {fault, std::move(text)}, {}}; }
 
 }  // namespace
 
@@ -187,8 +212,11 @@ PngDecode decode_png(PngByteSource& source, const PngLimits& limits) {
   // The header is read ahead and tested before libpng sees a byte, so a size
   // out of the caller's limits is refused before any decoding.
   while (state.head_length < kHeaderBytes) {
-    const long n = source.read(state.head + state.head_length, kHeaderBytes - state.head_length);
-    if (n < 0) return failed(PngFault::Malformed, source.failure_text());
+    const long n = read_source(&state, state.head + state.head_length, kHeaderBytes - state.head_length);
+    if (n < 0) {
+      record_source_failure(&state);
+      return failed(PngFault::Malformed, state.message);
+    }
     if (n == 0) break;
     state.head_length += static_cast<size_t>(n);
   }
@@ -235,8 +263,9 @@ PngDecode decode_png(PngByteSource& source, const PngLimits& limits) {
   std::vector<png_bytep> rows(header.height);
   for (size_t y = 0; y < header.height; ++y) rows[y] = image.rgba.data() + y * stride;
   if (!read_rows(png, rows.data())) return decoder_failure();
+  std::vector<uint8_t> exif(header.exif, header.exif + header.exif_length);
   png_destroy_read_struct(&png, &info, nullptr);
-  return PngDecode{std::move(image), {}};
+  return PngDecode{std::move(image), {}, std::move(exif)};
 }
 
 Result<DecodedImage> decode_png_rgba(PngByteSource& source, std::string name, std::optional<PngSize> expected) {

@@ -370,19 +370,23 @@ std::string screen_look(GtkWidget* window) {
 
 // The dialogs are answered from a source of their own: a dialog that ran a
 // loop of its own inside its answer would otherwise hold up this timer too.
-void answer_later(GtkWidget* dialog, int response) {
+// A chooser's name is typed again right before the answer: the chooser
+// completes a name that begins an existing file's name as the folder loads.
+void answer_later(GtkWidget* dialog, int response, std::string name = "") {
   struct Answer {
     GtkWidget* dialog;
     int response;
+    std::string name;
   };
   g_idle_add(
       [](gpointer data) {
         std::unique_ptr<Answer> answer(static_cast<Answer*>(data));
+        if (!answer->name.empty()) gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(answer->dialog), answer->name.c_str());
         gtk_dialog_response(GTK_DIALOG(answer->dialog), answer->response);
         g_object_unref(answer->dialog);
         return G_SOURCE_REMOVE;
       },
-      new Answer{GTK_WIDGET(g_object_ref(dialog)), response});
+      new Answer{GTK_WIDGET(g_object_ref(dialog)), response, std::move(name)});
 }
 
 gboolean drive_dialog(gpointer data) {
@@ -411,7 +415,11 @@ gboolean drive_dialog(gpointer data) {
         drive->report.pop_back();
         drive->report += ",\"screen\":" + screen_look(chooser) + "}";
       }
-      answer_later(chooser, drive->respond == "accept" ? GTK_RESPONSE_ACCEPT : GTK_RESPONSE_CANCEL);
+      if (drive->respond == "accept") {
+        answer_later(chooser, GTK_RESPONSE_ACCEPT, drive->name);
+      } else {
+        answer_later(chooser, GTK_RESPONSE_CANCEL);
+      }
       drive->waited = 0;
       drive->stage = drive->replace.empty() ? Stage::Done : Stage::Question;
       break;

@@ -1,7 +1,11 @@
 #include "commands.h"
 
+#include "atlas_export/atlas_export.h"
+#include "c_export/c_export.h"
+#include "compat_export/compat_export.h"
 #include "files/png_export.h"
 #include "files/project_commands.h"
+#include "gif_export/gif_export.h"
 #include "image_import/open_png.h"
 #include "palette_files/palette_files.h"
 #include "pixel_source/pixel_sources.h"
@@ -21,6 +25,10 @@ CommandTable program_commands() {
   add_image_import_commands(table);
   add_palette_file_commands(table);
   add_pixel_source_commands(table);
+  add_gif_export_commands(table);
+  add_atlas_export_commands(table);
+  compat_export::add_compat_export_commands(table);
+  add_c_export_commands(table);
   add_unbuilt_commands(table);
   return table;
 }

@@ -75,6 +75,15 @@ describe("App", () => {
     expect(JSON.parse(localStorage.getItem("kadro.workspace.v1")!).layout.timelineHeight).toBe(150);
   });
 
+  it("opens the export dialog from the header's export button and closes it on Cancel", () => {
+    renderApp();
+    fireEvent.click(document.querySelector<HTMLButtonElement>(".app-header .export-button")!);
+    expect(document.querySelector("dialog.export-modal")).not.toBeNull();
+    expect(screen.getByRole("combobox", { name: "Format" }).textContent).toBe("Current frame (PNG)");
+    fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
+    expect(document.querySelector("dialog.export-modal")).toBeNull();
+  });
+
   it("shows a stored layout's load warning above the canvas", () => {
     localStorage.setItem("kadro.workspace.v1", '{"version":2}');
     renderApp();

@@ -7,7 +7,7 @@
  * Regions whose panels are built elsewhere (tool rail tools, canvas, frames,
  * layers, palettes) are laid out here for them to fill.
  */
-import { ChevronLeft, ChevronUp, FilePlus2, FolderOpen, Import, Languages, LayoutPanelLeft, Palette, Pause, Play, Redo2, Save, SaveAll, Undo2 } from "lucide-react";
+import { ChevronLeft, ChevronUp, Download, FilePlus2, FolderOpen, Import, Languages, LayoutPanelLeft, Palette, Pause, Play, Redo2, Save, SaveAll, Undo2 } from "lucide-react";
 import { Suspense, lazy, useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from "react";
 import { useTranslation } from "react-i18next";
 import { getCurrentWindow, isDesktop } from "../host/bridge";
@@ -31,6 +31,8 @@ import { ModalFrame } from "./widgets/ModalFrame";
 import { ToolbarButton } from "./widgets/ToolbarButton";
 import { useFocusRestore } from "./widgets/focus-restore";
 import { PanelSplitter } from "./workspace/PanelSplitter";
+import { useExportFlow } from "./export-flow";
+import { ExportDialog } from "../export/ExportDialog";
 import { WorkspaceDialog } from "./workspace/WorkspaceDialog";
 import { DEFAULT_TIMELINE_HEIGHT, autoInspectorWidth } from "./workspace/layout";
 import { useWorkspace } from "./workspace/use-workspace";
@@ -134,6 +136,15 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
   const playback = { engine, steps: playSteps, playing, activeTag };
   const [tagDialogOpen, setTagDialogOpen] = useState(false);
 
+  // Export: the dialog answers, the flow writes.
+  const exports = useExportFlow({
+    engine,
+    runAction: actions.runAction,
+    stopPlayback,
+    setStatus: actions.setStatus,
+    saveAs: () => flows.saveDocument(true),
+  });
+
   // Dialogs of the frame.
   const [appearanceOpen, setAppearanceOpen] = useState(false);
   const [workspaceOpen, setWorkspaceOpen] = useState(false);
@@ -153,6 +164,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
     appearanceOpen ||
     workspaceOpen ||
     tagDialogOpen ||
+    exports.exportOpen ||
     flows.newCanvasOpen ||
     recovery.dialogOpen ||
     palettes.dialogOpen ||
@@ -289,6 +301,10 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
           </ToolbarButton>
         </nav>
         <div className="header-end">
+          <button type="button" className="export-button" disabled={busy} onClick={exports.openExport}>
+            <Download aria-hidden="true" size={15} />
+            {t("export")}
+          </button>
           <ToolbarButton label={t("appearanceSettings")} disabled={busy} onClick={() => openDialog(() => setAppearanceOpen(true))}>
             <Palette aria-hidden="true" size={17} />
           </ToolbarButton>
@@ -511,6 +527,15 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
           autoWidth={autoInspectorWidth(workspace.size.width)}
           onClose={() => setWorkspaceOpen(false)}
           onSave={(next, rawAtOpen) => workspace.save(next, rawAtOpen)}
+        />
+      )}
+      {exports.exportOpen && (
+        <ExportDialog
+          project={document}
+          selected={engine.selectedFrameIndices}
+          activeTag={effectiveTag || null}
+          onClose={exports.closeExport}
+          onExport={exports.submitExport}
         />
       )}
       {tagDialogOpen && (

@@ -22,7 +22,7 @@ import { useRecovery } from "../files/use-recovery";
 import { NewCanvasDialog } from "./NewCanvasDialog";
 import { useToolStore } from "../canvas/tool-store";
 import { APP_VERSION } from "./version";
-import { ROOT_CHORDS } from "./root-chords";
+import { BOUND_CHORDS, hintWithChords, shortcutLabel } from "./shortcut-labels";
 import { previewDisplayName, windowTitle } from "./title";
 import { useEngineFacts } from "./use-engine";
 import { useRootActions } from "./use-root-actions";
@@ -37,6 +37,8 @@ import { WorkspaceDialog } from "./workspace/WorkspaceDialog";
 import { DEFAULT_TIMELINE_HEIGHT, autoInspectorWidth } from "./workspace/layout";
 import { useWorkspace } from "./workspace/use-workspace";
 import { CanvasArea, CanvasToolbar } from "../canvas/CanvasWorkspace";
+import { OnionSettingsDialog } from "../canvas/OnionSettingsDialog";
+import { useOnionSettings } from "../canvas/onion-settings";
 import { ToolButtons } from "../canvas/ToolRail";
 import { PixelCanvas } from "../canvas/PixelCanvas";
 import { AnimationTagDialog } from "../panels/AnimationTagDialog";
@@ -44,7 +46,6 @@ import { ColorPair } from "../panels/ColorPair";
 import { FramesPanel } from "../panels/FramesPanel";
 import { LayersPanel } from "../panels/LayersPanel";
 import { PlaybackTimer, ShownFrame, effectiveTagId } from "../panels/playback";
-import { withShortcutLabel } from "./widgets/ToolbarButton";
 import { ImportAssetsDialog } from "./ImportAssetsDialog";
 import { useImportFlows } from "./import-flows";
 import { ImportConfirmDialog } from "../import/ImportConfirmDialog";
@@ -114,7 +115,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
     stopPlayback,
     setStatus: actions.setStatus,
     fitView: () => useToolStore.getState().requestFit(),
-    setZoom: (zoom) => useToolStore.getState().setZoom(zoom),
+    presetView: (epoch, zoom) => useToolStore.getState().presetView(epoch, zoom),
     drafts,
   });
   const { fileName } = flows;
@@ -148,7 +149,10 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
   // Dialogs of the frame.
   const [appearanceOpen, setAppearanceOpen] = useState(false);
   const [workspaceOpen, setWorkspaceOpen] = useState(false);
+  const [onionOpen, setOnionOpen] = useState(false);
   const [appearancePreview, setAppearancePreview] = useState<AppearanceSettings | null>(null);
+  /** The chords of the rebindable commands, shown in every label, tooltip and hint below. */
+  const shortcuts = BOUND_CHORDS;
   const palettes = usePalettes({
     engine,
     busy,
@@ -157,12 +161,13 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
     edit,
     stopPlayback,
     setStatus: actions.setStatus,
-    swapLabel: withShortcutLabel(t("swapColors"), ROOT_CHORDS.swapColors),
-    resetLabel: withShortcutLabel(t("resetColors"), ROOT_CHORDS.resetColors),
+    swapLabel: shortcutLabel(t("swapColors"), shortcuts, "swapColors"),
+    resetLabel: shortcutLabel(t("resetColors"), shortcuts, "resetColors"),
   });
   const anyDialogOpen =
     appearanceOpen ||
     workspaceOpen ||
+    onionOpen ||
     tagDialogOpen ||
     exports.exportOpen ||
     flows.newCanvasOpen ||
@@ -171,6 +176,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
     errorKey !== null ||
     pendingDiscard !== null ||
     importDialogOpen;
+  const onion = useOnionSettings();
 
   const appearance = useAppearance(appearancePreview);
   const workspace = useWorkspace();
@@ -208,6 +214,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
     let disposed = false;
     const handler = createCloseRequestHandler({
       isBusy: () => runner.busy,
+      endStroke: () => engine.endStroke(),
       isDirty: () => engine.dirty,
       stopPlayback,
       drafts,
@@ -259,7 +266,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
   const footnote: string = playing
     ? t("playing")
     : facts.editable
-      ? t("navigationHint", { fit: ROOT_CHORDS.fitCanvas })
+      ? hintWithChords((values) => t("navigationHint", values), { fit: shortcuts.fitCanvas })
       : t(facts.locked ? "lockedHint" : "hiddenHint");
   const statusText = busy ? t("working") : dirty ? t("unsaved") : t(status);
 
@@ -296,7 +303,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
             <Save aria-hidden="true" size={15} />
             {t("save")}
           </button>
-          <ToolbarButton label={withShortcutLabel(t("saveAs"), ROOT_CHORDS.saveAs)} disabled={busy} onClick={() => void flows.saveDocument(true)}>
+          <ToolbarButton label={shortcutLabel(t("saveAs"), shortcuts, "saveAs")} disabled={busy} onClick={() => void flows.saveDocument(true)}>
             <SaveAll aria-hidden="true" size={17} />
           </ToolbarButton>
         </nav>
@@ -321,19 +328,19 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
       <div className="workspace" ref={workspace.workspaceRef} style={workspaceStyle}>
         <aside className="tool-rail" aria-label={t("pencil")}>
           <div className="rail-top" aria-hidden="true" />
-          <ToolButtons shortcuts={{}} disabled={busy} />
+          <ToolButtons shortcuts={shortcuts} disabled={busy} />
           <div className="rail-divider" />
-          <ToolbarButton label={t("undo")} disabled={busy || !facts.canUndo} onClick={() => edit(() => engine.undo())}>
+          <ToolbarButton label={shortcutLabel(t("undo"), shortcuts, "undo")} disabled={busy || !facts.canUndo} onClick={() => edit(() => engine.undo())}>
             <Undo2 aria-hidden="true" size={17} />
           </ToolbarButton>
-          <ToolbarButton label={t("redo")} disabled={busy || !facts.canRedo} onClick={() => edit(() => engine.redo())}>
+          <ToolbarButton label={shortcutLabel(t("redo"), shortcuts, "redo")} disabled={busy || !facts.canRedo} onClick={() => edit(() => engine.redo())}>
             <Redo2 aria-hidden="true" size={17} />
           </ToolbarButton>
           <ColorPair
             compact
             disabled={busy}
-            swapLabel={withShortcutLabel(t("swapColors"), ROOT_CHORDS.swapColors)}
-            resetLabel={withShortcutLabel(t("resetColors"), ROOT_CHORDS.resetColors)}
+            swapLabel={shortcutLabel(t("swapColors"), shortcuts, "swapColors")}
+            resetLabel={shortcutLabel(t("resetColors"), shortcuts, "resetColors")}
           />
         </aside>
 
@@ -356,11 +363,11 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
           )}
           {recovery.notice}
           <div className="canvas-toolbar">
-            <CanvasToolbar engine={engine} busy={busy} dialogOpen={anyDialogOpen} stopPlayback={stopPlayback} />
+            <CanvasToolbar busy={busy} dialogOpen={anyDialogOpen} shortcuts={shortcuts} onOnionSettings={() => openDialog(() => setOnionOpen(true))} />
           </div>
           <div className="drawing-workspace" ref={workspace.drawingRef}>
             <section className="canvas-stage" aria-label={t("canvasLabel")}>
-              <CanvasArea engine={engine} busy={busy} playing={playing} edit={edit} />
+              <CanvasArea engine={engine} busy={busy} playing={playing} edit={edit} shortcuts={shortcuts} />
               <p className="canvas-caption">
                 {document.width} × {document.height} ·{" "}
                 <ShownFrame {...playback}>{({ shownIndex }) => t("frameNumber", { n: shownIndex + 1 })}</ShownFrame>
@@ -487,7 +494,9 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
         <span className="draft-status" role="status">
           {recovery.draftText}
         </span>
-        <span className="keyboard-hint">{t("hint", { fit: ROOT_CHORDS.fitCanvas, play: ROOT_CHORDS.play, save: ROOT_CHORDS.save })}</span>
+        <span className="keyboard-hint">
+          {hintWithChords((values) => t("hint", values), { fit: shortcuts.fitCanvas, play: shortcuts.play, save: shortcuts.save })}
+        </span>
         <span className="renderer-note">Canvas 2D</span>
       </footer>
 
@@ -547,6 +556,19 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
             setActiveTag(id);
             setTagDialogOpen(false);
           }}
+        />
+      )}
+      {onionOpen && (
+        <OnionSettingsDialog
+          settings={onion.settings}
+          raw={onion.raw}
+          warning={onion.warning}
+          onSave={(next, rawAtOpen) => {
+            const answer = onion.save(next, rawAtOpen);
+            if (answer === null && !useToolStore.getState().onion) useToolStore.getState().toggleOnion();
+            return answer;
+          }}
+          onClose={() => setOnionOpen(false)}
         />
       )}
       {imports.assetsOpen && (

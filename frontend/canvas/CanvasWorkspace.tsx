@@ -4,27 +4,26 @@
  * drawing area (selection bar, options rail, viewport with the canvas).
  */
 import { Grid3x3, Layers, LayoutGrid, Maximize, Settings2, ZoomIn, ZoomOut } from "lucide-react";
-import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { MessageKey } from "../i18n";
 import type { EditorEngine } from "../model/engine";
 import { CanvasViewport } from "./CanvasViewport";
-import { OnionSettingsDialog } from "./OnionSettingsDialog";
 import { useOnionSettings } from "./onion-settings";
 import { PixelCanvas } from "./PixelCanvas";
 import { SelectionActionBar } from "./SelectionActionBar";
-import { ToolRail, shortcutLabel, type ShortcutBindings } from "./ToolRail";
+import { shortcutLabel, type ShortcutBindings } from "../app/shortcut-labels";
+import { ToolRail } from "./ToolRail";
 import { useToolStore } from "./tool-store";
 import { MAX_ZOOM, MIN_ZOOM, stepZoom } from "./viewport";
 import "../styles/canvas.css";
 
 export interface CanvasToolbarProps {
-  engine: EditorEngine;
   busy: boolean;
-  /** Another dialog of the root is open. */
-  dialogOpen?: boolean;
-  shortcuts?: ShortcutBindings;
-  stopPlayback(): void;
+  /** A dialog of the root is open, the onion settings included. */
+  dialogOpen: boolean;
+  shortcuts: ShortcutBindings;
+  /** Opens the onion settings dialog (the root ends the stroke and stops playback first). */
+  onOnionSettings(): void;
 }
 
 /** The caption of the current tool: toning pencils and the wand and lasso by their own names. */
@@ -34,11 +33,9 @@ export function toolCaptionKey(tool: string, pencilMode: string, selectionTool: 
   return tool as MessageKey;
 }
 
-export function CanvasToolbar({ engine, busy, dialogOpen = false, shortcuts = {}, stopPlayback }: CanvasToolbarProps) {
+export function CanvasToolbar({ busy, dialogOpen, shortcuts, onOnionSettings }: CanvasToolbarProps) {
   const { t } = useTranslation();
   const s = useToolStore();
-  const onion = useOnionSettings();
-  const [onionOpen, setOnionOpen] = useState(false);
   const caption = t(toolCaptionKey(s.tool, s.pencilMode, s.selectionTool));
 
   return (
@@ -89,28 +86,11 @@ export function CanvasToolbar({ engine, busy, dialogOpen = false, shortcuts = {}
         className="icon-button onion-settings-button"
         title={t("onionSettings")}
         aria-label={t("onionSettings")}
-        disabled={busy || dialogOpen || onionOpen}
-        onClick={() => {
-          engine.endStroke();
-          stopPlayback();
-          setOnionOpen(true);
-        }}
+        disabled={busy || dialogOpen}
+        onClick={onOnionSettings}
       >
         <Settings2 aria-hidden="true" size={13} />
       </button>
-      {onionOpen && (
-        <OnionSettingsDialog
-          settings={onion.settings}
-          raw={onion.raw}
-          warning={onion.warning}
-          onSave={(next, rawAtOpen) => {
-            const answer = onion.save(next, rawAtOpen);
-            if (answer === null && !useToolStore.getState().onion) useToolStore.getState().toggleOnion();
-            return answer;
-          }}
-          onClose={() => setOnionOpen(false)}
-        />
-      )}
     </>
   );
 }
@@ -120,12 +100,13 @@ export interface CanvasAreaProps {
   busy: boolean;
   playing: boolean;
   edit(change: () => void): void;
-  shortcuts?: ShortcutBindings;
+  shortcuts: ShortcutBindings;
+  /** The dialogs of the selection bar; their buttons stay disabled, saying why, until the root passes them. */
   onCelOperation?(kind: "clone" | "center"): void;
   onTransform?(): void;
 }
 
-export function CanvasArea({ engine, busy, playing, edit, shortcuts = {}, onCelOperation, onTransform }: CanvasAreaProps) {
+export function CanvasArea({ engine, busy, playing, edit, shortcuts, onCelOperation, onTransform }: CanvasAreaProps) {
   const onion = useOnionSettings();
   const { width, height } = engine.document;
   const locked = busy || playing;
@@ -136,8 +117,8 @@ export function CanvasArea({ engine, busy, playing, edit, shortcuts = {}, onCelO
         shortcuts={shortcuts}
         disabled={locked}
         edit={edit}
-        onCelOperation={(kind) => onCelOperation?.(kind)}
-        onTransform={() => onTransform?.()}
+        onCelOperation={onCelOperation}
+        onTransform={onTransform}
       />
       <div className="canvas-body">
         <ToolRail shortcuts={shortcuts} disabled={locked} onChange={() => engine.endStroke()} />

@@ -18,8 +18,3 @@ export function ToolbarButton({ label, onClick, children, active = false, disabl
     </button>
   );
 }
-
-/** A label with its current chord: any trailing "(…)" of the text is replaced. */
-export function withShortcutLabel(text: string, chord: string): string {
-  return `${text.replace(/\s*\([^()]*\)\s*$/, "")} (${chord})`;
-}

@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include "clipboard/clipboard_commands.h"
 #include "files/png_export.h"
 #include "files/project_commands.h"
 #include "pixel_source/pixel_sources.h"
@@ -17,6 +18,7 @@ CommandTable program_commands() {
   add_project_commands(table);
   add_png_export_commands(table);
   add_pixel_source_commands(table);
+  add_clipboard_commands(table);
   add_unbuilt_commands(table);
   return table;
 }

@@ -31,16 +31,6 @@ Reply save_palette_file(Request& request, CommandContext& context) {
   return not_available<Command::SavePaletteFile>(request, context);
 }
 
-// ---- clipboard ------------------------------------------------------------------
-
-Reply write_clipboard_image(Request& request, CommandContext& context) {
-  ArgReader args(request, "write_clipboard_image");
-  VINTRA_READ(args.u64("width"));
-  VINTRA_READ(args.u64("height"));
-  VINTRA_READ(args.bytes("rgba"));
-  return not_available<Command::WriteClipboardImage>(request, context);
-}
-
 // ---- preview --------------------------------------------------------------------
 
 Reply open_preview(Request& request, CommandContext& context) {
@@ -117,9 +107,6 @@ void add_unbuilt_commands(CommandTable& table) {
   // palette files
   table.add(Command::OpenPaletteFile, not_available<Command::OpenPaletteFile>);
   table.add(Command::SavePaletteFile, save_palette_file);
-  // clipboard
-  table.add(Command::ReadClipboardImage, not_available<Command::ReadClipboardImage>);
-  table.add(Command::WriteClipboardImage, write_clipboard_image);
   // preview
   table.add(Command::OpenPreview, open_preview);
   // imports

@@ -17,6 +17,7 @@ import type { AppearanceSettings } from "../styles/appearance";
 import { useAppearance } from "../styles/use-appearance";
 import { createCloseRequestHandler, type DraftKeeper } from "./close-request";
 import { useDocumentFlows } from "./document-flows";
+import { useCanvasDialogs } from "./canvas-dialogs";
 import type { RecoveryStore } from "../files/recovery-types";
 import { useRecovery } from "../files/use-recovery";
 import { NewCanvasDialog } from "./NewCanvasDialog";
@@ -117,12 +118,18 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
   const effectiveTag = effectiveTagId(document, activeTag);
   const playback = { engine, steps: playSteps, playing, activeTag };
   const [tagDialogOpen, setTagDialogOpen] = useState(false);
+  const canvasDialogs = useCanvasDialogs({
+    engine,
+    stopPlayback,
+    setStatus: actions.setStatus,
+    fitView: () => useToolStore.getState().requestFit(),
+  });
 
   // Dialogs of the frame.
   const [appearanceOpen, setAppearanceOpen] = useState(false);
   const [workspaceOpen, setWorkspaceOpen] = useState(false);
   const [appearancePreview, setAppearancePreview] = useState<AppearanceSettings | null>(null);
-  const anyDialogOpen = appearanceOpen || workspaceOpen || tagDialogOpen || flows.newCanvasOpen || recovery.dialogOpen || errorKey !== null || pendingDiscard !== null;
+  const anyDialogOpen = appearanceOpen || workspaceOpen || tagDialogOpen || canvasDialogs.open || flows.newCanvasOpen || recovery.dialogOpen || errorKey !== null || pendingDiscard !== null;
 
   const appearance = useAppearance(appearancePreview);
   const workspace = useWorkspace();
@@ -300,11 +307,18 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
           )}
           {recovery.notice}
           <div className="canvas-toolbar">
-            <CanvasToolbar engine={engine} busy={busy} dialogOpen={anyDialogOpen} stopPlayback={stopPlayback} />
+            <CanvasToolbar engine={engine} busy={busy} dialogOpen={anyDialogOpen} stopPlayback={stopPlayback} onResize={canvasDialogs.openResize} />
           </div>
           <div className="drawing-workspace" ref={workspace.drawingRef}>
             <section className="canvas-stage" aria-label={t("canvasLabel")}>
-              <CanvasArea engine={engine} busy={busy} playing={playing} edit={edit} />
+              <CanvasArea
+                engine={engine}
+                busy={busy}
+                playing={playing}
+                edit={edit}
+                onCelOperation={canvasDialogs.openCelOperation}
+                onTransform={canvasDialogs.openTransform}
+              />
               <p className="canvas-caption">
                 {document.width} × {document.height} ·{" "}
                 <ShownFrame {...playback}>{({ shownIndex }) => t("frameNumber", { n: shownIndex + 1 })}</ShownFrame>
@@ -471,6 +485,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
           onSave={(next, rawAtOpen) => workspace.save(next, rawAtOpen)}
         />
       )}
+      {canvasDialogs.element}
       {tagDialogOpen && (
         <AnimationTagDialog
           engine={engine}

@@ -3,7 +3,7 @@
  * toolbar (tool caption, zoom, display toggles, onion settings) and the
  * drawing area (selection bar, options rail, viewport with the canvas).
  */
-import { Grid3x3, Layers, LayoutGrid, Maximize, Settings2, ZoomIn, ZoomOut } from "lucide-react";
+import { Grid3x3, Layers, LayoutGrid, Maximize, Scaling, Settings2, ZoomIn, ZoomOut } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { MessageKey } from "../i18n";
@@ -25,6 +25,8 @@ export interface CanvasToolbarProps {
   dialogOpen?: boolean;
   shortcuts?: ShortcutBindings;
   stopPlayback(): void;
+  /** Opens the resize dialog (the root stops playback and ends the stroke). */
+  onResize?(): void;
 }
 
 /** The caption of the current tool: toning pencils and the wand and lasso by their own names. */
@@ -34,7 +36,7 @@ export function toolCaptionKey(tool: string, pencilMode: string, selectionTool: 
   return tool as MessageKey;
 }
 
-export function CanvasToolbar({ engine, busy, dialogOpen = false, shortcuts = {}, stopPlayback }: CanvasToolbarProps) {
+export function CanvasToolbar({ engine, busy, dialogOpen = false, shortcuts = {}, stopPlayback, onResize }: CanvasToolbarProps) {
   const { t } = useTranslation();
   const s = useToolStore();
   const onion = useOnionSettings();
@@ -51,6 +53,11 @@ export function CanvasToolbar({ engine, busy, dialogOpen = false, shortcuts = {}
         </label>
       )}
       <span className="canvas-toolbar-spacer" />
+      {onResize && (
+        <button type="button" className="icon-button resize-canvas-button" title={t("resizeTitle")} aria-label={t("resizeTitle")} disabled={busy || dialogOpen} onClick={onResize}>
+          <Scaling aria-hidden="true" size={16} />
+        </button>
+      )}
       <button type="button" className="icon-button" title={t("zoomOut")} aria-label={t("zoomOut")} disabled={s.zoom <= MIN_ZOOM} onClick={() => s.setZoom(stepZoom(s.zoom, -1))}>
         <ZoomOut aria-hidden="true" size={16} />
       </button>

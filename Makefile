@@ -9,30 +9,32 @@ CMAKE_GEN := -G Ninja
 setup:
 	@scripts/setup.sh
 
+# The program alone: no tests, no benchmarks.
 build: setup
-	cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	cmake --build build -j $(JOBS)
+	cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVINTRA_TESTS=OFF -DVINTRA_BENCHMARKS=OFF >/dev/null
+	cmake --build build -j $(JOBS) --target vintra
 
 run: build
 	./build/vintra $(ARGS)
 
 # Tests use their own build with the test hooks compiled in, and a clang build
-# for the fuzz targets (libFuzzer with AddressSanitizer and UBSan). A failing
-# case is run once more before it counts: the web engine's UI process has been
-# seen to abort now and then in the asset-probe case under Xvfb; the second
-# run's output and the first failure both stay in the log.
+# for the fuzz targets (libFuzzer with AddressSanitizer and UBSan); in both, a
+# compiler warning fails the build. A failing case is run once more before it
+# counts: the web engine's UI process has been seen to abort now and then in
+# the asset-probe case under Xvfb; the second run's output and the first
+# failure both stay in the log.
 test: setup
-	cmake -S . -B build-test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVINTRA_TEST_HOOKS=ON >/dev/null
+	cmake -S . -B build-test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVINTRA_TEST_HOOKS=ON -DVINTRA_WERROR=ON >/dev/null
 	cmake --build build-test -j $(JOBS)
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVINTRA_FUZZ=ON >/dev/null
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVINTRA_FUZZ=ON -DVINTRA_WERROR=ON >/dev/null
 	cmake --build build-fuzz -j $(JOBS)
 	ctest --test-dir build-fuzz --output-on-failure -j $(JOBS)
 	ctest --test-dir build-test --output-on-failure -j $(JOBS) --timeout 900 --repeat until-pass:2
 
 bench: setup
-	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVINTRA_TESTS=OFF -DVINTRA_BENCHMARKS=ON >/dev/null
 	cmake --build build-bench -j $(JOBS)
 	tools/bench.sh build-bench
 
 clean:
-	rm -rf build build-test build-fuzz build-bench frontend/dist
+	rm -rf build build-test build-fuzz build-bench build-bench-hooks frontend/dist

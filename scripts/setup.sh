@@ -15,6 +15,8 @@ APT_PACKAGES=(
   fonts-wqy-microhei
   chromium
   python3
+  # palettes another program ships, read by the palette file tests
+  gimp-data
 )
 
 missing=()
@@ -27,12 +29,57 @@ done
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
   missing+=(nodejs npm)
 fi
+
+# Another install (a second set-up, unattended upgrades) holds the package
+# manager's locks while it runs. apt-get waits for the dpkg lock when asked,
+# but not for the package lists' lock, and says nothing while it waits: so the
+# set-up waits for every lock itself, and tells why.
+LOCK_WAIT_SECONDS=1800
+PACKAGE_LOCKS=(/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock /var/cache/apt/archives/lock)
+
+# "<pid> (<name>)" of a process holding one of the locks; nothing when none is held.
+package_lock_holder() {
+  local file dev inode key
+  for file in "${PACKAGE_LOCKS[@]}"; do
+    [ -e "$file" ] || continue
+    read -r dev inode < <(stat -c '%d %i' "$file")
+    # /proc/locks names a file as major:minor:inode, the device numbers in hex.
+    printf -v key '%02x:%02x:%s' $(((dev >> 8) & 0xfff)) $(((dev & 0xff) | ((dev >> 12) & 0xfff00))) "$inode"
+    local pid
+    pid=$(awk -v key="$key" '{ if ($2 == "->") next; if ($6 == key && $5 > 0) { print $5; exit } }' /proc/locks)
+    if [ -n "$pid" ]; then
+      echo "$pid ($(cat "/proc/$pid/comm" 2>/dev/null || echo "gone"))"
+      return
+    fi
+  done
+}
+
+wait_for_package_manager() {
+  local holder waited=0
+  while holder=$(package_lock_holder) && [ -n "$holder" ]; do
+    if ((waited >= LOCK_WAIT_SECONDS)); then
+      echo "setup: the package manager is still busy after $((LOCK_WAIT_SECONDS / 60)) minutes, process $holder;" \
+        "run the set-up again once it has finished" >&2
+      exit 1
+    fi
+    if ((waited % 60 == 0)); then
+      echo "setup: another package install is running, process $holder; waiting for it to finish..."
+    fi
+    sleep 5
+    waited=$((waited + 5))
+  done
+}
+
 if ((${#missing[@]})); then
   SUDO=""
   if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
+  # The timeout covers an install that starts between the check and apt-get.
+  APT_GET=($SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o "DPkg::Lock::Timeout=$LOCK_WAIT_SECONDS")
   echo "setup: installing ${missing[*]}"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  wait_for_package_manager
+  "${APT_GET[@]}" update -qq
+  wait_for_package_manager
+  "${APT_GET[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 # npm: install only when the lock file changed since the last install.

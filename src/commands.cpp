@@ -3,6 +3,8 @@
 #include "clipboard/clipboard_commands.h"
 #include "files/png_export.h"
 #include "files/project_commands.h"
+#include "image_import/open_png.h"
+#include "palette_files/palette_files.h"
 #include "pixel_source/pixel_sources.h"
 #include "recovery/recovery_commands.h"
 #include "unbuilt_commands.h"
@@ -17,6 +19,8 @@ CommandTable program_commands() {
   add_recovery_commands(table);
   add_project_commands(table);
   add_png_export_commands(table);
+  add_image_import_commands(table);
+  add_palette_file_commands(table);
   add_pixel_source_commands(table);
   add_clipboard_commands(table);
   add_unbuilt_commands(table);

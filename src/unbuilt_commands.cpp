@@ -21,16 +21,6 @@ Reply not_available(Request&, CommandContext&) {
     if (!value) return Reply::failure(value.error()); \
   } while (false)
 
-// ---- palette files --------------------------------------------------------------
-
-Reply save_palette_file(Request& request, CommandContext& context) {
-  ArgReader args(request, "save_palette_file");
-  VINTRA_READ(args.text("name"));
-  VINTRA_READ(args.text("format"));
-  VINTRA_READ(args.text("content"));
-  return not_available<Command::SavePaletteFile>(request, context);
-}
-
 // ---- preview --------------------------------------------------------------------
 
 Reply open_preview(Request& request, CommandContext& context) {
@@ -104,13 +94,9 @@ Reply export_atlas(Request& request, CommandContext& context) {
 }  // namespace
 
 void add_unbuilt_commands(CommandTable& table) {
-  // palette files
-  table.add(Command::OpenPaletteFile, not_available<Command::OpenPaletteFile>);
-  table.add(Command::SavePaletteFile, save_palette_file);
   // preview
   table.add(Command::OpenPreview, open_preview);
   // imports
-  table.add(Command::OpenPng, not_available<Command::OpenPng>);
   table.add(Command::ImportAtlas, not_available<Command::ImportAtlas>);
   table.add(Command::ImportAnimation, import_animation);
   // pixel sources

@@ -2,13 +2,15 @@
 // Draws the brand mark — a pixel-art "V" with a pencil tip on a dark tile — on
 // a 16x16 grid and writes every icon the program and the desktop use:
 // icons/icon.png (256x256, 8-bit RGBA, embedded in the program), icons/icon.ico
-// (seven sizes) and the hicolor theme sizes. Run again after changing the mark.
+// (seven sizes), the hicolor theme sizes and the pages' icon
+// frontend/public/favicon.svg. Run again after changing the mark.
 import { mkdirSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { deflateSync } from "node:zlib";
 
-const root = join(dirname(fileURLToPath(import.meta.url)), "..", "icons");
+const repo = join(dirname(fileURLToPath(import.meta.url)), "..");
+const root = join(repo, "icons");
 const identifier = "app.vintra.editor";
 
 // One letter a pixel: . transparent, o outline, b tile, v/w the V in two
@@ -114,6 +116,40 @@ function ico(sides) {
   return Buffer.concat([head, ...images]);
 }
 
+// The same grid as vector shapes, one path of rectangles a colour, painted in
+// the order of `layers`. A layer may also cover the cells of later layers
+// (which paint over it) where that takes fewer rectangles: so the outline and
+// the tile are a handful of rectangles and the file stays small.
+function svg() {
+  const layers = ["o", "b", "v", "w", "p", "t"];
+  const hex = ([r, g, b]) => "#" + [r, g, b].map((c) => c.toString(16).padStart(2, "0")).join("");
+  // Runs of covered cells row by row; a run continues the rectangle above it
+  // when both span the same columns.
+  const shapes = (covered) => {
+    const rects = [];
+    let open = [];
+    mark.forEach((row, y) => {
+      const next = [];
+      for (let x = 0; x < 16; ) {
+        if (!covered.has(row[x])) { x++; continue; }
+        const start = x;
+        while (x < 16 && covered.has(row[x])) x++;
+        const above = open.find((r) => r.x === start && r.w === x - start);
+        if (above) { above.h++; next.push(above); }
+        else { const r = { x: start, y, w: x - start, h: 1 }; rects.push(r); next.push(r); }
+      }
+      open = next;
+    });
+    return rects.map((r) => `M${r.x} ${r.y}h${r.w}v${r.h}h-${r.w}z`).join("");
+  };
+  const paths = layers.map((cell, depth) => {
+    const own = shapes(new Set([cell]));
+    const under = shapes(new Set(layers.slice(depth)));
+    return `<path fill="${hex(colours[cell])}" d="${under.length < own.length ? under : own}"/>`;
+  });
+  return `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16" shape-rendering="crispEdges">${paths.join("")}</svg>\n`;
+}
+
 const sides = [16, 24, 32, 48, 64, 128, 256];
 writeFileSync(join(root, "icon.png"), png(256));
 writeFileSync(join(root, "icon.ico"), ico(sides));
@@ -122,3 +158,5 @@ for (const side of sides) {
   mkdirSync(folder, { recursive: true });
   writeFileSync(join(folder, `${identifier}.png`), png(side));
 }
+mkdirSync(join(repo, "frontend", "public"), { recursive: true });
+writeFileSync(join(repo, "frontend", "public", "favicon.svg"), svg());

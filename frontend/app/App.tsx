@@ -5,9 +5,9 @@
  * close request. It owns no document: that lives in the engine it is given.
  *
  * Regions whose panels are built elsewhere (tool rail tools, canvas, frames,
- * layers, palettes) are laid out here as empty regions for them to fill.
+ * layers, palettes) are laid out here for them to fill.
  */
-import { ChevronLeft, ChevronUp, FilePlus2, FolderOpen, Languages, LayoutPanelLeft, Palette, Pause, Play, Redo2, Save, SaveAll, Undo2 } from "lucide-react";
+import { ChevronLeft, ChevronUp, FilePlus2, FolderOpen, Import, Languages, LayoutPanelLeft, Palette, Pause, Play, Redo2, Save, SaveAll, Undo2 } from "lucide-react";
 import { Suspense, lazy, useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from "react";
 import { useTranslation } from "react-i18next";
 import { getCurrentWindow, isDesktop } from "../host/bridge";
@@ -27,6 +27,7 @@ import { ROOT_CHORDS } from "./root-chords";
 import { previewDisplayName, windowTitle } from "./title";
 import { useEngineFacts } from "./use-engine";
 import { useRootActions } from "./use-root-actions";
+import { usePalettes } from "./use-palettes";
 import { ModalFrame } from "./widgets/ModalFrame";
 import { ToolbarButton } from "./widgets/ToolbarButton";
 import { useFocusRestore } from "./widgets/focus-restore";
@@ -43,8 +44,12 @@ import { FramesPanel } from "../panels/FramesPanel";
 import { LayersPanel } from "../panels/LayersPanel";
 import { PlaybackTimer, ShownFrame, effectiveTagId } from "../panels/playback";
 import { withShortcutLabel } from "./widgets/ToolbarButton";
+import { ImportAssetsDialog } from "./ImportAssetsDialog";
+import { useImportFlows } from "./import-flows";
+import { ImportConfirmDialog } from "../import/ImportConfirmDialog";
 
 const AppearanceDialog = lazy(() => import("../styles/AppearanceDialog"));
+const ImportDialog = lazy(() => import("../import/ImportDialog"));
 
 /** The frame preview in the timeline never gets smaller or larger than these. */
 const FRAME_PREVIEW_MIN = 32;
@@ -112,6 +117,17 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
     drafts,
   });
   const { fileName } = flows;
+  const imports = useImportFlows({
+    engine,
+    runAction: actions.runAction,
+    guardUnsaved: actions.guardUnsaved,
+    edit,
+    stopPlayback,
+    setStatus: actions.setStatus,
+    forgetFile: () => flows.forgetFile(),
+    fitView: () => useToolStore.getState().requestFit(),
+  });
+  const importDialogOpen = imports.assetsOpen || imports.imageImport !== null || imports.imported !== null;
 
   // Playback follows the active tag; a tag deleted meanwhile falls back to all frames.
   const [activeTag, setActiveTag] = useState("");
@@ -129,7 +145,28 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
   const [appearanceOpen, setAppearanceOpen] = useState(false);
   const [workspaceOpen, setWorkspaceOpen] = useState(false);
   const [appearancePreview, setAppearancePreview] = useState<AppearanceSettings | null>(null);
-  const anyDialogOpen = appearanceOpen || workspaceOpen || tagDialogOpen || canvasDialogs.open || flows.newCanvasOpen || recovery.dialogOpen || errorKey !== null || pendingDiscard !== null;
+  const palettes = usePalettes({
+    engine,
+    busy,
+    isBusy: () => runner.busy,
+    runAction: actions.runAction,
+    edit,
+    stopPlayback,
+    setStatus: actions.setStatus,
+    swapLabel: withShortcutLabel(t("swapColors"), ROOT_CHORDS.swapColors),
+    resetLabel: withShortcutLabel(t("resetColors"), ROOT_CHORDS.resetColors),
+  });
+  const anyDialogOpen =
+    appearanceOpen ||
+    workspaceOpen ||
+    tagDialogOpen ||
+    canvasDialogs.open ||
+    flows.newCanvasOpen ||
+    recovery.dialogOpen ||
+    palettes.dialogOpen ||
+    errorKey !== null ||
+    pendingDiscard !== null ||
+    importDialogOpen;
 
   const appearance = useAppearance(appearancePreview);
   const workspace = useWorkspace();
@@ -246,6 +283,10 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
           <button type="button" className="text-button" disabled={busy} onClick={flows.openDocument}>
             <FolderOpen aria-hidden="true" size={15} />
             {t("open")}
+          </button>
+          <button type="button" className="text-button" disabled={busy} onClick={imports.openAssets}>
+            <Import aria-hidden="true" size={15} />
+            {t("importAssets")}
           </button>
           <button type="button" className="text-button" disabled={busy} onClick={() => void flows.saveDocument(false)}>
             <Save aria-hidden="true" size={15} />
@@ -388,6 +429,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
                   <ChevronLeft aria-hidden="true" size={15} className="flip-x" />
                 </ToolbarButton>
               </div>
+              {palettes.panel}
               <LayersPanel engine={engine} busy={busy} edit={edit} />
               <section className="inspector-section preview-section" aria-label={t("preview")}>
                 <div className="section-heading">
@@ -459,6 +501,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
         </ModalFrame>
       )}
       {recovery.dialog}
+      {palettes.dialogs}
       {pendingDiscard && (
         <ModalFrame title={t("discardTitle")} onClose={actions.cancelDiscard} className="discard-modal">
           <p className="modal-body">{t("discardBody")}</p>
@@ -494,6 +537,40 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
           onApply={(id) => {
             setActiveTag(id);
             setTagDialogOpen(false);
+          }}
+        />
+      )}
+      {imports.assetsOpen && (
+        <ImportAssetsDialog
+          sources={[
+            { title: "importVintra", description: "importVintraHelp", onChoose: flows.openDocument },
+            { title: "importPng", description: "importPngDescription", onChoose: () => void imports.importPng() },
+          ]}
+          onClose={imports.closeAssets}
+        />
+      )}
+      {imports.imageImport && (
+        <Suspense fallback={null}>
+          <ImportDialog
+            image={imports.imageImport.image}
+            canLayer={imports.canLayer(imports.imageImport)}
+            onClose={imports.closeImageImport}
+            onConfirm={(project) => {
+              const request = imports.imageImport!;
+              imports.closeImageImport();
+              imports.confirmImage(request, project);
+            }}
+          />
+        </Suspense>
+      )}
+      {imports.imported && (
+        <ImportConfirmDialog
+          imported={imports.imported}
+          onClose={imports.closeImported}
+          onConfirm={() => {
+            const imported = imports.imported!;
+            imports.closeImported();
+            imports.confirmImported(imported);
           }}
         />
       )}

@@ -74,16 +74,34 @@ export async function invoke<T = unknown>(command: string, args: InvokeArgs | Ra
     });
     return (await readAnswer(response)) as T;
   }
+  const answer = await callWithArguments(command, args);
+  return (answer.response ? await readAnswer(answer.response) : answer.value) as T;
+}
+
+/** A call with named arguments: the host's response, or the message channel's parsed answer when no request could be made. */
+async function callWithArguments(command: string, args: InvokeArgs): Promise<{ response: Response; value?: undefined } | { response?: undefined; value: unknown }> {
+  const url = `ipc://localhost/${encodeURIComponent(command)}`;
   const json = JSON.stringify(args);
-  let response: Response;
   try {
-    response = await fetch(url, { method: "POST", headers: { "Content-Type": "application/json" }, body: json });
+    return { response: await fetch(url, { method: "POST", headers: { "Content-Type": "application/json" }, body: json }) };
   } catch (requestFailure) {
     const fallback = messageHandler("ipc");
     if (!fallback) throw requestFailure;
-    return (await viaMessage(fallback, { command, args: json })) as T;
+    return { value: await viaMessage(fallback, { command, args: json }) };
   }
-  return (await readAnswer(response)) as T;
+}
+
+/**
+ * As `invoke` with named arguments, but the answer comes back unread, as the
+ * host's response, for a caller that reads a large answer itself (as it
+ * arrives, and faster than the generic JSON reader); over the message-channel
+ * fallback it arrives parsed, as `value`. A failure rejects with its text.
+ */
+export async function invokeForResponse(command: string, args: InvokeArgs = {}): Promise<{ response: Response } | { value: unknown }> {
+  const answer = await callWithArguments(command, args);
+  if (!answer.response) return { value: answer.value };
+  if (!answer.response.ok) throw await answer.response.text();
+  return { response: answer.response };
 }
 
 export interface CloseRequestEvent {

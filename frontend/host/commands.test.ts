@@ -3,14 +3,17 @@ import { Blob as NodeBlob, File as NodeFile } from "node:buffer";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createProject, type Project } from "../model/document";
 import { serializeProjectText } from "../model/project-codec";
+import { PROJECT_CODEC_FAILURE, runProjectCodecJob } from "../model/project-codec-job";
+import { mockWorkerClass } from "../workers/mock-worker";
 import { decodePngToRgba } from "./png-codec";
 
 const invoke = vi.fn();
+const invokeForResponse = vi.fn();
 
 /** The wrappers module as the desktop host or a plain browser loads it. */
 async function load(desktop: boolean) {
   vi.resetModules();
-  vi.doMock("./bridge", () => ({ isDesktop: desktop, invoke }));
+  vi.doMock("./bridge", () => ({ isDesktop: desktop, invoke, invokeForResponse }));
   return import("./commands");
 }
 
@@ -28,7 +31,10 @@ async function projectText(name = "Hero", width = 4, height = 4): Promise<string
   return serializeProjectText(createProject(width, height, name));
 }
 
-beforeEach(() => invoke.mockReset());
+beforeEach(() => {
+  invoke.mockReset();
+  invokeForResponse.mockReset();
+});
 afterEach(() => vi.useRealTimers());
 
 describe("with the desktop host", () => {
@@ -102,8 +108,12 @@ describe("with the desktop host", () => {
     expect(await host.exportPngImage(raster)).toBe(true);
     expect(invoke).toHaveBeenLastCalledWith("export_png", { name: "Sprite", width: 1, height: 1, rgba: [1, 2, 3, 4] });
 
-    invoke.mockResolvedValueOnce({ name: "Sheet.PNG", width: 1, height: 1, rgba: [9, 8, 7, 6] });
+    const answer = JSON.stringify({ name: "Sheet.PNG", width: 1, height: 1, rgba: [9, 8, 7, 6] });
+    invokeForResponse.mockResolvedValueOnce({ response: new Response(answer) });
     expect(await host.openPngImage()).toEqual({ name: "Sheet", width: 1, height: 1, pixels: new Uint32Array([0x09080706]) });
+    expect(invokeForResponse).toHaveBeenLastCalledWith("open_png");
+    invokeForResponse.mockResolvedValueOnce({ response: new Response("null") });
+    expect(await host.openPngImage()).toBeNull();
   });
 
   it("bounds GIFs before composing any frame", async () => {
@@ -132,6 +142,37 @@ describe("with the desktop host", () => {
       "export_atlas is not available yet",
     );
     expect(invoke.mock.lastCall?.[1]).toMatchObject({ name: "Hero", width: 2, height: 2, scale: 1, rgba: new Array(16).fill(0) });
+  });
+
+  it("reads an imported animation's text, in the codec worker once it is large", async () => {
+    const host = await load(true);
+    const { MockWorker, log } = mockWorkerClass(runProjectCodecJob, PROJECT_CODEC_FAILURE);
+    vi.stubGlobal("Worker", MockWorker);
+    try {
+      const small = await projectText("Walk", 8, 8);
+      invoke.mockResolvedValueOnce({ content: small, warnings: ["importGifFlattened"] });
+      const imported = await host.importAnimationFile("gif");
+      expect(invoke).toHaveBeenLastCalledWith("import_animation", { format: "gif" });
+      expect([imported?.document.name, imported?.warnings]).toEqual(["Walk", ["importGifFlattened"]]);
+      expect(log.created).toHaveLength(0);
+
+      // 256 x 256 with 8 frames: more than 524,288 characters of text.
+      const large = createProject(256, 256, "Big");
+      large.frames = Array.from({ length: 8 }, (_, i) => ({ id: `f${i}`, durationMs: 100, cels: [new Uint32Array(256 * 256)] }));
+      const content = await serializeProjectText(large);
+      expect(content.length).toBeGreaterThanOrEqual(524_288);
+      const workersBefore = log.created.length;
+      invoke.mockResolvedValueOnce({ content, warnings: [] });
+      const big = await host.importAtlasBundle();
+      expect(invoke).toHaveBeenLastCalledWith("import_atlas", {});
+      expect(big?.document.frames).toHaveLength(8);
+      expect(log.created.slice(workersBefore).map((worker) => worker.url)).toEqual([expect.stringContaining("project-codec.worker")]);
+
+      invoke.mockResolvedValueOnce(null);
+      expect(await host.importAtlasBundle()).toBeNull();
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 });
 

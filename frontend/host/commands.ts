@@ -10,13 +10,14 @@
  */
 import { compositeFrame } from "../model/composite";
 import { MAX_DOCUMENT_PIXELS, MAX_PROJECT_BYTES, pixelsToRgba, type Project } from "../model/document";
-import { parseProjectBytes, serializeProjectBytes, serializeProjectText } from "../model/project-codec";
-import { needsCodecWorker, parseProject } from "../model/project-format";
+import { parseProjectBytes, parseProjectText, serializeProjectBytes, serializeProjectText } from "../model/project-codec";
+import { needsCodecWorker } from "../model/project-format";
 import { composeAtlas, type AtlasOptions } from "../export/atlas-layout";
 import { parseFramedProject } from "../files/framed-project";
 import { checkPngHeader, PNG_HEADER_BYTES, rasterFromRgba, type Raster } from "../import/raster";
-import { invoke, isDesktop } from "./bridge";
+import { invoke, invokeForResponse, isDesktop } from "./bridge";
 import { decodePngToRgba, encodeRgbaPng } from "./png-codec";
+import { readRgbaImageAnswer } from "./rgba-answer";
 
 export { isDesktop };
 
@@ -44,13 +45,6 @@ interface FileSessionInfo {
 export interface ImportResult {
   document: Project;
   warnings: string[];
-}
-
-interface RgbaImageAnswer {
-  name: string;
-  width: number;
-  height: number;
-  rgba: number[];
 }
 
 /** A saved answer replaces the session; null (cancelled) keeps it. */
@@ -172,9 +166,9 @@ export async function exportPngImage(raster: Raster): Promise<boolean> {
 
 export async function openPngImage(): Promise<Raster | null> {
   if (isDesktop) {
-    const answer = await invoke<RgbaImageAnswer | null>("open_png");
+    const answer = await readRgbaImageAnswer(await invokeForResponse("open_png"));
     if (answer === null) return null;
-    return rasterFromRgba(answer.name, answer.width, answer.height, answer.rgba);
+    return rasterFromRgba(answer.name ?? "", answer.width, answer.height, answer.rgba);
   }
   const file = await pickBrowserFile(".png,image/png");
   if (file === null) return null;
@@ -191,7 +185,8 @@ async function importedProject(command: string, args: Record<string, unknown>): 
   if (!isDesktop) throw new Error("ANIMATION_DESKTOP_ONLY");
   const answer = await invoke<{ content: string; warnings: string[] } | null>(command, args);
   if (answer === null) return null;
-  return { document: parseProject(answer.content), warnings: answer.warnings };
+  // An imported animation's text reaches 46 MB; large ones are read in the codec worker.
+  return { document: await parseProjectText(answer.content), warnings: answer.warnings };
 }
 
 export function importAtlasBundle(): Promise<ImportResult | null> {

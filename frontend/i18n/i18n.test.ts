@@ -16,8 +16,8 @@ import {
 const placeholders = (text: string) => [...text.matchAll(/\{\{(\w+)\}\}/g)].map((m) => m[1]).sort();
 
 describe("message tables", () => {
-  it("hold the same 756 keys in the same order", () => {
-    expect(Object.keys(zhCN)).toHaveLength(756);
+  it("hold the same 757 keys in the same order", () => {
+    expect(Object.keys(zhCN)).toHaveLength(757);
     expect(Object.keys(en)).toEqual(Object.keys(zhCN));
   });
 

@@ -569,6 +569,7 @@ export const en = {
   savePaletteLibrary: "Save palettes",
   paletteStorageError: "Palettes could not be read or saved on this device; defaults are in use.",
   paletteSaveError: "Could not save palettes. Another window may have changed them; reopen and retry.",
+  paletteStorageKeptAside: "The unreadable palettes are kept in browser storage under “kadro-palettes-v1-unreadable” when you save.",
   replaceColors: "Replace colors",
   replaceFrom: "Replace",
   replaceTo: "With",

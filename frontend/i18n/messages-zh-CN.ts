@@ -572,6 +572,7 @@ export const zhCN = {
   savePaletteLibrary: "保存色板",
   paletteStorageError: "本机色板无法读取或保存，当前使用默认色板。",
   paletteSaveError: "色板保存失败，可能已被其他窗口修改，请重新打开后重试。",
+  paletteStorageKeptAside: "保存时，无法读取的色板数据会另存到浏览器存储的 “kadro-palettes-v1-unreadable” 中。",
   replaceColors: "替换颜色",
   replaceFrom: "原颜色",
   replaceTo: "新颜色",

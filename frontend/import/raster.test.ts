@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { checkPngHeader, rasterFromRgba } from "./raster";
+import { assertRaster, checkPngHeader, cropRaster, rasterFromRgba, type Raster } from "./raster";
 
 function header(width: number, height: number, length = 24): Uint8Array {
   const bytes = new Uint8Array(length);
@@ -46,5 +46,30 @@ describe("checkPngHeader", () => {
     ["too many pixels", header(4097, 1024), "PNG dimensions exceed limits"],
   ])("refuses %s", (_what, bytes, text) => {
     expect(() => checkPngHeader(bytes)).toThrow(text);
+  });
+});
+
+describe("cropRaster", () => {
+  const image: Raster = { name: "s", width: 3, height: 2, pixels: Uint32Array.from([1, 2, 3, 4, 5, 6]) };
+
+  it("copies the pixels under the cell under the raster's name", () => {
+    const crop = cropRaster(image, { x: 1, y: 0, width: 2, height: 2 });
+    expect(crop).toEqual({ name: "s", width: 2, height: 2, pixels: Uint32Array.from([2, 3, 5, 6]) });
+    crop.pixels[0] = 9;
+    expect(image.pixels[1]).toBe(2);
+  });
+
+  it.each([
+    ["past the right edge", { x: 2, y: 0, width: 2, height: 1 }],
+    ["negative", { x: -1, y: 0, width: 1, height: 1 }],
+    ["empty", { x: 0, y: 0, width: 0, height: 1 }],
+    ["fractional", { x: 0, y: 0, width: 1.5, height: 1 }],
+  ])("refuses a cell %s", (_what, cell) => {
+    expect(() => cropRaster(image, cell)).toThrow("importGridError");
+  });
+
+  it("refuses a raster whose pixels do not match its size", () => {
+    expect(() => assertRaster({ ...image, pixels: new Uint32Array(5) })).toThrow("Invalid raster dimensions");
+    expect(() => assertRaster({ ...image, width: 8193, height: 1, pixels: new Uint32Array(8193) })).toThrow("Invalid raster dimensions");
   });
 });

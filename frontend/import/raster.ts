@@ -2,6 +2,8 @@
  * The page's image record and the conversions at the command channel's
  * border: RGBA bytes from the host become a `Raster`, and the first bytes of
  * a PNG the page decodes itself are checked before the whole file is read.
+ * Every image that is not yet a project (an imported PNG, a clipboard image,
+ * a pixelised picture) is a raster, and obeys the same limits.
  */
 import { MAX_DOCUMENT_PIXELS } from "../model/document";
 
@@ -18,6 +20,14 @@ export interface Raster {
   pixels: Uint32Array;
 }
 
+/** One rectangle of a raster, in raster pixels. */
+export interface SliceCell {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
 function withinRasterLimits(width: number, height: number): boolean {
   return (
     Number.isInteger(width) &&
@@ -28,6 +38,44 @@ function withinRasterLimits(width: number, height: number): boolean {
     height <= MAX_RASTER_SIDE &&
     width * height <= MAX_DOCUMENT_PIXELS
   );
+}
+
+/** Throws "Invalid raster dimensions" unless the raster keeps the raster limits. */
+export function assertRaster(raster: Raster): void {
+  const pixels = raster?.pixels as ArrayLike<number> | undefined;
+  if (!withinRasterLimits(raster?.width, raster?.height) || pixels?.length !== raster.width * raster.height) {
+    throw new Error("Invalid raster dimensions");
+  }
+}
+
+/** Whether `cell` has whole coordinates and sizes and lies inside a raster of this size. */
+export function isCellInside(cell: SliceCell, width: number, height: number): boolean {
+  return (
+    typeof cell === "object" &&
+    cell !== null &&
+    Number.isInteger(cell.x) &&
+    Number.isInteger(cell.y) &&
+    Number.isInteger(cell.width) &&
+    Number.isInteger(cell.height) &&
+    cell.x >= 0 &&
+    cell.y >= 0 &&
+    cell.width >= 1 &&
+    cell.height >= 1 &&
+    cell.x + cell.width <= width &&
+    cell.y + cell.height <= height
+  );
+}
+
+/** A copy of the pixels under `cell`, under the raster's name. */
+export function cropRaster(raster: Raster, cell: SliceCell): Raster {
+  assertRaster(raster);
+  if (!isCellInside(cell, raster.width, raster.height)) throw new Error("importGridError");
+  const pixels = new Uint32Array(cell.width * cell.height);
+  for (let row = 0; row < cell.height; row++) {
+    const from = (cell.y + row) * raster.width + cell.x;
+    pixels.set(raster.pixels.subarray(from, from + cell.width), row * cell.width);
+  }
+  return { name: raster.name, width: cell.width, height: cell.height, pixels };
 }
 
 /** A file's name as a raster's: one trailing ".png" (any case) removed, at most 256 code units. */

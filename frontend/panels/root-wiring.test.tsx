@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { App } from "../app/App";
 import { setLanguage, setupI18n } from "../i18n";
@@ -57,6 +57,7 @@ describe("panels in the editor root", () => {
     render(<App engine={testEngine(1, 2)} />);
     expect(document.querySelectorAll(".inspector .layer-row")).toHaveLength(2);
     expect(document.querySelector(".tool-rail .color-pair.compact .color-reset")).toBeNull();
-    expect(screen.getByRole("button", { name: "Swap foreground and background (X)" })).toBeTruthy();
+    const rail = document.querySelector<HTMLElement>(".tool-rail")!;
+    expect(within(rail).getByRole("button", { name: "Swap foreground and background (X)" })).toBeTruthy();
   });
 });

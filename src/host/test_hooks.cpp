@@ -36,7 +36,8 @@ constexpr const char* kPolicyProbeScript = R"(
     let settled = false;
     const finish = (policy) => { if (!settled) { settled = true; resolve(policy); } };
     document.addEventListener("securitypolicyviolation", (event) => finish(event.originalPolicy));
-    const script = document.createElement("script");
+    // In the document's own namespace, so an SVG image gets an SVG script.
+    const script = document.createElementNS(document.documentElement.namespaceURI, "script");
     script.textContent = "document.documentElement.dataset.inlineRan = 'yes'";
     (document.head ?? document.documentElement).appendChild(script);
     // An allowed inline script runs as it is inserted: no policy. A refused one

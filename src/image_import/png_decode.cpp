@@ -63,10 +63,25 @@ void on_error(png_structp png, png_const_charp message) {
 
 void on_warning(png_structp, png_const_charp) {}
 
-// Copies the source's failure text while no libpng frame is on the way out.
-void record_source_failure(DecodeState* state) {
-  const std::string text = state->source->failure_text();
-  std::snprintf(state->message, sizeof state->message, "%s", text.empty() ? "PNG data could not be read" : text.c_str());
+// The source's next bytes. No exception may pass through libpng's frames,
+// so one from the source ends here as a failed read.
+long read_source(DecodeState* state, uint8_t* into, size_t size) noexcept {
+  try {
+    return state->source->read(into, size);
+  } catch (...) {
+    return -1;
+  }
+}
+
+// Copies the source's failure text, before libpng is asked to unwind.
+void record_source_failure(DecodeState* state) noexcept {
+  const char* fallback = "PNG data could not be read";
+  try {
+    const std::string text = state->source->failure_text();
+    std::snprintf(state->message, sizeof state->message, "%s", text.empty() ? fallback : text.c_str());
+  } catch (...) {
+    std::snprintf(state->message, sizeof state->message, "%s", fallback);
+  }
 }
 
 void on_read(png_structp png, png_bytep data, size_t length) {
@@ -78,7 +93,7 @@ void on_read(png_structp png, png_bytep data, size_t length) {
     state->head_given += filled;
   }
   while (filled < length) {
-    const long n = state->source->read(data + filled, length - filled);
+    const long n = read_source(state, data + filled, length - filled);
     if (n < 0) {
       record_source_failure(state);
       png_error(png, state->message);
@@ -187,8 +202,11 @@ PngDecode decode_png(PngByteSource& source, const PngLimits& limits) {
   // The header is read ahead and tested before libpng sees a byte, so a size
   // out of the caller's limits is refused before any decoding.
   while (state.head_length < kHeaderBytes) {
-    const long n = source.read(state.head + state.head_length, kHeaderBytes - state.head_length);
-    if (n < 0) return failed(PngFault::Malformed, source.failure_text());
+    const long n = read_source(&state, state.head + state.head_length, kHeaderBytes - state.head_length);
+    if (n < 0) {
+      record_source_failure(&state);
+      return failed(PngFault::Malformed, state.message);
+    }
     if (n == 0) break;
     state.head_length += static_cast<size_t>(n);
   }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,25 @@ TEST(PngDecode, ASourceFailureAnswersItsText) {
   auto image = decode_png_rgba(source, "x");
   ASSERT_FALSE(image);
   EXPECT_EQ(image.error(), "Input/output error");
+
+  // An exception never passes through libpng: it ends as a failed read.
+  struct ThrowingSource final : PngByteSource {
+    std::vector<uint8_t> bytes;
+    size_t at = 0;
+    long read(uint8_t* into, size_t size) override {
+      if (at >= 100) throw std::runtime_error("boom");
+      const size_t n = std::min(size, size_t{100} - at);
+      std::copy_n(bytes.begin() + static_cast<long>(at), n, into);
+      at += n;
+      return static_cast<long>(n);
+    }
+    std::string failure_text() const override { throw std::runtime_error("no text either"); }
+  };
+  ThrowingSource throwing;
+  throwing.bytes = source.bytes;
+  auto thrown = decode_png_rgba(throwing, "x");
+  ASSERT_FALSE(thrown);
+  EXPECT_EQ(thrown.error(), "PNG data could not be read");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -148,6 +149,64 @@ TEST(EmbeddedFrontEndManifest, RefusesUnreadableTables) {
   for (std::string manifest : {std::string("F\t0\t999999\t1\t/x.js\n"), std::string("F\tx\t1\t1\t/x.js\n"),
                                std::string("Q\tsomething\n"), std::string("F\t0\t1\t1\n")}) {
     EXPECT_THROW(EmbeddedFrontEnd::from_manifest(manifest, packed.bytes()), std::runtime_error) << manifest;
+  }
+}
+
+// The table the build embeds in the program, read from the build's own output.
+struct BuiltTable {
+  std::string manifest = read_built("frontend.manifest");
+  std::string blob = read_built("frontend.blob");
+  EmbeddedFrontEnd table = EmbeddedFrontEnd::from_manifest(
+      manifest, {reinterpret_cast<const std::uint8_t*>(blob.data()), blob.size()});
+
+  static std::string read_built(const std::string& name) {
+    std::ifstream in(std::string(VINTRA_EMBED_DIR) + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+};
+
+// The pages, their icon and the icon set's licence have fixed names; modules
+// and the stylesheet sit under /assets/ with build-assigned names. The worker
+// and preview rows are not built yet, so the table may still grow.
+TEST(BuiltFrontEnd, HoldsThePagesTheIconAndTheLicence) {
+  BuiltTable built;
+  std::vector<std::string> paths = built.table.paths();
+  for (const char* fixed : {"/index.html", "/preview.html", "/favicon.svg", "/licenses/lucide.txt"}) {
+    EXPECT_NE(std::find(paths.begin(), paths.end(), fixed), paths.end()) << fixed;
+  }
+  EXPECT_LE(paths.size(), 16u);
+  for (const std::string& path : paths) {
+    bool fixed = path == "/index.html" || path == "/preview.html" || path == "/favicon.svg" || path == "/licenses/lucide.txt";
+    bool asset = path.starts_with("/assets/") && (path.ends_with(".js") || path.ends_with(".css"));
+    EXPECT_TRUE(fixed || asset) << path;
+  }
+}
+
+TEST(BuiltFrontEnd, ServesTheIconAndTheLicenceAsPlainFiles) {
+  BuiltTable built;
+  struct Case {
+    std::string path;
+    std::string content_type;
+    std::string begins_with;
+  };
+  for (const Case& c : std::vector<Case>{{"/favicon.svg", "image/svg+xml", "<svg xmlns=\"http://www.w3.org/2000/svg\""},
+                                         {"/licenses/lucide.txt", "text/plain", "ISC License"}}) {
+    AssetResponse response = serve_asset(built.table, "app://localhost" + c.path, config::kAssetOrigin, config::kPagePolicy);
+    EXPECT_EQ(response.status, 200) << c.path;
+    EXPECT_EQ(response.content_type, c.content_type) << c.path;
+    EXPECT_FALSE(response.policy.has_value()) << c.path;
+    EXPECT_TRUE(response.body.starts_with(c.begins_with)) << c.path;
+  }
+}
+
+TEST(BuiltFrontEnd, BothPagesLinkTheIconAndNothingLinksTheLicence) {
+  BuiltTable built;
+  for (const char* page : {"/index.html", "/preview.html"}) {
+    std::string html = built.table.file_bytes(page).value();
+    EXPECT_NE(html.find(R"(<link rel="icon" type="image/svg+xml" href="./favicon.svg")"), std::string::npos) << page;
+  }
+  for (const std::string& path : built.table.paths()) {
+    EXPECT_EQ(built.table.file_bytes(path).value().find("licenses/"), std::string::npos) << path;
   }
 }
 

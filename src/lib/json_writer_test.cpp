@@ -46,6 +46,17 @@ TEST(JsonWriter, WritesRecordsInDeclarationOrderWithNesting) {
             R"("nested":{"ok":true,"none":null},"signed":-3})");
 }
 
+TEST(JsonWriter, WritesRealsAndNumberLists) {
+  JsonWriter w;
+  w.begin_array().real(1).real(0.5).real(0.35).real(0).real(1e-7).end_array();
+  EXPECT_EQ(w.text(), "[1,0.5,0.35,0,1e-07]");
+
+  const std::vector<uint32_t> pixels = {0, 4278190335u, 4294967295u, 7};
+  JsonWriter list;
+  list.begin_object().key("cel").number_array(pixels).key("none").number_array({}).end_object();
+  EXPECT_EQ(list.text(), R"({"cel":[0,4278190335,4294967295,7],"none":[]})");
+}
+
 TEST(JsonWriter, WritesRgbaImages) {
   std::vector<uint8_t> all(256);
   for (int i = 0; i < 256; ++i) all[static_cast<size_t>(i)] = static_cast<uint8_t>(i);

@@ -1,12 +1,10 @@
 #!/usr/bin/env bash
 # Command-channel benchmark of the real program on a private Xvfb display:
 # sequential small calls, concurrent calls, 64 MiB raw bodies up and down.
-# Needs the test hooks, so it keeps a build of its own.
+# Needs the test hooks, so it runs a build of its own.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-build=build-bench-hooks
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVINTRA_TEST_HOOKS=ON >/dev/null
-cmake --build "$build" --target vintra >/dev/null
+build=$(bash tools/bench.d/lib/hooks-build.sh)
 echo "host command channel:"
 tests/e2e/run-case.sh "$build/vintra" tools/bench.d/host-ipc.js | node -e '
 let text = ""; process.stdin.on("data", (d) => (text += d)).on("end", () => {

@@ -3,4 +3,5 @@
 # project codec on the largest documents (see page-model.mjs).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-node tools/bench.d/page-model.mjs
+build=$(bash tools/bench.d/lib/hooks-build.sh)
+node tools/bench.d/page-model.mjs "$build"

@@ -14,21 +14,13 @@ await idle();
 for (const [label, size] of BIG_PROJECTS) {
   const bytes = await writeBigProject(label, size);
   figures[`${label} file MiB`] = bytes.length / 1048576;
-  const open = await stalls(async () => {
-    button(OPEN).click();
-    await until(() => button(SAVE).disabled, "the job to start");
-    await idle();
-  });
+  const open = await stalls(() => runJob(OPEN));
   const shown = document.querySelector(".document-size")?.textContent ?? "";
   if (!shown.startsWith(`${size[0]} × ${size[1]}`)) throw new Error(`not opened: ${shown} ${document.querySelector(".error-modal")?.textContent ?? ""}`);
   figures[`${label} open ms`] = open.took;
   figures[`${label} open longest page stall ms`] = open.worst;
 
-  const save = await stalls(async () => {
-    button(SAVE).click();
-    await until(() => button(SAVE).disabled, "the job to start");
-    await idle();
-  });
+  const save = await stalls(() => runJob(SAVE));
   if (document.querySelector(".error-modal")) throw new Error("save failed");
   figures[`${label} save ms`] = save.took;
   figures[`${label} save longest page stall ms`] = save.worst;

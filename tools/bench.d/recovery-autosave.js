@@ -10,11 +10,12 @@ const writing = () => draftStatus().endsWith("…");
 await idle();
 for (const [label, size] of BIG_PROJECTS) {
   const bytes = await writeBigProject(label, size);
+  const opening = watchJobStart();
   button(OPEN).click();
   // The previous round's stroke left unsaved changes: discard them.
-  await until(() => button(SAVE).disabled || document.querySelector(".discard-modal"), "the open to start");
+  await until(() => opening() || document.querySelector(".discard-modal"), "the open to start");
   document.querySelector(".discard-modal button.danger")?.click();
-  await until(() => button(SAVE).disabled, "the open to start");
+  await until(opening, "the open to start");
   await idle();
   await until(() => draftStatus() === "", "the clean document's draft removal");
   await new Promise((resolve) => setTimeout(resolve, 2000));

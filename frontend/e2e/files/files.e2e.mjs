@@ -4,24 +4,15 @@
 // Run: node e2e/files/files.e2e.mjs (from frontend/).
 import { launchChromium } from "../chromium.mjs";
 import { readFileSync } from "node:fs";
+import { expectEqual, openEditorPage, runPageCases } from "../page-cases.mjs";
 import { serveBuilt } from "../serve-built.mjs";
-
-function expectEqual(actual, expected, what) {
-  const a = JSON.stringify(actual);
-  const e = JSON.stringify(expected);
-  if (a !== e) throw new Error(`${what}: expected ${e}, got ${a}`);
-}
 
 const server = await serveBuilt(["index.html"]);
 const { context, close: closeBrowser } = await launchChromium("files", { acceptDownloads: true, viewport: { width: 1280, height: 900 } });
 
 let failures = 0;
 try {
-  const page = await context.newPage();
-  const errors = [];
-  page.on("pageerror", (error) => errors.push(error.message));
-  await page.addInitScript(() => localStorage.setItem("kadro.language", "en"));
-  await page.goto(server.url("index.html"), { timeout: 120000 });
+  const { page, errors } = await openEditorPage(context, server.url("index.html"));
   const button = (name) => page.getByRole("button", { name, exact: true });
   await button("New").waitFor({ timeout: 60000 });
   const size = () => page.textContent(".document-size");
@@ -71,19 +62,7 @@ try {
       await page.getByText("Project opened").waitFor();
     }],
   ];
-  for (const [name, run] of cases) {
-    try {
-      await run();
-      console.log(`ok - ${name}`);
-    } catch (error) {
-      failures++;
-      console.log(`not ok - ${name}: ${error.message}`);
-    }
-  }
-  if (errors.length > 0) {
-    failures++;
-    console.log(`not ok - page errors: ${errors.join("; ")}`);
-  }
+  failures = await runPageCases(cases, errors);
 } finally {
   await closeBrowser();
   await server.close().catch(() => undefined);

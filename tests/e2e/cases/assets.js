@@ -26,6 +26,13 @@ for (const sheet of table.filter((row) => row.path.endsWith(".css"))) {
   const served = await policyOf(sheet.path);
   check(`${sheet.path} is a stylesheet`, served.contentType === "text/css" && served.policy === null, served);
 }
+for (const [path, contentType] of [["/favicon.svg", "image/svg+xml"], ["/licenses/lucide.txt", "text/plain"]]) {
+  const served = await policyOf(path);
+  check(`${path} served as ${contentType} without a policy`, served.status === 200 && served.contentType === contentType && served.policy === null && served.sha256 === digestOf(path), served);
+}
+const icon = document.querySelector('link[rel="icon"]');
+check("the page's icon is the table's", icon?.href === "app://localhost/favicon.svg" && icon?.type === "image/svg+xml", icon?.outerHTML);
+check("the page links no licence", !document.querySelector('[href*="licenses"], [src*="licenses"]'));
 const ownFetch = await settle(fetch("app://localhost/index.html"));
 check("the page may not fetch its own files", !ownFetch.ok, ownFetch);
 let inline = false;

@@ -5,7 +5,7 @@
 // verify: [ -e touched ] && [ "$(tail -c 1 hero.vintra)" = " " ]
 // verify: python3 -c 'import json,sys; d=json.load(open("copy.vintra")); sys.exit(0 if d["format"]=="kadro" and d["version"]==5 else 1)'
 const button = (i) => document.querySelectorAll("nav.file-actions button")[i];
-const NEW = 0, OPEN = 1, SAVE = 2, SAVE_AS = 3;
+const NEW = 0, OPEN = 1, SAVE = 3, SAVE_AS = 4;
 const text = (selector) => document.querySelector(selector)?.textContent ?? null;
 const until = async (test, ms = 20000) => {
   const end = Date.now() + ms;

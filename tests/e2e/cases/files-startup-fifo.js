@@ -6,7 +6,7 @@
 // verify: [ -p hero.vintra ]
 // verify: python3 -c 'import json,sys; d=json.load(open("saved.vintra")); sys.exit(0 if d["format"]=="kadro" else 1)'
 const button = (i) => document.querySelectorAll("nav.file-actions button")[i];
-const SAVE = 2;
+const SAVE = 3;
 const text = (selector) => document.querySelector(selector)?.textContent ?? null;
 const until = async (test, ms = 20000) => {
   const end = Date.now() + ms;

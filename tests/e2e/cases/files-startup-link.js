@@ -14,7 +14,7 @@ const until = async (test, ms = 20000) => {
   }
   return false;
 };
-const save = () => document.querySelectorAll("nav.file-actions button")[2];
+const save = () => document.querySelectorAll("nav.file-actions button")[3];
 check("startup project opened", await until(() => text(".document-name") === "real"), text(".document-name"));
 check("its size", (text(".document-size") ?? "").startsWith("2 × 1"), text(".document-size"));
 check("no error", !document.querySelector(".error-modal"), text(".error-modal"));

@@ -1,5 +1,5 @@
 // Started without an argument: nothing opens and the command answers empty.
-const save = () => document.querySelectorAll("nav.file-actions button")[2];
+const save = () => document.querySelectorAll("nav.file-actions button")[3];
 // Wait until the root has mounted and finished its startup request.
 for (let i = 0; i < 400 && !(save() && !save().disabled); i++) await sleep(50);
 await sleep(300);

@@ -43,7 +43,7 @@ check("the drawing came back", mineText && JSON.stringify(mineText.frames[0].cel
   leftText.frames[0].cels[0].some((pixel) => pixel !== 0), { left: leftText.frames[0].cels[0].filter(Boolean).length });
 
 // With no file, the next save asks where to write (the scripted dialog cancels).
-const save = document.querySelectorAll("nav.file-actions button")[2];
+const save = document.querySelectorAll("nav.file-actions button")[3];
 save.click();
 check("saving opens the save dialog", await until(async () => (await testHost("dialogLog")).some((d) => d.kind === "save")));
 

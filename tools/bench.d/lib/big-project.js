@@ -3,7 +3,7 @@
 // runner's own prelude, so both run as one function body in the page.
 const figures = {};
 const button = (i) => document.querySelectorAll("nav.file-actions button")[i];
-const OPEN = 1, SAVE = 2;
+const OPEN = 1, SAVE = 3;
 const draftStatus = () => document.querySelector(".draft-status")?.textContent ?? "";
 const until = async (test, what, ms = 120000) => {
   const end = Date.now() + ms;
@@ -14,6 +14,30 @@ const until = async (test, what, ms = 120000) => {
   throw new Error(`timed out waiting for ${what}; draft status "${draftStatus()}", ${document.querySelector(".recovery-banner")?.textContent ?? "no notice"}, title ${document.title}`);
 };
 const idle = () => until(() => button(SAVE) && !button(SAVE).disabled, "an idle editor");
+
+// Watches from now on for a file job to start, which disables the Save button
+// while it runs; the answer tells whether one has started since. Observer
+// records cannot miss a job that polling once a frame would: one that ends
+// while the page's thread is held up, as it is on a loaded machine.
+function watchJobStart() {
+  let started = false;
+  const observer = new MutationObserver((records) => {
+    if (records.some((record) => record.oldValue === null)) started = true;
+  });
+  observer.observe(button(SAVE), { attributes: true, attributeFilter: ["disabled"], attributeOldValue: true });
+  return () => {
+    if (started) observer.disconnect();
+    return started;
+  };
+}
+
+// Clicks one of the file buttons and waits until the job it starts has ended.
+async function runJob(index) {
+  const started = watchJobStart();
+  button(index).click();
+  await until(started, "the job to start");
+  await idle();
+}
 
 // The largest documents the benchmarks open: every cel a different pattern, so
 // nothing compresses or caches better than a real drawing would.

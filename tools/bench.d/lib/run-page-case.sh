@@ -1,14 +1,11 @@
 # Runs one page benchmark in the real program on a private Xvfb display and
 # prints its figures. Usage: run-page-case.sh "<title>" <benchmark.js>
-# Needs the test hooks, so it shares the hooked build of the command-channel
-# benchmark.
+# Needs the test hooks, so it runs the program of the hooked build.
 set -euo pipefail
 cd "$(dirname "$0")/../../.."
 title=$1
 bench=$2
-build=build-bench-hooks
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVINTRA_TEST_HOOKS=ON >/dev/null
-cmake --build "$build" --target vintra >/dev/null
+build=$(bash tools/bench.d/lib/hooks-build.sh)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cat tools/bench.d/lib/big-project.js "$bench" >"$work/case.js"

@@ -1,0 +1,91 @@
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import type { MessageKey } from "../i18n";
+import type { Raster } from "../import/raster";
+import { createProject } from "../model/document";
+import { EditorEngine } from "../model/engine";
+import { ActionRunner } from "./action-runner";
+import type { ImageImport } from "./import-flows";
+
+const host = vi.hoisted(() => ({ openPngImage: vi.fn() }));
+vi.mock("../host/commands", () => ({ openPngImage: host.openPngImage }));
+
+const { createImportFlows } = await import("./import-flows");
+
+function raster(width: number, height: number): Raster {
+  return { name: "art", width, height, pixels: new Uint32Array(width * height).fill(0xff0000ff) };
+}
+
+function setup(dirty = false) {
+  const engine = new EditorEngine(createProject(4, 4, "Doc"));
+  if (dirty) engine.markUnsaved();
+  const errors: MessageKey[] = [];
+  const runner = new ActionRunner(() => undefined, (key) => errors.push(key), () => undefined);
+  const state = { status: "ready" as MessageKey, forgotten: 0, fits: 0, discardAsked: [] as (() => unknown)[], shown: [] as ImageImport[] };
+  const flows = createImportFlows({
+    engine,
+    runAction: (action) => runner.run(action),
+    guardUnsaved: (action) => {
+      if (engine.dirty) state.discardAsked.push(action);
+      else void action();
+    },
+    edit: (change) => change(),
+    stopPlayback: () => undefined,
+    setStatus: (key) => (state.status = key),
+    forgetFile: () => state.forgotten++,
+    fitView: () => state.fits++,
+    showImageImport: (request) => state.shown.push(request),
+  });
+  return { engine, flows, state, errors };
+}
+
+beforeEach(() => vi.clearAllMocks());
+
+describe("import flows", () => {
+  it("opens the image import dialog with an opened PNG; a cancel shows nothing", async () => {
+    const { flows, state } = setup();
+    host.openPngImage.mockResolvedValueOnce(null).mockResolvedValueOnce(raster(8, 8));
+    await flows.importPng();
+    expect(state.shown).toHaveLength(0);
+    await flows.importPng();
+    expect(state.shown).toHaveLength(1);
+    expect(state.shown[0].kind).toBe("png");
+  });
+
+  it("offers a layer only for a PNG of exactly the document's size", () => {
+    const { flows } = setup();
+    expect(flows.canLayer({ kind: "png", image: raster(4, 4) })).toBe(true);
+    expect(flows.canLayer({ kind: "png", image: raster(4, 3) })).toBe(false);
+    expect(flows.canLayer({ kind: "png", image: raster(8, 8) })).toBe(false);
+  });
+
+  it("a new project replaces the document unsaved, without a file, after the discard question", () => {
+    const { engine, flows, state } = setup(true);
+    const project = createProject(8, 2, "sheet");
+    flows.confirmImage({ kind: "png", image: raster(8, 2) }, project);
+    expect(engine.document.name).toBe("Doc");
+    expect(state.discardAsked).toHaveLength(1);
+    state.discardAsked[0]();
+    expect(engine.document).toBe(project);
+    expect(engine.dirty).toBe(true);
+    expect([state.forgotten, state.status]).toEqual([1, "importDone"]);
+  });
+
+  it("a layer lands above the current one in the current frame only", () => {
+    const { engine, flows, state } = setup();
+    engine.addFrame();
+    flows.confirmImage({ kind: "png", image: raster(4, 4) }, undefined);
+    expect(engine.document.layers).toHaveLength(2);
+    expect(engine.document.frames[engine.frameIndex].cels[1][0]).toBe(0xff0000ff);
+    expect(engine.document.frames.find((_, index) => index !== engine.frameIndex)!.cels[1][0]).toBe(0);
+    expect([state.status, state.forgotten]).toEqual(["importDone", 0]);
+  });
+
+  it("an imported animation replaces the document, fits the view and reports it", () => {
+    const { engine, flows, state } = setup();
+    const document = createProject(16, 16, "walk");
+    flows.confirmImported({ document, warnings: [] });
+    expect(engine.document).toBe(document);
+    expect(engine.dirty).toBe(true);
+    expect([state.fits, state.forgotten, state.status]).toEqual([1, 1, "animationImported"]);
+  });
+});

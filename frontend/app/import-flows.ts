@@ -1,0 +1,141 @@
+/**
+ * What the root does for imports: the import-assets choice, a PNG opened for
+ * the image import dialog, and the confirmations that replace the document
+ * or add a layer. Like the document flows, they take the root's pieces as
+ * plain functions, so they run the same under the root and in tests.
+ */
+import { useMemo, useRef, useState } from "react";
+import { openPngImage, type ImportResult } from "../host/commands";
+import type { MessageKey } from "../i18n";
+import type { Raster } from "../import/raster";
+import type { Project } from "../model/document";
+import type { EditorEngine } from "../model/engine";
+import type { Action } from "./action-runner";
+
+/** Where an image for the import dialog came from. */
+export type ImageImportKind = "png";
+
+export interface ImageImport {
+  kind: ImageImportKind;
+  image: Raster;
+}
+
+export interface ImportFlowDeps {
+  engine: EditorEngine;
+  runAction(action: Action): Promise<void>;
+  guardUnsaved(action: Action): void;
+  edit(change: () => void): void;
+  stopPlayback(): void;
+  setStatus(key: MessageKey): void;
+  /** Forgets the file behind the document and the name the root shows for it. */
+  forgetFile(): void;
+  fitView(): void;
+  showImageImport(request: ImageImport): void;
+}
+
+export interface ImportFlows {
+  importPng(): Promise<void>;
+  /** Whether the image can become a layer of the current document. */
+  canLayer(request: ImageImport): boolean;
+  /** The dialog's answer: a new project, or nothing for a layer of the current frame. */
+  confirmImage(request: ImageImport, project: Project | undefined): void;
+  /** An imported animation replaces the document. */
+  confirmImported(imported: ImportResult): void;
+}
+
+export function createImportFlows(deps: ImportFlowDeps): ImportFlows {
+  const replaceWithImported = (document: Project, status: MessageKey, fit: boolean) => {
+    deps.guardUnsaved(() => {
+      deps.forgetFile();
+      deps.engine.replace(document);
+      deps.engine.markUnsaved();
+      if (fit) deps.fitView();
+      deps.setStatus(status);
+    });
+  };
+
+  return {
+    importPng() {
+      deps.stopPlayback();
+      deps.engine.endStroke();
+      return deps.runAction(async () => {
+        const image = await openPngImage();
+        if (image) deps.showImageImport({ kind: "png", image });
+      });
+    },
+
+    canLayer({ image }) {
+      const { engine } = deps;
+      return engine.canAddLayer && image.width === engine.document.width && image.height === engine.document.height;
+    },
+
+    confirmImage(request, project) {
+      if (project) {
+        replaceWithImported(project, "importDone", false);
+        return;
+      }
+      deps.edit(() => {
+        deps.engine.importLayer(request.image);
+        deps.setStatus("importDone");
+      });
+    },
+
+    confirmImported(imported) {
+      replaceWithImported(imported.document, "animationImported", true);
+    },
+  };
+}
+
+export interface ImportFlowState extends ImportFlows {
+  assetsOpen: boolean;
+  openAssets(): void;
+  closeAssets(): void;
+  imageImport: ImageImport | null;
+  closeImageImport(): void;
+  imported: ImportResult | null;
+  showImported(imported: ImportResult): void;
+  closeImported(): void;
+}
+
+/** The flows with the dialogs the root keeps open for them. */
+export function useImportFlows(deps: Omit<ImportFlowDeps, "showImageImport">): ImportFlowState {
+  const [assetsOpen, setAssetsOpen] = useState(false);
+  const [imageImport, setImageImport] = useState<ImageImport | null>(null);
+  const [imported, setImported] = useState<ImportResult | null>(null);
+  const depsRef = useRef(deps);
+  depsRef.current = deps;
+
+  const flows = useMemo(
+    () =>
+      createImportFlows({
+        get engine() {
+          return depsRef.current.engine;
+        },
+        runAction: (action) => depsRef.current.runAction(action),
+        guardUnsaved: (action) => depsRef.current.guardUnsaved(action),
+        edit: (change) => depsRef.current.edit(change),
+        stopPlayback: () => depsRef.current.stopPlayback(),
+        setStatus: (key) => depsRef.current.setStatus(key),
+        forgetFile: () => depsRef.current.forgetFile(),
+        fitView: () => depsRef.current.fitView(),
+        showImageImport: setImageImport,
+      }),
+    [],
+  );
+
+  return {
+    ...flows,
+    assetsOpen,
+    openAssets: () => {
+      depsRef.current.stopPlayback();
+      depsRef.current.engine.endStroke();
+      setAssetsOpen(true);
+    },
+    closeAssets: () => setAssetsOpen(false),
+    imageImport,
+    closeImageImport: () => setImageImport(null),
+    imported,
+    showImported: setImported,
+    closeImported: () => setImported(null),
+  };
+}

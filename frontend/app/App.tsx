@@ -7,7 +7,7 @@
  * Regions whose panels are built elsewhere (tool rail tools, canvas, frames,
  * layers, palettes) are laid out here for them to fill.
  */
-import { ChevronLeft, ChevronUp, FilePlus2, FolderOpen, Import, Languages, LayoutPanelLeft, Palette, Pause, Play, Redo2, Save, SaveAll, Undo2 } from "lucide-react";
+import { ChevronLeft, ChevronUp, ClipboardCopy, FilePlus2, FolderOpen, Import, Languages, LayoutPanelLeft, Palette, Pause, Play, Redo2, Save, SaveAll, Undo2 } from "lucide-react";
 import { Suspense, lazy, useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from "react";
 import { useTranslation } from "react-i18next";
 import { getCurrentWindow, isDesktop } from "../host/bridge";
@@ -18,6 +18,8 @@ import { useAppearance } from "../styles/use-appearance";
 import { createCloseRequestHandler, type DraftKeeper } from "./close-request";
 import { useDocumentFlows } from "./document-flows";
 import { useCanvasDialogs } from "./canvas-dialogs";
+import { useClipboardFlows } from "./clipboard-flows";
+import { SystemClipboardDialog } from "./SystemClipboardDialog";
 import type { RecoveryStore } from "../files/recovery-types";
 import { useRecovery } from "../files/use-recovery";
 import { NewCanvasDialog } from "./NewCanvasDialog";
@@ -128,6 +130,17 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
     fitView: () => useToolStore.getState().requestFit(),
   });
   const importDialogOpen = imports.assetsOpen || imports.imageImport !== null || imports.imported !== null;
+  const clipboard = useClipboardFlows({
+    engine,
+    isDesktop,
+    isBusy: () => runner.busy,
+    runAction: actions.runAction,
+    stopPlayback,
+    setStatus: actions.setStatus,
+    setErrorKey,
+    pastedName: () => t("clipboardImage"),
+    showImageImport: imports.showImageImport,
+  });
 
   // Playback follows the active tag; a tag deleted meanwhile falls back to all frames.
   const [activeTag, setActiveTag] = useState("");
@@ -161,6 +174,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
     workspaceOpen ||
     tagDialogOpen ||
     canvasDialogs.open ||
+    clipboard.dialogOpen ||
     flows.newCanvasOpen ||
     recovery.dialogOpen ||
     palettes.dialogOpen ||
@@ -294,6 +308,9 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
           </button>
           <ToolbarButton label={withShortcutLabel(t("saveAs"), ROOT_CHORDS.saveAs)} disabled={busy} onClick={() => void flows.saveDocument(true)}>
             <SaveAll aria-hidden="true" size={17} />
+          </ToolbarButton>
+          <ToolbarButton label={t("systemClipboard")} disabled={busy || !isDesktop} onClick={clipboard.openDialog}>
+            <ClipboardCopy aria-hidden="true" size={17} />
           </ToolbarButton>
         </nav>
         <div className="header-end">
@@ -529,6 +546,14 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
         />
       )}
       {canvasDialogs.element}
+      {clipboard.dialogOpen && (
+        <SystemClipboardDialog
+          hasSelection={engine.selection !== null}
+          onCopy={(selectionOnly) => void clipboard.copyToSystemClipboard(selectionOnly)}
+          onPaste={() => void clipboard.pasteFromSystemClipboard()}
+          onClose={clipboard.closeDialog}
+        />
+      )}
       {tagDialogOpen && (
         <AnimationTagDialog
           engine={engine}
@@ -554,6 +579,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
           <ImportDialog
             image={imports.imageImport.image}
             canLayer={imports.canLayer(imports.imageImport)}
+            layerPlacement={imports.layerPlacement(imports.imageImport)}
             onClose={imports.closeImageImport}
             onConfirm={(project) => {
               const request = imports.imageImport!;

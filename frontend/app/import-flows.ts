@@ -10,10 +10,15 @@ import type { MessageKey } from "../i18n";
 import type { Raster } from "../import/raster";
 import type { Project } from "../model/document";
 import type { EditorEngine } from "../model/engine";
+import { clipboardLayerPlacement, placeClipboardImage } from "../canvas/clipboard-image";
 import type { Action } from "./action-runner";
 
-/** Where an image for the import dialog came from. */
-export type ImageImportKind = "png";
+/**
+ * Where an image for the import dialog came from. An opened PNG becomes a
+ * layer only at exactly the canvas's size; a clipboard image may be smaller
+ * and is placed on a canvas-sized layer.
+ */
+export type ImageImportKind = "png" | "clipboard";
 
 export interface ImageImport {
   kind: ImageImportKind;
@@ -37,6 +42,8 @@ export interface ImportFlows {
   importPng(): Promise<void>;
   /** Whether the image can become a layer of the current document. */
   canLayer(request: ImageImport): boolean;
+  /** Where an image smaller than the canvas lands as a layer; none for an opened PNG. */
+  layerPlacement(request: ImageImport): { x: number; y: number } | undefined;
   /** The dialog's answer: a new project, or nothing for a layer of the current frame. */
   confirmImage(request: ImageImport, project: Project | undefined): void;
   /** An imported animation replaces the document. */
@@ -54,6 +61,9 @@ export function createImportFlows(deps: ImportFlowDeps): ImportFlows {
     });
   };
 
+  const layerPlacement = ({ kind, image }: ImageImport) =>
+    kind === "png" ? undefined : clipboardLayerPlacement(deps.engine.document, deps.engine.selection, image);
+
   return {
     importPng() {
       deps.stopPlayback();
@@ -64,10 +74,14 @@ export function createImportFlows(deps: ImportFlowDeps): ImportFlows {
       });
     },
 
-    canLayer({ image }) {
+    canLayer({ kind, image }) {
       const { engine } = deps;
-      return engine.canAddLayer && image.width === engine.document.width && image.height === engine.document.height;
+      const { width, height } = engine.document;
+      if (!engine.canAddLayer) return false;
+      return kind === "png" ? image.width === width && image.height === height : image.width <= width && image.height <= height;
     },
+
+    layerPlacement,
 
     confirmImage(request, project) {
       if (project) {
@@ -75,7 +89,10 @@ export function createImportFlows(deps: ImportFlowDeps): ImportFlows {
         return;
       }
       deps.edit(() => {
-        deps.engine.importLayer(request.image);
+        const { engine } = deps;
+        const placement = layerPlacement(request);
+        const image = placement ? placeClipboardImage(request.image, engine.document.width, engine.document.height, placement.x, placement.y) : request.image;
+        engine.importLayer(image);
         deps.setStatus("importDone");
       });
     },
@@ -91,6 +108,7 @@ export interface ImportFlowState extends ImportFlows {
   openAssets(): void;
   closeAssets(): void;
   imageImport: ImageImport | null;
+  showImageImport(request: ImageImport): void;
   closeImageImport(): void;
   imported: ImportResult | null;
   showImported(imported: ImportResult): void;
@@ -133,6 +151,7 @@ export function useImportFlows(deps: Omit<ImportFlowDeps, "showImageImport">): I
     },
     closeAssets: () => setAssetsOpen(false),
     imageImport,
+    showImageImport: setImageImport,
     closeImageImport: () => setImageImport(null),
     imported,
     showImported: setImported,

@@ -309,7 +309,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
           <ToolbarButton label={withShortcutLabel(t("saveAs"), ROOT_CHORDS.saveAs)} disabled={busy} onClick={() => void flows.saveDocument(true)}>
             <SaveAll aria-hidden="true" size={17} />
           </ToolbarButton>
-          <ToolbarButton label={t("systemClipboard")} disabled={busy || !isDesktop} onClick={clipboard.openDialog}>
+          <ToolbarButton label={t("systemClipboard")} className="system-clipboard-button" disabled={busy || !isDesktop} onClick={clipboard.openDialog}>
             <ClipboardCopy aria-hidden="true" size={17} />
           </ToolbarButton>
         </nav>

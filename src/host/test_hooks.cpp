@@ -357,7 +357,7 @@ std::string process_memory_json() {
 // Another program's use of the clipboard: xclip reads the clipboard as
 // `target` into the file at `path` ("out"), or offers that file's bytes as
 // `target` ("in"; xclip then serves them from the background). Answers
-// xclip's exit status. Blocks: call it off the main thread, which must stay
+// xclip's exit status and, for "out", what it read (base64). Blocks: call it off the main thread, which must stay
 // free to answer xclip while vintra owns the clipboard.
 std::string run_xclip(const std::string& mode, const std::string& target, const std::string& path) {
   const bool out = mode == "out";
@@ -375,7 +375,16 @@ std::string run_xclip(const std::string& mode, const std::string& target, const 
     g_spawn_close_pid(pid);
   }
   if (output >= 0) close(output);
-  return "{\"status\":" + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + "}";
+  std::string json = "{\"status\":" + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  gchar* bytes = nullptr;
+  gsize length = 0;
+  if (out && g_file_get_contents(path.c_str(), &bytes, &length, nullptr)) {
+    gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(bytes), length);
+    json += ",\"base64\":" + json_string(encoded);
+    g_free(encoded);
+    g_free(bytes);
+  }
+  return json + "}";
 }
 
 // ---- the page's test channel --------------------------------------------------

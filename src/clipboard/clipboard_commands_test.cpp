@@ -152,11 +152,16 @@ TEST_F(Clipboard, ReadFailuresKeepTheirMeaning) {
     ASSERT_FALSE(image) << c.label;
     EXPECT_EQ(image.error(), c.expected) << c.label;
   }
-  clipboard.next_read = broken_png;
-  auto image = read_clipboard(session, &clipboard);
-  ASSERT_FALSE(image);
-  EXPECT_EQ(image.error().rfind("CLIPBOARD_FAILED: ", 0), 0u) << image.error();
-  EXPECT_GT(image.error().size(), std::string("CLIPBOARD_FAILED: ").size());
+  // Bytes that are no PNG, and none at all, fail with the decoder's text.
+  ClipboardRead empty_png;
+  empty_png.offer.kind = ClipboardOffer::Kind::Png;
+  for (const ClipboardRead& offered : {broken_png, empty_png}) {
+    clipboard.next_read = offered;
+    auto image = read_clipboard(session, &clipboard);
+    ASSERT_FALSE(image);
+    EXPECT_EQ(image.error().rfind("CLIPBOARD_FAILED: ", 0), 0u) << image.error();
+    EXPECT_GT(image.error().size(), std::string("CLIPBOARD_FAILED: ").size());
+  }
 }
 
 TEST_F(Clipboard, WritesAreCheckedBeforeTheClipboardIsTouched) {

@@ -17,6 +17,9 @@ APT_PACKAGES=(
   python3
   # palettes another program ships, read by the palette file tests
   gimp-data
+  # Outside readers of the exported files in the end-to-end checks and the
+  # GIF benchmark's reference encoder.
+  python3-pil imagemagick gifsicle unzip
 )
 
 missing=()

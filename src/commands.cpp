@@ -1,8 +1,12 @@
 #include "commands.h"
 
+#include "atlas_export/atlas_export.h"
+#include "c_export/c_export.h"
 #include "clipboard/clipboard_commands.h"
+#include "compat_export/compat_export.h"
 #include "files/png_export.h"
 #include "files/project_commands.h"
+#include "gif_export/gif_export.h"
 #include "image_import/open_png.h"
 #include "palette_files/palette_files.h"
 #include "pixel_source/pixel_sources.h"
@@ -23,6 +27,10 @@ CommandTable program_commands() {
   add_palette_file_commands(table);
   add_pixel_source_commands(table);
   add_clipboard_commands(table);
+  add_gif_export_commands(table);
+  add_atlas_export_commands(table);
+  compat_export::add_compat_export_commands(table);
+  add_c_export_commands(table);
   add_unbuilt_commands(table);
   return table;
 }

@@ -1,12 +1,19 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { setLanguage, setupI18n } from "../i18n";
+import { i18n, setLanguage, setupI18n } from "../i18n";
 import { EditorEngine } from "../model/engine";
+import { withoutCanvasContext } from "../panels/panel-test-helpers";
 import { App } from "./App";
+
 
 beforeAll(() => {
   setupI18n("en");
+  withoutCanvasContext();
+  // jsdom lays nothing out; every element counts as rendered, so the focus can return to it.
+  Element.prototype.getClientRects = function () {
+    return [{}] as unknown as DOMRectList;
+  };
 });
 beforeEach(async () => {
   localStorage.clear();
@@ -75,9 +82,76 @@ describe("App", () => {
     expect(JSON.parse(localStorage.getItem("kadro.workspace.v1")!).layout.timelineHeight).toBe(150);
   });
 
+  it("opens the export dialog from the header's export button and closes it on Cancel", () => {
+    renderApp();
+    fireEvent.click(document.querySelector<HTMLButtonElement>(".app-header .export-button")!);
+    expect(document.querySelector("dialog.export-modal")).not.toBeNull();
+    expect(screen.getByRole("combobox", { name: "Format" }).textContent).toBe("Current frame (PNG)");
+    fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
+    expect(document.querySelector("dialog.export-modal")).toBeNull();
+  });
+
   it("shows a stored layout's load warning above the canvas", () => {
     localStorage.setItem("kadro.workspace.v1", '{"version":2}');
     renderApp();
     expect(document.querySelector(".workspace-notice")?.textContent).toBe("Cannot read layout; using defaults. Apply settings to replace invalid data.");
+  });
+
+  it("names no key the page does not answer", () => {
+    const { engine } = renderApp();
+    act(() => engine.setSelection({ x: 0, y: 0, width: 4, height: 4 }));
+    // Keys that do work where these texts are shown: the timeline's, the splitter's and a name field's own.
+    const working = new Set([i18n.t("frameSelectionHelp"), i18n.t("workspaceResizeHelp"), i18n.t("renameHint")]);
+    const texts = [...document.querySelectorAll("[title], [aria-label]")]
+      .flatMap((element) => [element.getAttribute("title"), element.getAttribute("aria-label")])
+      .filter((text): text is string => Boolean(text) && !working.has(text!));
+    texts.push(...[".keyboard-hint", ".canvas-footnote", ".brush-rail", ".selection-bar"].map((region) => document.querySelector(region)!.textContent!));
+    const CHORD = /Ctrl\+|Shift\+|\bEsc\b|\((?:[A-Z0-9]|\[|\]|,|\.)\)/;
+    expect(texts.filter((text) => CHORD.test(text))).toEqual([]);
+    expect(document.querySelector(".keyboard-hint")!.textContent).toBe("Space/Middle drag to pan · Wheel zoom");
+    expect(document.querySelector(".canvas-footnote")!.textContent).toBe("Space or middle-drag to pan · Wheel to zoom");
+  });
+
+  it("opens the canvas dialogs from the selection bar and the canvas toolbar, one at a time", () => {
+    renderApp();
+    const dialogs: Array<[string, string]> = [
+      ['.selection-bar [data-action="canvasTransform"]', "dialog.transform-modal"],
+      ['.selection-bar [data-action="cloneToFrames"]', "dialog.cel-modal"],
+      ['.selection-bar [data-action="centerContent"]', "dialog.cel-modal"],
+      [".canvas-toolbar .resize-canvas-button", "dialog.resize-modal"],
+    ];
+    for (const [button, dialog] of dialogs) {
+      const control = document.querySelector<HTMLButtonElement>(button)!;
+      expect(control.disabled, button).toBe(false);
+      fireEvent.click(control);
+      expect(document.querySelectorAll("dialog.modal"), button).toHaveLength(1);
+      expect(document.querySelector(dialog), button).not.toBeNull();
+      expect(screen.getByRole("button", { name: "Canvas size & scale" })).toHaveProperty("disabled", true);
+      fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
+      expect(document.querySelector("dialog.modal")).toBeNull();
+    }
+  });
+
+  it("counts the onion settings as an open dialog: panels locked, focus back on its button", async () => {
+    renderApp();
+    const onionButton = screen.getByRole("button", { name: "Onion skin settings" });
+    onionButton.focus();
+    fireEvent.click(onionButton);
+    expect(document.querySelector(".onion-modal")).not.toBeNull();
+    expect([...document.querySelectorAll(".workspace-splitter")].map((splitter) => splitter.getAttribute("aria-disabled"))).toEqual(["true", "true"]);
+    expect(screen.getByRole("button", { name: "Collapse right panel" })).toHaveProperty("disabled", true);
+    expect(onionButton).toHaveProperty("disabled", true);
+    fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
+    await act(() => new Promise((resolve) => requestAnimationFrame(() => resolve(undefined))));
+    expect(document.querySelector(".onion-modal")).toBeNull();
+    expect([...document.querySelectorAll(".workspace-splitter")].map((splitter) => splitter.getAttribute("aria-disabled"))).toEqual(["false", "false"]);
+    expect(document.activeElement).toBe(onionButton);
+  });
+
+  it("applying onion settings turns the onion skin on", () => {
+    renderApp();
+    fireEvent.click(screen.getByRole("button", { name: "Onion skin settings" }));
+    fireEvent.click(screen.getByRole("button", { name: "Apply" }));
+    expect(screen.getByRole("button", { name: "Onion skin" }).getAttribute("aria-pressed")).toBe("true");
   });
 });

@@ -7,7 +7,7 @@
  * Regions whose panels are built elsewhere (tool rail tools, canvas, frames,
  * layers, palettes) are laid out here for them to fill.
  */
-import { ChevronLeft, ChevronUp, ClipboardCopy, FilePlus2, FolderOpen, Import, Languages, LayoutPanelLeft, Palette, Pause, Play, Redo2, Save, SaveAll, Undo2 } from "lucide-react";
+import { ChevronLeft, ChevronUp, ClipboardCopy, Download, FilePlus2, FolderOpen, Import, Languages, LayoutPanelLeft, Palette, Pause, Play, Redo2, Save, SaveAll, Undo2 } from "lucide-react";
 import { Suspense, lazy, useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from "react";
 import { useTranslation } from "react-i18next";
 import { getCurrentWindow, isDesktop } from "../host/bridge";
@@ -25,7 +25,7 @@ import { useRecovery } from "../files/use-recovery";
 import { NewCanvasDialog } from "./NewCanvasDialog";
 import { useToolStore } from "../canvas/tool-store";
 import { APP_VERSION } from "./version";
-import { ROOT_CHORDS } from "./root-chords";
+import { BOUND_CHORDS, hintWithChords, shortcutLabel } from "./shortcut-labels";
 import { previewDisplayName, windowTitle } from "./title";
 import { useEngineFacts } from "./use-engine";
 import { useRootActions } from "./use-root-actions";
@@ -34,10 +34,14 @@ import { ModalFrame } from "./widgets/ModalFrame";
 import { ToolbarButton } from "./widgets/ToolbarButton";
 import { useFocusRestore } from "./widgets/focus-restore";
 import { PanelSplitter } from "./workspace/PanelSplitter";
+import { useExportFlow } from "./export-flow";
+import { ExportDialog } from "../export/ExportDialog";
 import { WorkspaceDialog } from "./workspace/WorkspaceDialog";
 import { DEFAULT_TIMELINE_HEIGHT, autoInspectorWidth } from "./workspace/layout";
 import { useWorkspace } from "./workspace/use-workspace";
 import { CanvasArea, CanvasToolbar } from "../canvas/CanvasWorkspace";
+import { OnionSettingsDialog } from "../canvas/OnionSettingsDialog";
+import { useOnionSettings } from "../canvas/onion-settings";
 import { ToolButtons } from "../canvas/ToolRail";
 import { PixelCanvas } from "../canvas/PixelCanvas";
 import { AnimationTagDialog } from "../panels/AnimationTagDialog";
@@ -45,7 +49,6 @@ import { ColorPair } from "../panels/ColorPair";
 import { FramesPanel } from "../panels/FramesPanel";
 import { LayersPanel } from "../panels/LayersPanel";
 import { PlaybackTimer, ShownFrame, effectiveTagId } from "../panels/playback";
-import { withShortcutLabel } from "./widgets/ToolbarButton";
 import { ImportAssetsDialog } from "./ImportAssetsDialog";
 import { useImportFlows } from "./import-flows";
 import { ImportConfirmDialog } from "../import/ImportConfirmDialog";
@@ -115,7 +118,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
     stopPlayback,
     setStatus: actions.setStatus,
     fitView: () => useToolStore.getState().requestFit(),
-    setZoom: (zoom) => useToolStore.getState().setZoom(zoom),
+    presetView: (epoch, zoom) => useToolStore.getState().presetView(epoch, zoom),
     drafts,
   });
   const { fileName } = flows;
@@ -154,10 +157,22 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
     fitView: () => useToolStore.getState().requestFit(),
   });
 
+  // Export: the dialog answers, the flow writes.
+  const exports = useExportFlow({
+    engine,
+    runAction: actions.runAction,
+    stopPlayback,
+    setStatus: actions.setStatus,
+    saveAs: () => flows.saveDocument(true),
+  });
+
   // Dialogs of the frame.
   const [appearanceOpen, setAppearanceOpen] = useState(false);
   const [workspaceOpen, setWorkspaceOpen] = useState(false);
+  const [onionOpen, setOnionOpen] = useState(false);
   const [appearancePreview, setAppearancePreview] = useState<AppearanceSettings | null>(null);
+  /** The chords of the rebindable commands, shown in every label, tooltip and hint below. */
+  const shortcuts = BOUND_CHORDS;
   const palettes = usePalettes({
     engine,
     busy,
@@ -166,21 +181,24 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
     edit,
     stopPlayback,
     setStatus: actions.setStatus,
-    swapLabel: withShortcutLabel(t("swapColors"), ROOT_CHORDS.swapColors),
-    resetLabel: withShortcutLabel(t("resetColors"), ROOT_CHORDS.resetColors),
+    swapLabel: shortcutLabel(t("swapColors"), shortcuts, "swapColors"),
+    resetLabel: shortcutLabel(t("resetColors"), shortcuts, "resetColors"),
   });
   const anyDialogOpen =
     appearanceOpen ||
     workspaceOpen ||
+    onionOpen ||
     tagDialogOpen ||
     canvasDialogs.open ||
     clipboard.dialogOpen ||
+    exports.exportOpen ||
     flows.newCanvasOpen ||
     recovery.dialogOpen ||
     palettes.dialogOpen ||
     errorKey !== null ||
     pendingDiscard !== null ||
     importDialogOpen;
+  const onion = useOnionSettings();
 
   const appearance = useAppearance(appearancePreview);
   const workspace = useWorkspace();
@@ -218,6 +236,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
     let disposed = false;
     const handler = createCloseRequestHandler({
       isBusy: () => runner.busy,
+      endStroke: () => engine.endStroke(),
       isDirty: () => engine.dirty,
       stopPlayback,
       drafts,
@@ -269,7 +288,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
   const footnote: string = playing
     ? t("playing")
     : facts.editable
-      ? t("navigationHint", { fit: ROOT_CHORDS.fitCanvas })
+      ? hintWithChords((values) => t("navigationHint", values), { fit: shortcuts.fitCanvas })
       : t(facts.locked ? "lockedHint" : "hiddenHint");
   const statusText = busy ? t("working") : dirty ? t("unsaved") : t(status);
 
@@ -306,7 +325,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
             <Save aria-hidden="true" size={15} />
             {t("save")}
           </button>
-          <ToolbarButton label={withShortcutLabel(t("saveAs"), ROOT_CHORDS.saveAs)} disabled={busy} onClick={() => void flows.saveDocument(true)}>
+          <ToolbarButton label={shortcutLabel(t("saveAs"), shortcuts, "saveAs")} disabled={busy} onClick={() => void flows.saveDocument(true)}>
             <SaveAll aria-hidden="true" size={17} />
           </ToolbarButton>
           <ToolbarButton label={t("systemClipboard")} className="system-clipboard-button" disabled={busy || !isDesktop} onClick={clipboard.openDialog}>
@@ -314,6 +333,10 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
           </ToolbarButton>
         </nav>
         <div className="header-end">
+          <button type="button" className="export-button" disabled={busy} onClick={exports.openExport}>
+            <Download aria-hidden="true" size={15} />
+            {t("export")}
+          </button>
           <ToolbarButton label={t("appearanceSettings")} disabled={busy} onClick={() => openDialog(() => setAppearanceOpen(true))}>
             <Palette aria-hidden="true" size={17} />
           </ToolbarButton>
@@ -330,19 +353,19 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
       <div className="workspace" ref={workspace.workspaceRef} style={workspaceStyle}>
         <aside className="tool-rail" aria-label={t("pencil")}>
           <div className="rail-top" aria-hidden="true" />
-          <ToolButtons shortcuts={{}} disabled={busy} />
+          <ToolButtons shortcuts={shortcuts} disabled={busy} />
           <div className="rail-divider" />
-          <ToolbarButton label={t("undo")} disabled={busy || !facts.canUndo} onClick={() => edit(() => engine.undo())}>
+          <ToolbarButton label={shortcutLabel(t("undo"), shortcuts, "undo")} disabled={busy || !facts.canUndo} onClick={() => edit(() => engine.undo())}>
             <Undo2 aria-hidden="true" size={17} />
           </ToolbarButton>
-          <ToolbarButton label={t("redo")} disabled={busy || !facts.canRedo} onClick={() => edit(() => engine.redo())}>
+          <ToolbarButton label={shortcutLabel(t("redo"), shortcuts, "redo")} disabled={busy || !facts.canRedo} onClick={() => edit(() => engine.redo())}>
             <Redo2 aria-hidden="true" size={17} />
           </ToolbarButton>
           <ColorPair
             compact
             disabled={busy}
-            swapLabel={withShortcutLabel(t("swapColors"), ROOT_CHORDS.swapColors)}
-            resetLabel={withShortcutLabel(t("resetColors"), ROOT_CHORDS.resetColors)}
+            swapLabel={shortcutLabel(t("swapColors"), shortcuts, "swapColors")}
+            resetLabel={shortcutLabel(t("resetColors"), shortcuts, "resetColors")}
           />
         </aside>
 
@@ -365,7 +388,13 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
           )}
           {recovery.notice}
           <div className="canvas-toolbar">
-            <CanvasToolbar engine={engine} busy={busy} dialogOpen={anyDialogOpen} stopPlayback={stopPlayback} onResize={canvasDialogs.openResize} />
+            <CanvasToolbar
+              busy={busy}
+              dialogOpen={anyDialogOpen}
+              shortcuts={shortcuts}
+              onOnionSettings={() => openDialog(() => setOnionOpen(true))}
+              onResize={canvasDialogs.openResize}
+            />
           </div>
           <div className="drawing-workspace" ref={workspace.drawingRef}>
             <section className="canvas-stage" aria-label={t("canvasLabel")}>
@@ -374,6 +403,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
                 busy={busy}
                 playing={playing}
                 edit={edit}
+                shortcuts={shortcuts}
                 onCelOperation={canvasDialogs.openCelOperation}
                 onTransform={canvasDialogs.openTransform}
               />
@@ -503,7 +533,9 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
         <span className="draft-status" role="status">
           {recovery.draftText}
         </span>
-        <span className="keyboard-hint">{t("hint", { fit: ROOT_CHORDS.fitCanvas, play: ROOT_CHORDS.play, save: ROOT_CHORDS.save })}</span>
+        <span className="keyboard-hint">
+          {hintWithChords((values) => t("hint", values), { fit: shortcuts.fitCanvas, play: shortcuts.play, save: shortcuts.save })}
+        </span>
         <span className="renderer-note">Canvas 2D</span>
       </footer>
 
@@ -554,6 +586,15 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
           onClose={clipboard.closeDialog}
         />
       )}
+      {exports.exportOpen && (
+        <ExportDialog
+          project={document}
+          selected={engine.selectedFrameIndices}
+          activeTag={effectiveTag || null}
+          onClose={exports.closeExport}
+          onExport={exports.submitExport}
+        />
+      )}
       {tagDialogOpen && (
         <AnimationTagDialog
           engine={engine}
@@ -563,6 +604,19 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
             setActiveTag(id);
             setTagDialogOpen(false);
           }}
+        />
+      )}
+      {onionOpen && (
+        <OnionSettingsDialog
+          settings={onion.settings}
+          raw={onion.raw}
+          warning={onion.warning}
+          onSave={(next, rawAtOpen) => {
+            const answer = onion.save(next, rawAtOpen);
+            if (answer === null && !useToolStore.getState().onion) useToolStore.getState().toggleOnion();
+            return answer;
+          }}
+          onClose={() => setOnionOpen(false)}
         />
       )}
       {imports.assetsOpen && (

@@ -1,4 +1,9 @@
 import { describe, expect, it } from "vitest";
+import type { Project } from "../model/document";
+import { EditorEngine } from "../model/engine";
+import { testProject } from "../model/engine-fixtures";
+import { RecoveryAutosaver } from "../files/recovery-autosaver";
+import type { RecoveryStore } from "../files/recovery-types";
 import { ActionRunner, type Action } from "./action-runner";
 import { createCloseRequestHandler } from "./close-request";
 
@@ -8,6 +13,7 @@ function scenario(options: { busy?: boolean; dirty?: boolean; drafts?: boolean }
   const runner = new ActionRunner(() => undefined, (key) => events.push(`error ${key}`));
   const handler = createCloseRequestHandler({
     isBusy: () => options.busy ?? false,
+    endStroke: () => undefined,
     isDirty: () => options.dirty ?? false,
     stopPlayback: () => events.push("stop playback"),
     drafts:
@@ -59,5 +65,45 @@ describe("close request", () => {
     const run = scenario({ drafts: false });
     await run.close();
     expect(run.events).toEqual(["destroy"]);
+  });
+
+  it.each([
+    ["a clean document", false],
+    ["unsaved changes", true],
+  ])("during a stroke on %s ends the stroke and keeps it in the recovery copy before asking", async (_name, changedBefore) => {
+    const engine = new EditorEngine(testProject(1, 1, 4, 4));
+    if (changedBefore) {
+      engine.beginStroke();
+      engine.setPixel(0, 0, 0x112233ff);
+      engine.endStroke();
+    }
+    const written: Project[] = [];
+    const store: RecoveryStore = {
+      writeDocument: async (_id, document) => void written.push(document),
+      write: async () => undefined,
+      list: async () => ({ records: [], unreadable: 0, truncated: false }),
+      read: async () => null,
+      remove: async () => undefined,
+    };
+    const drafts = new RecoveryAutosaver(engine, store, () => undefined);
+    const events: string[] = [];
+    const runner = new ActionRunner(() => undefined, () => undefined);
+    const handler = createCloseRequestHandler({
+      isBusy: () => runner.busy,
+      endStroke: () => engine.endStroke(),
+      isDirty: () => engine.dirty,
+      stopPlayback: () => undefined,
+      drafts,
+      askDiscard: () => events.push("ask discard"),
+      runAction: (action) => runner.run(action),
+      destroyWindow: async () => void events.push("destroy"),
+    });
+    engine.beginStroke();
+    engine.setPixel(3, 3, 0xff0000ff);
+    await handler({ preventDefault: () => undefined });
+    expect(engine.hasPendingStroke).toBe(false);
+    expect(events).toEqual(["ask discard"]);
+    expect(written).toHaveLength(1);
+    expect(written[0].frames[0].cels[0][15]).toBe(0xff0000ff);
   });
 });

@@ -3,6 +3,8 @@
  * intercepts the request, because only the page knows whether an action runs
  * or the document has unsaved changes:
  * - while an action runs, nothing happens (the close is simply refused);
+ * - otherwise a stroke in progress ends first, so that it counts as a change
+ *   and reaches the recovery copy;
  * - with unsaved changes, playback stops, the recovery copy is brought up to
  *   date, and the user is asked whether to discard; discarding deletes this
  *   window's copy and destroys the window;
@@ -20,6 +22,8 @@ export interface DraftKeeper {
 
 export interface CloseRequestDeps {
   isBusy(): boolean;
+  /** Ends the engine's open stroke, if any, as one history entry. */
+  endStroke(): void;
   isDirty(): boolean;
   stopPlayback(): void;
   drafts: DraftKeeper | null;
@@ -37,6 +41,7 @@ export function createCloseRequestHandler(deps: CloseRequestDeps): (event: Close
   return async (event) => {
     event.preventDefault();
     if (deps.isBusy()) return;
+    deps.endStroke();
     if (deps.isDirty()) {
       deps.stopPlayback();
       await deps.drafts?.flush();

@@ -29,7 +29,7 @@ function setup() {
   const engine = new EditorEngine();
   const errors: MessageKey[] = [];
   const runner = new ActionRunner(() => undefined, (key) => errors.push(key), () => undefined);
-  const state = { status: "ready" as MessageKey, fileName: "", zoom: 0, fits: 0, flushes: 0, discardAsked: 0, pending: Promise.resolve() as unknown };
+  const state = { status: "ready" as MessageKey, fileName: "", zoom: 0, zoomEpoch: -1, fits: 0, flushes: 0, discardAsked: 0, pending: Promise.resolve() as unknown };
   const flows = createDocumentFlows({
     engine,
     runAction: (action) => runner.run(action),
@@ -41,7 +41,10 @@ function setup() {
     setStatus: (key) => (state.status = key),
     setFileName: (name) => (state.fileName = name),
     fitView: () => state.fits++,
-    setZoom: (zoom) => (state.zoom = zoom),
+    presetView: (epoch, zoom) => {
+      state.zoom = zoom;
+      state.zoomEpoch = epoch;
+    },
     drafts: { flush: async () => void state.flushes++, clear: async () => undefined },
   });
   return { engine, flows, state, errors };
@@ -65,7 +68,7 @@ describe("new canvas", () => {
     state.fileName = "old.vintra";
     expect(flows.createCanvas({ ...INITIAL_NEW_CANVAS_FORM, width, height, name: "  Hero  " })).toBe(true);
     expect([engine.document.width, engine.document.height, engine.document.name]).toEqual([width, height, "Hero"]);
-    expect(state.zoom).toBe(zoom);
+    expect([state.zoom, state.zoomEpoch]).toEqual([zoom, engine.documentEpoch]);
     expect(state.fileName).toBe("");
     expect(host.clearFileSession).toHaveBeenCalledTimes(1);
   });

@@ -6,7 +6,7 @@
 import { useCallback, useMemo, useRef, useState } from "react";
 import { clearFileSession, getCurrentFileName, isDesktop, openProjectFile, openStartupProject, saveProjectFile } from "../host/commands";
 import type { MessageKey } from "../i18n";
-import { DEFAULT_CANVAS_SIZE, DEFAULT_PROJECT_NAME, MAX_CANVAS_SIZE, createProject, type Project } from "../model/document";
+import { DEFAULT_CANVAS_SIZE, DEFAULT_PROJECT_NAME, createProject, isCanvasSide, type Project } from "../model/document";
 import type { EditorEngine } from "../model/engine";
 import type { Action } from "./action-runner";
 import type { DraftKeeper } from "./close-request";
@@ -32,10 +32,6 @@ export const INITIAL_NEW_CANVAS_FORM: NewCanvasForm = {
   invalid: false,
 };
 
-export function isCanvasSide(value: number): boolean {
-  return Number.isInteger(value) && value >= 1 && value <= MAX_CANVAS_SIZE;
-}
-
 export function newCanvasZoom(width: number, height: number): number {
   return Math.min(NEW_CANVAS_MAX_ZOOM, Math.max(1, Math.floor(NEW_CANVAS_VIEW_SIZE / Math.max(width, height))));
 }
@@ -49,7 +45,8 @@ export interface DocumentFlowDeps {
   setFileName(name: string): void;
   /** Fits the view to the canvas. */
   fitView(): void;
-  setZoom(zoom: number): void;
+  /** Shows the document of `epoch` at `zoom` instead of fitting it. */
+  presetView(epoch: number, zoom: number): void;
   drafts: DraftKeeper | null;
 }
 
@@ -79,7 +76,7 @@ export function createDocumentFlows(deps: DocumentFlowDeps): DocumentFlows {
       clearFileSession();
       deps.setFileName("");
       engine.replace(createProject(form.width, form.height, form.name.trim() || DEFAULT_PROJECT_NAME));
-      deps.setZoom(newCanvasZoom(form.width, form.height));
+      deps.presetView(engine.documentEpoch, newCanvasZoom(form.width, form.height));
       deps.setStatus("ready");
       return true;
     },
@@ -140,7 +137,7 @@ export function useDocumentFlows(deps: Omit<DocumentFlowDeps, "setFileName">): D
         stopPlayback: () => depsRef.current.stopPlayback(),
         setStatus: (key) => depsRef.current.setStatus(key),
         fitView: () => depsRef.current.fitView(),
-        setZoom: (zoom) => depsRef.current.setZoom(zoom),
+        presetView: (epoch, zoom) => depsRef.current.presetView(epoch, zoom),
         get drafts() {
           return depsRef.current.drafts;
         },

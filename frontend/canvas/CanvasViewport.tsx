@@ -50,6 +50,7 @@ export function CanvasViewport({ width, height, epoch, busy, children }: CanvasV
   const panStart = useRef<PanStart | null>(null);
   const wheel = useRef(new WheelSteps());
   const previousTiled = useRef<boolean | null>(null);
+  const previousRequests = useRef({ epoch, fitRequest });
 
   const endPan = () => {
     panStart.current = null;
@@ -109,7 +110,13 @@ export function CanvasViewport({ width, height, epoch, busy, children }: CanvasV
     const element = ref.current;
     const tiledChanged = previousTiled.current !== null && previousTiled.current !== tiled;
     previousTiled.current = tiled;
+    const seen = previousRequests.current;
+    previousRequests.current = { epoch, fitRequest };
     if (!element || (epoch === 0 && fitRequest === 0 && !tiledChanged)) return;
+    // A document whose view was preset (a new canvas) keeps it when it arrives;
+    // a fit asked for at the same time, or a change of tile mode, still fits.
+    const presetArrived = epoch !== seen.epoch && epoch === useToolStore.getState().presetEpoch;
+    if (presetArrived && fitRequest === seen.fitRequest && !tiledChanged) return;
     const tiles = tiled ? 3 : 1;
     const zoomFit = fitZoom(width * tiles, height * tiles, element.clientWidth, element.clientHeight);
     useToolStore.getState().setView({ zoom: zoomFit, panX: 0, panY: 0 });

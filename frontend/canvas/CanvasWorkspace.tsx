@@ -4,29 +4,28 @@
  * drawing area (selection bar, options rail, viewport with the canvas).
  */
 import { Grid3x3, Layers, LayoutGrid, Maximize, Scaling, Settings2, ZoomIn, ZoomOut } from "lucide-react";
-import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { MessageKey } from "../i18n";
 import type { EditorEngine } from "../model/engine";
 import { CanvasViewport } from "./CanvasViewport";
-import { OnionSettingsDialog } from "./OnionSettingsDialog";
 import { useOnionSettings } from "./onion-settings";
 import { PixelCanvas } from "./PixelCanvas";
 import { SelectionActionBar } from "./SelectionActionBar";
-import { ToolRail, shortcutLabel, type ShortcutBindings } from "./ToolRail";
+import { shortcutLabel, type ShortcutBindings } from "../app/shortcut-labels";
+import { ToolRail } from "./ToolRail";
 import { useToolStore } from "./tool-store";
 import { MAX_ZOOM, MIN_ZOOM, stepZoom } from "./viewport";
 import "../styles/canvas.css";
 
 export interface CanvasToolbarProps {
-  engine: EditorEngine;
   busy: boolean;
-  /** Another dialog of the root is open. */
-  dialogOpen?: boolean;
-  shortcuts?: ShortcutBindings;
-  stopPlayback(): void;
-  /** Opens the resize dialog (the root stops playback and ends the stroke). */
-  onResize?(): void;
+  /** A dialog of the root is open, the onion settings included. */
+  dialogOpen: boolean;
+  shortcuts: ShortcutBindings;
+  /** Opens the onion settings dialog (the root ends the stroke and stops playback first). */
+  onOnionSettings(): void;
+  /** Opens the resize dialog (the root ends the stroke and stops playback first). */
+  onResize(): void;
 }
 
 /** The caption of the current tool: toning pencils and the wand and lasso by their own names. */
@@ -36,11 +35,9 @@ export function toolCaptionKey(tool: string, pencilMode: string, selectionTool: 
   return tool as MessageKey;
 }
 
-export function CanvasToolbar({ engine, busy, dialogOpen = false, shortcuts = {}, stopPlayback, onResize }: CanvasToolbarProps) {
+export function CanvasToolbar({ busy, dialogOpen, shortcuts, onOnionSettings, onResize }: CanvasToolbarProps) {
   const { t } = useTranslation();
   const s = useToolStore();
-  const onion = useOnionSettings();
-  const [onionOpen, setOnionOpen] = useState(false);
   const caption = t(toolCaptionKey(s.tool, s.pencilMode, s.selectionTool));
 
   return (
@@ -53,11 +50,9 @@ export function CanvasToolbar({ engine, busy, dialogOpen = false, shortcuts = {}
         </label>
       )}
       <span className="canvas-toolbar-spacer" />
-      {onResize && (
-        <button type="button" className="icon-button resize-canvas-button" title={t("resizeTitle")} aria-label={t("resizeTitle")} disabled={busy || dialogOpen} onClick={onResize}>
-          <Scaling aria-hidden="true" size={16} />
-        </button>
-      )}
+      <button type="button" className="icon-button resize-canvas-button" title={t("resizeTitle")} aria-label={t("resizeTitle")} disabled={busy || dialogOpen} onClick={onResize}>
+        <Scaling aria-hidden="true" size={16} />
+      </button>
       <button type="button" className="icon-button" title={t("zoomOut")} aria-label={t("zoomOut")} disabled={s.zoom <= MIN_ZOOM} onClick={() => s.setZoom(stepZoom(s.zoom, -1))}>
         <ZoomOut aria-hidden="true" size={16} />
       </button>
@@ -96,28 +91,11 @@ export function CanvasToolbar({ engine, busy, dialogOpen = false, shortcuts = {}
         className="icon-button onion-settings-button"
         title={t("onionSettings")}
         aria-label={t("onionSettings")}
-        disabled={busy || dialogOpen || onionOpen}
-        onClick={() => {
-          engine.endStroke();
-          stopPlayback();
-          setOnionOpen(true);
-        }}
+        disabled={busy || dialogOpen}
+        onClick={onOnionSettings}
       >
         <Settings2 aria-hidden="true" size={13} />
       </button>
-      {onionOpen && (
-        <OnionSettingsDialog
-          settings={onion.settings}
-          raw={onion.raw}
-          warning={onion.warning}
-          onSave={(next, rawAtOpen) => {
-            const answer = onion.save(next, rawAtOpen);
-            if (answer === null && !useToolStore.getState().onion) useToolStore.getState().toggleOnion();
-            return answer;
-          }}
-          onClose={() => setOnionOpen(false)}
-        />
-      )}
     </>
   );
 }
@@ -127,12 +105,13 @@ export interface CanvasAreaProps {
   busy: boolean;
   playing: boolean;
   edit(change: () => void): void;
-  shortcuts?: ShortcutBindings;
+  shortcuts: ShortcutBindings;
+  /** The dialogs of the selection bar; their buttons stay disabled, saying why, until the root passes them. */
   onCelOperation?(kind: "clone" | "center"): void;
   onTransform?(): void;
 }
 
-export function CanvasArea({ engine, busy, playing, edit, shortcuts = {}, onCelOperation, onTransform }: CanvasAreaProps) {
+export function CanvasArea({ engine, busy, playing, edit, shortcuts, onCelOperation, onTransform }: CanvasAreaProps) {
   const onion = useOnionSettings();
   const { width, height } = engine.document;
   const locked = busy || playing;
@@ -143,8 +122,8 @@ export function CanvasArea({ engine, busy, playing, edit, shortcuts = {}, onCelO
         shortcuts={shortcuts}
         disabled={locked}
         edit={edit}
-        onCelOperation={(kind) => onCelOperation?.(kind)}
-        onTransform={() => onTransform?.()}
+        onCelOperation={onCelOperation}
+        onTransform={onTransform}
       />
       <div className="canvas-body">
         <ToolRail shortcuts={shortcuts} disabled={locked} onChange={() => engine.endStroke()} />

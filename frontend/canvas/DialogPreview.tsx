@@ -6,7 +6,7 @@
  */
 import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import { withoutShortcutLabel } from "../app/widgets/ToolbarButton";
+import { commandLabel } from "../app/shortcut-labels";
 import { writeRgba } from "./surface";
 
 /** The stage is taken to be this big until it has been measured. */
@@ -114,7 +114,7 @@ export function DialogPreview({ kind, heading, label, pixels, width, height, com
         </label>
         <span className="resize-preview-zoom-value">{Math.round(zoom * 100)}%</span>
         <button type="button" onClick={() => setZoom(1)}>
-          {withoutShortcutLabel(t("fitCanvas"))}
+          {commandLabel(t("fitCanvas"))}
         </button>
       </div>
       {footer && <div className="resize-preview-footer">{footer}</div>}

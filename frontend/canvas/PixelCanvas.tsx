@@ -229,8 +229,11 @@ export function PixelCanvas({
     [engine, renderer],
   );
   const view = useSyncExternalStore(controller.subscribe, controller.getView);
-  controller.disabled = disabled;
-  controller.tiled = tiled;
+  // Handed over after the commit, before any event of the new render reaches the controller.
+  useLayoutEffect(() => {
+    controller.disabled = disabled;
+    controller.tiled = tiled;
+  }, [controller, disabled, tiled]);
 
   useLayoutEffect(() => {
     setCanvasElement(canvasRef.current);

@@ -11,7 +11,7 @@ import { useTranslation } from "react-i18next";
 import type { MessageKey } from "../i18n";
 import type { EditorEngine } from "../model/engine";
 import type { CelTransformKind } from "../model/algorithms/cel-transform";
-import { shortcutLabel, type ShortcutBindings } from "./ToolRail";
+import { commandLabel, shortcutLabel, withShortcutLabel, type ShortcutBindings } from "../app/shortcut-labels";
 import { useToolStore } from "./tool-store";
 import "../styles/canvas.css";
 
@@ -21,8 +21,10 @@ export interface SelectionActionBarProps {
   disabled: boolean;
   /** Runs an engine change through the root's guard. */
   edit(change: () => void): void;
-  onCelOperation(kind: "clone" | "center"): void;
-  onTransform(): void;
+  /** Opens the cel-operation dialog; without it (no dialog yet) its buttons stay disabled and say why. */
+  onCelOperation?(kind: "clone" | "center"): void;
+  /** Opens the batch-transform dialog; without it the button stays disabled and says why. */
+  onTransform?(): void;
 }
 
 type TransformButton = "flipX" | "flipY" | "rotate";
@@ -63,6 +65,7 @@ export function SelectionActionBar({ engine, shortcuts, disabled, edit, onCelOpe
   const editable = engine.editable;
   const someLayerOpen = engine.document.layers.some((layer) => layer.visible && !layer.locked);
   const label = (key: MessageKey, command?: string) => (command ? shortcutLabel(t(key), shortcuts, command) : t(key));
+  const unavailable = (key: MessageKey) => `${t(key)} · ${t("notAvailableYet")}`;
 
   const runTransform = (button: TransformButton) => (event: MouseEvent<HTMLButtonElement>) => {
     const action = transformAction(button, { alt: event.altKey, shift: event.shiftKey, ctrl: event.ctrlKey || event.metaKey });
@@ -87,12 +90,13 @@ export function SelectionActionBar({ engine, shortcuts, disabled, edit, onCelOpe
         onClick={run}
       >
         {icon}
-        <span>{t(key)}</span>
+        <span>{commandLabel(t(key))}</span>
       </button>
     );
   };
 
-  const deselectChord = shortcuts.deselect ? `Esc / ${shortcuts.deselect}` : "Esc";
+  // Escape deselects through the keyboard dispatcher, which comes with the bindings.
+  const deselectBound = Boolean(shortcuts.deselect);
 
   return (
     <div className={selection ? "selection-bar has-selection" : "selection-bar"} role="toolbar" aria-label={t("selectionActions")}>
@@ -105,25 +109,40 @@ export function SelectionActionBar({ engine, shortcuts, disabled, edit, onCelOpe
           <button
             type="button"
             className="deselect-button"
-            title={shortcutLabel(t("deselect"), { deselect: deselectChord }, "deselect")}
+            title={deselectBound ? withShortcutLabel(t("deselect"), `Esc / ${shortcuts.deselect}`) : commandLabel(t("deselect"))}
             disabled={disabled}
             onClick={() => edit(() => engine.setSelection(null))}
           >
             <X aria-hidden="true" size={13} />
             {t("deselectButton")}
-            <kbd>Esc</kbd>
+            {deselectBound && <kbd>Esc</kbd>}
           </button>
         </>
       )}
-      <button type="button" title={t("canvasTransform")} disabled={disabled || !someLayerOpen} onClick={onTransform}>
+      <button
+        type="button"
+        data-action="canvasTransform"
+        title={onTransform ? t("canvasTransform") : unavailable("canvasTransform")}
+        disabled={disabled || !someLayerOpen || !onTransform}
+        onClick={() => onTransform?.()}
+      >
         {t("canvasTransform")}
       </button>
-      <button type="button" title={t("cloneToFrames")} disabled={disabled || !editable} onClick={() => onCelOperation("clone")}>
-        {t("cloneToFrames")}
-      </button>
-      <button type="button" title={t("centerContent")} disabled={disabled || !editable} onClick={() => onCelOperation("center")}>
-        {t("centerContent")}
-      </button>
+      {(["clone", "center"] as const).map((kind) => {
+        const key = kind === "clone" ? "cloneToFrames" : "centerContent";
+        return (
+          <button
+            key={kind}
+            type="button"
+            data-action={key}
+            title={onCelOperation ? t(key) : unavailable(key)}
+            disabled={disabled || !editable || !onCelOperation}
+            onClick={() => onCelOperation?.(kind)}
+          >
+            {t(key)}
+          </button>
+        );
+      })}
       {action("invertSelection", () => edit(() => engine.invertSelection()), false, null, "invertSelection")}
       {action("selectAll", () => edit(() => engine.selectAll()), false, null, "selectAll")}
       {action("copy", () => edit(() => engine.copySelection()), false, <Copy aria-hidden="true" size={13} />, "copy")}

@@ -24,21 +24,11 @@ import { useTranslation } from "react-i18next";
 import type { MessageKey } from "../i18n";
 import { DITHER_MODES, ditherAllows, type DitherMode } from "../model/algorithms/dither";
 import { MAX_BRUSH_SIZE } from "../model/algorithms/brush";
-import { withShortcutLabel } from "../app/widgets/ToolbarButton";
+import { hintWithChords, shortcutLabel, type ShortcutBindings } from "../app/shortcut-labels";
 import { WheelSteps } from "./viewport";
 import { TOOLS, allowsTwoColor, useToolStore, type Tool } from "./tool-store";
+import { isIntegerIn } from "../model/values";
 import "../styles/canvas.css";
-
-export { withShortcutLabel };
-
-/** The user's current chords by command id (missing commands have none). */
-export type ShortcutBindings = Readonly<Partial<Record<string, string>>>;
-
-/** A message with its command's current chord, when the command has one. */
-export function shortcutLabel(text: string, shortcuts: ShortcutBindings, command: string): string {
-  const chord = shortcuts[command];
-  return chord ? withShortcutLabel(text, chord) : text;
-}
 
 const TOOL_ICONS: Record<Tool, LucideIcon> = {
   pencil: Pencil,
@@ -185,7 +175,7 @@ export function ToolRail({ shortcuts, disabled = false, onChange }: ToolRailProp
       {text ?? t(key)}
     </p>
   );
-  const sizeHint = t("brushSizeSliderHint", { smaller: shortcuts.brushSmaller ?? "", larger: shortcuts.brushLarger ?? "" });
+  const sizeHint = hintWithChords((values) => t("brushSizeSliderHint", values), { smaller: shortcuts.brushSmaller, larger: shortcuts.brushLarger });
 
   if (tool === "eyedropper") {
     sections.push(
@@ -232,7 +222,7 @@ export function ToolRail({ shortcuts, disabled = false, onChange }: ToolRailProp
               disabled={disabled}
               onChange={(event) => {
                 const value = Number(event.target.value);
-                if (event.target.value !== "" && Number.isInteger(value) && value >= 0 && value <= 255) {
+                if (event.target.value !== "" && isIntegerIn(value, 0, 255)) {
                   s.setSelectionOptions({ wandTolerance: value });
                 }
               }}

@@ -6,14 +6,17 @@ import { setLanguage, setupI18n } from "../i18n";
 import { testEngine } from "../model/engine-fixtures";
 import type { EditorEngine } from "../model/engine";
 import { OnionSettingsDialog } from "./OnionSettingsDialog";
-import { resetOnionRecord, useOnionSettings } from "./onion-settings";
-import { DEFAULT_ONION, ONION_STORAGE_KEY, onionRecordText } from "./overlays";
+import { ONION_CONCERN, resetOnionRecord, useOnionSettings } from "./onion-settings";
+import { DEFAULT_ONION, ONION_STORAGE_KEY, type OnionSettings } from "./overlays";
+import { recordText } from "../app/settings-record";
 import { CanvasViewport } from "./CanvasViewport";
 import { CanvasToolbar, toolCaptionKey } from "./CanvasWorkspace";
 import { PixelCanvas } from "./PixelCanvas";
 import { SelectionActionBar, transformAction } from "./SelectionActionBar";
 import { DEFAULT_TOOL_STATE, useToolStore } from "./tool-store";
 import { ToolButtons, ToolRail } from "./ToolRail";
+
+const onionText = (settings: OnionSettings) => recordText(ONION_CONCERN, settings);
 
 const RED = 0xff0000ff;
 
@@ -67,6 +70,15 @@ describe("tool options rail", () => {
     expect(button("Pixel perfect").getAttribute("aria-pressed")).toBe("true");
   });
 
+  it.each([
+    [{}, "Brush size"],
+    [{ brushSmaller: "[", brushLarger: "]" }, "Brush size · [ smaller · ] larger"],
+  ])("names the size keys only when they are bound (%j)", (shortcuts, hint) => {
+    render(<ToolRail shortcuts={shortcuts} onChange={vi.fn()} />);
+    expect(screen.getByRole("slider", { name: "Brush size" }).title).toBe(hint);
+    expect(document.querySelector(".rail-help")!.textContent).toBe(hint);
+  });
+
   it("disables two-colour dithering and hides opacity for the eraser", () => {
     act(() => tools().setTool("eraser"));
     renderRail();
@@ -115,9 +127,9 @@ describe("tool options rail", () => {
 
 describe("selection action bar", () => {
   let engine: EditorEngine;
-  const renderBar = (shortcuts = {}) => {
+  const renderBar = (shortcuts = {}, dialogs: { onCelOperation?(kind: string): void; onTransform?(): void } = { onCelOperation: vi.fn(), onTransform: vi.fn() }) => {
     const edit = (change: () => void) => act(change);
-    render(<SelectionActionBar engine={engine} shortcuts={shortcuts} disabled={false} edit={edit} onCelOperation={vi.fn()} onTransform={vi.fn()} />);
+    render(<SelectionActionBar engine={engine} shortcuts={shortcuts} disabled={false} edit={edit} {...dialogs} />);
   };
   const action = (name: string) => document.querySelector<HTMLButtonElement>(`[data-action="${name}"]`)!;
 
@@ -134,6 +146,40 @@ describe("selection action bar", () => {
     expect(document.querySelector<HTMLButtonElement>(".deselect-button")!.title).toMatch(/\(Esc \/ Ctrl\+Shift\+D\)$/);
     fireEvent.click(document.querySelector(".deselect-button")!);
     expect(engine.selection).toBeNull();
+  });
+
+  it("names no chord and shows no Esc key cap while nothing is bound", () => {
+    renderBar();
+    act(() => engine.setSelection({ x: 0, y: 0, width: 2, height: 2 }));
+    const deselect = document.querySelector<HTMLButtonElement>(".deselect-button")!;
+    expect([deselect.title, deselect.querySelector("kbd")]).toEqual(["Deselect", null]);
+    const labels = ["selectAll", "copy", "cut", "paste"].map((name) => [action(name).title, action(name).textContent]);
+    expect(labels).toEqual([
+      ["Select all", "Select all"],
+      ["Copy selection/layer", "Copy selection/layer"],
+      ["Cut selection/layer", "Cut selection/layer"],
+      ["Paste", "Paste"],
+    ]);
+    cleanup();
+    renderBar({ selectAll: "Ctrl+A", deselect: "Ctrl+D" });
+    expect([action("selectAll").title, action("selectAll").textContent]).toEqual(["Select all (Ctrl+A)", "Select all"]);
+    expect(document.querySelector(".deselect-button kbd")!.textContent).toBe("Esc");
+  });
+
+  it("keeps the dialog buttons disabled, saying why, until the root opens their dialogs", () => {
+    renderBar({}, {});
+    const reasons = ["canvasTransform", "cloneToFrames", "centerContent"].map((name) => [action(name).disabled, action(name).title]);
+    expect(reasons).toEqual([
+      [true, "Batch transform · Not available yet"],
+      [true, "Clone to frames · Not available yet"],
+      [true, "Center content · Not available yet"],
+    ]);
+    cleanup();
+    const dialogs = { onCelOperation: vi.fn(), onTransform: vi.fn() };
+    renderBar({}, dialogs);
+    fireEvent.click(action("canvasTransform"));
+    fireEvent.click(action("centerContent"));
+    expect([dialogs.onTransform.mock.calls.length, dialogs.onCelOperation.mock.calls]).toEqual([1, [["center"]]]);
   });
 
   it("enables paste after a copy; paste switches to moving the pasted pixels", () => {
@@ -217,13 +263,13 @@ describe("onion settings", () => {
     expect(screen.getByRole("button", { name: "Apply" })).toHaveProperty("disabled", true);
     fireEvent.change(field("Next frames"), { target: { value: "2" } });
     fireEvent.click(screen.getByRole("button", { name: "Apply" }));
-    expect(localStorage.getItem(ONION_STORAGE_KEY)).toBe(onionRecordText({ previous: 0, next: 2, opacity: 25, style: "tinted" }));
+    expect(localStorage.getItem(ONION_STORAGE_KEY)).toBe(onionText({ previous: 0, next: 2, opacity: 25, style: "tinted" }));
     expect(turnedOn).toHaveBeenCalledTimes(1);
   });
 
   it("answers a conflict when another window saved meanwhile, and shows its values on reopening", () => {
     render(<Harness />);
-    const theirs = onionRecordText({ previous: 3, next: 1, opacity: 60, style: "original" });
+    const theirs = onionText({ previous: 3, next: 1, opacity: 60, style: "original" });
     localStorage.setItem(ONION_STORAGE_KEY, theirs);
     fireEvent.click(screen.getByRole("button", { name: "Apply" }));
     expect(document.querySelector(".onion-error")!.textContent).toMatch(/Another window changed onion skin settings/);
@@ -296,6 +342,23 @@ describe("canvas viewport", () => {
     expect(tools().zoom).toBe(0.5);
   });
 
+  it("keeps a preset view when its document arrives; a size change or a fit request fits again", () => {
+    const { rerender } = render(<CanvasViewport width={32} height={32} epoch={1} busy={false} />);
+    expect(tools().zoom).toBe(16);
+    act(() => tools().setView({ panX: 30, panY: -4 }));
+    act(() => tools().presetView(2, 3));
+    rerender(<CanvasViewport width={100} height={50} epoch={2} busy={false} />);
+    expect([tools().zoom, tools().panX, tools().panY]).toEqual([3, 0, 0]);
+    rerender(<CanvasViewport width={100} height={60} epoch={2} busy={false} />);
+    expect(tools().zoom).toBe(8);
+    act(() => {
+      tools().presetView(3, 12);
+      tools().requestFit();
+    });
+    rerender(<CanvasViewport width={100} height={60} epoch={3} busy={false} />);
+    expect(tools().zoom).toBe(8);
+  });
+
   it("sizes the centre element by zoom and tiles and shows the pan state classes", () => {
     render(
       <CanvasViewport width={10} height={20} epoch={0} busy>
@@ -310,20 +373,29 @@ describe("canvas viewport", () => {
 });
 
 describe("canvas toolbar", () => {
-  it("shows the zoom, stops at the ends of the scale and turns the onion skin on after applying its settings", () => {
-    const engine = testEngine(2, 1, 8, 8);
-    const stop = vi.fn();
-    render(<CanvasToolbar engine={engine} busy={false} stopPlayback={stop} />);
+  it("shows the zoom, stops at the ends of the scale and asks the root for the onion settings and the resize dialog", () => {
+    const open = vi.fn();
+    const resize = vi.fn();
+    render(<CanvasToolbar busy={false} dialogOpen={false} shortcuts={{}} onOnionSettings={open} onResize={resize} />);
     act(() => tools().setView({ zoom: 0.125 }));
     expect(document.querySelector(".zoom-value")!.textContent).toBe("12.5%");
     expect(screen.getByRole("button", { name: "Zoom out" })).toHaveProperty("disabled", true);
     fireEvent.click(screen.getByRole("button", { name: "Zoom in" }));
     expect(tools().zoom).toBe(0.25);
     fireEvent.click(screen.getByRole("button", { name: "Onion skin settings" }));
-    expect(stop).toHaveBeenCalled();
-    fireEvent.click(screen.getByRole("button", { name: "Apply" }));
-    expect(tools().onion).toBe(true);
-    expect(localStorage.getItem(ONION_STORAGE_KEY)).toBe(onionRecordText(DEFAULT_ONION));
+    expect(open).toHaveBeenCalledTimes(1);
+    fireEvent.click(screen.getByRole("button", { name: "Canvas size & scale" }));
+    expect(resize).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    [{}, "Fit canvas"],
+    [{ fitCanvas: "Shift+F" }, "Fit canvas (Shift+F)"],
+  ])("names the fit button with its chord only when bound (%j)", (shortcuts, label) => {
+    render(<CanvasToolbar busy={false} dialogOpen shortcuts={shortcuts} onOnionSettings={vi.fn()} onResize={vi.fn()} />);
+    expect(screen.getByRole("button", { name: label }).title).toBe(label);
+    expect(screen.getByRole("button", { name: "Onion skin settings" })).toHaveProperty("disabled", true);
+    expect(screen.getByRole("button", { name: "Canvas size & scale" })).toHaveProperty("disabled", true);
   });
 
   it.each([

@@ -19,7 +19,9 @@ import { rectFromPoints, snapDiagonal, wrapPoint, type Point, type Rect } from "
 import { MAX_LASSO_POINTS } from "../model/algorithms/lasso";
 import { resolveBrushColor, type PaintColor, type PaintOperation } from "../model/algorithms/paint";
 import { isShapeTool, sampleColor } from "./overlays";
-import type { SelectionMode, Tool, ToolState } from "./tool-store";
+import type { SelectionMode } from "../model/algorithms/selection";
+import type { Tool, ToolState } from "./tool-store";
+import { isHexColor, isIntegerIn } from "../model/values";
 
 export interface Modifiers {
   shift: boolean;
@@ -95,10 +97,8 @@ interface Gesture {
   lasso: boolean;
 }
 
-const HEX_COLOR = /^#[0-9a-fA-F]{6}$/;
-
 function isAlpha(value: number): boolean {
-  return Number.isInteger(value) && value >= 0 && value <= 255;
+  return isIntegerIn(value, 0, 255);
 }
 
 function samePoint(a: Point, b: Point): boolean {
@@ -274,13 +274,13 @@ export class GestureController {
     const otherHex = button === 2 ? state.color : state.secondaryColor;
     const otherAlpha = button === 2 ? state.colorAlpha : state.secondaryAlpha;
     const needsColor = tool !== "select" && tool !== "move" && tool !== "eraser";
-    if (needsColor && (!HEX_COLOR.test(hex) || !isAlpha(alpha) || !Number.isInteger(state.brushOpacity))) return;
+    if (needsColor && (!isHexColor(hex) || !isAlpha(alpha) || !Number.isInteger(state.brushOpacity))) return;
     let paint: PaintColor = { color: 0, operation: "replace" };
     if (needsColor) paint = resolveBrushColor(hex, alpha, state.brushOpacity);
     const brush = this.brushOptions(state);
     let alternate: PaintColor | null = null;
     if (brush.dither === "twoColor") {
-      if (tool === "eraser" || !HEX_COLOR.test(otherHex) || !isAlpha(otherAlpha)) brush.dither = "off";
+      if (tool === "eraser" || !isHexColor(otherHex) || !isAlpha(otherAlpha)) brush.dither = "off";
       else alternate = resolveBrushColor(otherHex, otherAlpha, state.brushOpacity);
     }
 
@@ -555,9 +555,9 @@ export class GestureController {
     let primary: PaintColor = { color: gesture?.color ?? 0, operation: gesture?.operation ?? "replace" };
     let alternate = gesture?.alternate ?? null;
     if (!gesture && tool === "pencil") {
-      if (!HEX_COLOR.test(state.color) || !isAlpha(state.colorAlpha)) return;
+      if (!isHexColor(state.color) || !isAlpha(state.colorAlpha)) return;
       primary = resolveBrushColor(state.color, state.colorAlpha, state.brushOpacity);
-      if (brush.dither === "twoColor" && HEX_COLOR.test(state.secondaryColor) && isAlpha(state.secondaryAlpha)) {
+      if (brush.dither === "twoColor" && isHexColor(state.secondaryColor) && isAlpha(state.secondaryAlpha)) {
         alternate = resolveBrushColor(state.secondaryColor, state.secondaryAlpha, state.brushOpacity);
       } else if (brush.dither === "twoColor") brush = { ...brush, dither: "off" };
     }

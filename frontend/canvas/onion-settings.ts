@@ -4,7 +4,7 @@
  * record is damaged, and no save over another window's newer change.
  */
 import { useEffect, useSyncExternalStore } from "react";
-import { SettingsRecord, hasExactMembers, type SettingsConcern } from "../app/settings-record";
+import { SettingsRecord, hasExactMembers, parseSettingsRecord, type SettingsConcern } from "../app/settings-record";
 import type { MessageKey } from "../i18n";
 import { DEFAULT_ONION, ONION_STORAGE_KEY, isValidOnionSettings, type OnionSettings } from "./overlays";
 
@@ -28,6 +28,14 @@ export const ONION_CONCERN: SettingsConcern<OnionSettings> = {
   warnings: { loadFailed: "onionLoadFailed", saveFailed: "onionSaveFailed", storageConflict: "onionStorageConflict" },
   refusalStyle: "warn",
 };
+
+/**
+ * The settings of a stored record text, or a copy of the defaults when
+ * nothing is stored; fails with "onionInvalid" for anything else.
+ */
+export function parseOnionSettings(text: string | null): OnionSettings {
+  return parseSettingsRecord(ONION_CONCERN, text);
+}
 
 export interface OnionSettingsObject {
   settings: OnionSettings;

@@ -8,13 +8,12 @@
 import { blendPixel } from "../model/blend";
 import type { EditorEngine } from "../model/engine";
 import { MAX_FRAMES } from "../model/document";
-import type { Tool } from "./tool-store";
+import type { SampleSource, Tool } from "./tool-store";
+import { isIntegerIn } from "../model/values";
 
 // ---------------------------------------------------------------------------
 // Sampling
 // ---------------------------------------------------------------------------
-
-export type SampleSource = "merged" | "layer";
 
 /** The pixel at (x, y) of the current cel ("layer") or the current frame's composite; 0 off the canvas. */
 export function sampleColor(engine: EditorEngine, x: number, y: number, source: SampleSource): number {
@@ -45,11 +44,9 @@ export const ONION_TINT_PREVIOUS = 0x70d9d500;
 export const ONION_TINT_NEXT = 0xed8faa00;
 
 export const ONION_STORAGE_KEY = "kadro.onion.v1";
-const MAX_ONION_TEXT = 2048;
 const MAX_ONION_SIDE = 3;
 const MAX_ONION_LAYERS = 6;
 const MAX_ONION_PIXELS = 1024 * 1024;
-const ONION_KEYS = ["previous", "next", "opacity", "style"] as const;
 
 export interface OnionFrame {
   index: number;
@@ -59,10 +56,6 @@ export interface OnionFrame {
 
 export interface OnionLayer extends OnionFrame {
   pixels: Uint32Array;
-}
-
-function isIntegerIn(value: unknown, min: number, max: number): value is number {
-  return Number.isInteger(value) && (value as number) >= min && (value as number) <= max;
 }
 
 export function isValidOnionSettings(value: unknown): value is OnionSettings {
@@ -79,34 +72,6 @@ export function isValidOnionSettings(value: unknown): value is OnionSettings {
 
 function onionInvalid(): never {
   throw new Error("onionInvalid");
-}
-
-/**
- * The settings of a stored record; a copy of the defaults when nothing is
- * stored. A text that is not JSON fails with the reader's own error.
- */
-export function parseOnionSettings(text: string | null): OnionSettings {
-  if (text === null) return { ...DEFAULT_ONION };
-  if (typeof text !== "string" || text.length > MAX_ONION_TEXT) onionInvalid();
-  const parsed: unknown = JSON.parse(text);
-  if (typeof parsed !== "object" || parsed === null || Array.isArray(parsed)) onionInvalid();
-  const record = parsed as Record<string, unknown>;
-  if (record.version !== 1) onionInvalid();
-  const settings = record.settings;
-  if (typeof settings !== "object" || settings === null || Array.isArray(settings)) onionInvalid();
-  const fields = settings as Record<string, unknown>;
-  const keys = Object.keys(fields);
-  if (keys.length !== ONION_KEYS.length || !ONION_KEYS.every((key) => Object.prototype.hasOwnProperty.call(fields, key))) {
-    onionInvalid();
-  }
-  if (!isValidOnionSettings(fields)) onionInvalid();
-  return { previous: fields.previous, next: fields.next, opacity: fields.opacity, style: fields.style } as OnionSettings;
-}
-
-/** The stored text of valid settings, keys in their fixed order. */
-export function onionRecordText(settings: OnionSettings): string {
-  const { previous, next, opacity, style } = settings;
-  return JSON.stringify({ version: 1, settings: { previous, next, opacity, style } });
 }
 
 /**

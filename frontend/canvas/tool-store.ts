@@ -15,7 +15,9 @@ import { MAX_BRUSH_SIZE, type BrushTip } from "../model/algorithms/brush";
 import type { CanvasScope } from "../model/algorithms/canvas-changes";
 import { isDitherMode, type DitherMode } from "../model/algorithms/dither";
 import type { FillMode } from "../model/algorithms/floodfill";
-import { zoomAtPoint } from "./viewport";
+import type { SelectionMode } from "../model/algorithms/selection";
+import { MAX_ZOOM, MIN_ZOOM, zoomAtPoint } from "./viewport";
+import { isIntegerIn } from "../model/values";
 
 export { samePixel } from "../model/algorithms/floodfill";
 
@@ -24,7 +26,6 @@ export type Tool = (typeof TOOLS)[number];
 
 export type SampleSource = "merged" | "layer";
 export type SelectionTool = "rectangle" | "wand" | "lasso";
-export type SelectionMode = "replace" | "add" | "subtract";
 export type ColorSlot = "primary" | "secondary";
 export type PencilMode = "paint" | "lighten" | "darken";
 export type ToneStrength = 10 | 25 | 50;
@@ -50,6 +51,8 @@ export interface ToolState {
   panX: number;
   panY: number;
   fitRequest: number;
+  /** The document epoch whose view `presetView` set; the viewport does not fit that document when it arrives. */
+  presetEpoch: number;
   brushOpacity: number;
   secondaryColor: string;
   colorAlpha: number;
@@ -99,6 +102,8 @@ export interface ToolActions {
   setTool(tool: Tool): void;
   setZoom(zoom: number): void;
   setView(view: Partial<Pick<ToolState, "zoom" | "panX" | "panY">>): void;
+  /** Shows the document of `epoch` centred at `zoom` instead of fitting it (a new canvas has its own zoom rule). */
+  presetView(epoch: number, zoom: number): void;
   requestFit(): void;
 }
 
@@ -125,6 +130,7 @@ export const DEFAULT_TOOL_STATE: Readonly<ToolState> = Object.freeze({
   panX: 0,
   panY: 0,
   fitRequest: 0,
+  presetEpoch: -1,
   brushOpacity: 100,
   secondaryColor: "#17191e",
   colorAlpha: 255,
@@ -145,10 +151,6 @@ const SCOPE_FRAMES: readonly string[] = ["current", "selected", "all"];
 const SCOPE_LAYERS: readonly string[] = ["current", "editable"];
 const PENCIL_MODES: readonly string[] = ["paint", "lighten", "darken"];
 const TONE_STRENGTHS: readonly number[] = [10, 25, 50];
-
-function isIntegerIn(value: unknown, min: number, max: number): value is number {
-  return Number.isInteger(value) && (value as number) >= min && (value as number) <= max;
-}
 
 /** Whether a tool with this pencil mode can paint the two-colour pattern (the eraser and toning pencils cannot). */
 export function allowsTwoColor(tool: Tool, pencilMode: PencilMode): boolean {
@@ -240,6 +242,10 @@ export function createToolStore() {
       set(zoomAtPoint({ zoom: s.zoom, panX: s.panX, panY: s.panY }, zoom, 0, 0));
     },
     setView: (view) => set({ ...view }),
+    presetView: (epoch, zoom) => {
+      if (!Number.isInteger(epoch) || typeof zoom !== "number" || !(zoom > 0)) return;
+      set({ presetEpoch: epoch, zoom: Math.min(MAX_ZOOM, Math.max(MIN_ZOOM, zoom)), panX: 0, panY: 0 });
+    },
     requestFit: () => set((s) => ({ fitRequest: s.fitRequest + 1 })),
   }));
 }

@@ -6,6 +6,7 @@
 import { compositeFrame } from "../model/composite";
 import { MAX_DOCUMENT_PIXELS, type Project } from "../model/document";
 import type { Raster } from "../import/raster";
+import { isIntegerIn } from "../model/values";
 
 export const MAX_ATLAS_FRAMES = 254;
 export const MAX_ATLAS_SIDE = 65536;
@@ -40,8 +41,6 @@ export interface AtlasLayout {
 export interface ComposedAtlas extends AtlasLayout {
   raster: Raster;
 }
-
-const isIntegerIn = (value: number, low: number, high: number) => Number.isInteger(value) && value >= low && value <= high;
 
 export function layoutAtlas(doc: Project, indices: readonly number[], options: AtlasOptions): AtlasLayout {
   const { columns, scale, padding, spacing } = options;

@@ -1,5 +1,5 @@
 import { IDBFactory } from "fake-indexeddb";
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import { testProject } from "../model/engine-fixtures";
 import { serializeProject } from "../model/project-format";
 import { RECOVERY_DATABASE, createBrowserRecoveryStore, toRecoveryRecord } from "./recovery-browser-store";
@@ -110,5 +110,51 @@ describe("browser recovery store", () => {
     await expect(store.list()).rejects.toThrow("Recovery storage unavailable");
     available = true;
     await expect(store.list()).resolves.toEqual({ records: [], unreadable: 0, truncated: false });
+  });
+
+  describe("when the database fails a listing", () => {
+    const unhandled: unknown[] = [];
+    const onUnhandled = (reason: unknown) => void unhandled.push(reason);
+    afterEach(() => void process.off("unhandledRejection", onUnhandled));
+
+    /** A database whose cursor fails, then aborts its transaction as a real one does. */
+    function failingCursorFactory(): IDBFactory {
+      const failure = new DOMException("cursor broken", "UnknownError");
+      const transaction = {} as { error?: DOMException; onerror?: () => void; onabort?: () => void; objectStore(): unknown };
+      const cursor = {} as { error?: DOMException; onerror?: () => void };
+      transaction.objectStore = () => ({
+        index: () => ({
+          openCursor: () => {
+            setTimeout(() => {
+              cursor.error = failure;
+              cursor.onerror?.();
+              transaction.error = failure;
+              transaction.onerror?.();
+              transaction.onabort?.();
+            });
+            return cursor;
+          },
+        }),
+      });
+      const database = { transaction: () => transaction };
+      return {
+        open: () => {
+          const request = {} as { result?: unknown; onsuccess?: () => void };
+          setTimeout(() => {
+            request.result = database;
+            request.onsuccess?.();
+          });
+          return request;
+        },
+      } as unknown as IDBFactory;
+    }
+
+    it("rejects with the cursor's error and leaves no rejection unhandled", async () => {
+      process.on("unhandledRejection", onUnhandled);
+      const store = createBrowserRecoveryStore(failingCursorFactory);
+      await expect(store.list()).rejects.toThrow("cursor broken");
+      await new Promise((resolve) => setTimeout(resolve, 10));
+      expect(unhandled).toEqual([]);
+    });
   });
 });

@@ -111,7 +111,7 @@ export function createBrowserRecoveryStore(
       const done = transactionDone(transaction);
       const list: RecoveryList = { records: [], unreadable: 0, truncated: false };
       let examined = 0;
-      await new Promise<void>((resolve, reject) => {
+      const walk = new Promise<void>((resolve, reject) => {
         const cursor = transaction.objectStore(DRAFTS).index(BY_TIME).openCursor(null, "prev");
         cursor.onerror = () => reject(cursor.error ?? new Error("Recovery write aborted"));
         cursor.onsuccess = () => {
@@ -128,7 +128,9 @@ export function createBrowserRecoveryStore(
           entry.continue();
         };
       });
-      await done;
+      // A failed cursor aborts the transaction too: both outcomes are awaited
+      // together, so the second failure has a listener instead of going unhandled.
+      await Promise.all([walk, done]);
       return list;
     },
   };

@@ -10,6 +10,8 @@
  * message channel. Window operations go over the message channel only.
  */
 
+import { jsonArguments } from "./json-arguments";
+
 interface HostMessageHandler {
   postMessage(message: unknown): Promise<unknown>;
 }
@@ -60,8 +62,9 @@ async function readAnswer(response: Response): Promise<unknown> {
 
 /**
  * Calls a host command. `args` is an object of named arguments (camel-case
- * keys), or raw bytes with optional headers. Resolves with the decoded JSON
- * value, or a `Uint8Array` for a binary answer; rejects with the failure text.
+ * keys; byte arrays as `byteList`s), or raw bytes with optional headers.
+ * Resolves with the decoded JSON value, or a `Uint8Array` for a binary
+ * answer; rejects with the failure text.
  */
 export async function invoke<T = unknown>(command: string, args: InvokeArgs | RawCall | Uint8Array = {}): Promise<T> {
   const url = `ipc://localhost/${encodeURIComponent(command)}`;
@@ -81,13 +84,14 @@ export async function invoke<T = unknown>(command: string, args: InvokeArgs | Ra
 /** A call with named arguments: the host's response, or the message channel's parsed answer when no request could be made. */
 async function callWithArguments(command: string, args: InvokeArgs): Promise<{ response: Response; value?: undefined } | { response?: undefined; value: unknown }> {
   const url = `ipc://localhost/${encodeURIComponent(command)}`;
-  const json = JSON.stringify(args);
+  const json = jsonArguments(args);
   try {
-    return { response: await fetch(url, { method: "POST", headers: { "Content-Type": "application/json" }, body: json }) };
+    return { response: await fetch(url, { method: "POST", headers: { "Content-Type": "application/json" }, body: json as BodyInit }) };
   } catch (requestFailure) {
     const fallback = messageHandler("ipc");
     if (!fallback) throw requestFailure;
-    return { value: await viaMessage(fallback, { command, args: json }) };
+    const text = typeof json === "string" ? json : new TextDecoder().decode(json);
+    return { value: await viaMessage(fallback, { command, args: text }) };
   }
 }
 

@@ -5,6 +5,7 @@ import { createProject, type Project } from "../model/document";
 import { serializeProjectText } from "../model/project-codec";
 import { PROJECT_CODEC_FAILURE, runProjectCodecJob } from "../model/project-codec-job";
 import { mockWorkerClass } from "../workers/mock-worker";
+import { byteList } from "./json-arguments";
 import { decodePngToRgba } from "./png-codec";
 
 const invoke = vi.fn();
@@ -101,12 +102,12 @@ describe("with the desktop host", () => {
     expect(invoke.mock.lastCall?.[1].headers).toEqual({ "x-kadro-file-id": "9", "x-kadro-save-as": "false" });
   });
 
-  it("sends images as plain lists of bytes", async () => {
+  it("sends images as byte lists", async () => {
     const host = await load(true);
     invoke.mockResolvedValueOnce(true);
     const raster = { name: "Sprite", width: 1, height: 1, pixels: new Uint32Array([0x01020304]) };
     expect(await host.exportPngImage(raster)).toBe(true);
-    expect(invoke).toHaveBeenLastCalledWith("export_png", { name: "Sprite", width: 1, height: 1, rgba: [1, 2, 3, 4] });
+    expect(invoke).toHaveBeenLastCalledWith("export_png", { name: "Sprite", width: 1, height: 1, rgba: byteList(new Uint8ClampedArray([1, 2, 3, 4])) });
 
     const answer = JSON.stringify({ name: "Sheet.PNG", width: 1, height: 1, rgba: [9, 8, 7, 6] });
     invokeForResponse.mockResolvedValueOnce({ response: new Response(answer) });
@@ -120,7 +121,7 @@ describe("with the desktop host", () => {
     const host = await load(true);
     invoke.mockResolvedValueOnce(null);
     await host.writeClipboardImage({ name: "Doc", width: 2, height: 1, pixels: new Uint32Array([0x01020304, 0xfffefd00]) });
-    expect(invoke).toHaveBeenLastCalledWith("write_clipboard_image", { width: 2, height: 1, rgba: [1, 2, 3, 4, 255, 254, 253, 0] });
+    expect(invoke).toHaveBeenLastCalledWith("write_clipboard_image", { width: 2, height: 1, rgba: byteList(new Uint8ClampedArray([1, 2, 3, 4, 255, 254, 253, 0])) });
     await expect(host.writeClipboardImage({ name: "Doc", width: 2, height: 2, pixels: new Uint32Array(3) })).rejects.toThrow("Invalid raster dimensions");
 
     invokeForResponse.mockResolvedValueOnce({ response: new Response(JSON.stringify({ width: 1, height: 1, rgba: [9, 8, 7, 6] })) });
@@ -148,7 +149,7 @@ describe("with the desktop host", () => {
     invoke.mockResolvedValueOnce(true);
     await host.exportGifAnimation(many);
     expect(invoke.mock.lastCall?.[1].frames).toHaveLength(254);
-    expect(invoke.mock.lastCall?.[1].frames[0]).toEqual({ durationMs: 100, rgba: [0, 0, 0, 0] });
+    expect(invoke.mock.lastCall?.[1].frames[0]).toEqual({ durationMs: 100, rgba: byteList(new Uint8ClampedArray(4)) });
   });
 
   it("sends the atlas under the document's name and passes on the host's failure", async () => {
@@ -157,7 +158,7 @@ describe("with the desktop host", () => {
     await expect(host.exportAtlasBundle(createProject(2, 2, "Hero"), [0], { columns: 1, scale: 1, padding: 0, spacing: 0 })).rejects.toBe(
       "export_atlas is not available yet",
     );
-    expect(invoke.mock.lastCall?.[1]).toMatchObject({ name: "Hero", width: 2, height: 2, scale: 1, rgba: new Array(16).fill(0) });
+    expect(invoke.mock.lastCall?.[1]).toMatchObject({ name: "Hero", width: 2, height: 2, scale: 1, rgba: byteList(new Uint8ClampedArray(16)) });
   });
 
   it("reads an imported animation's text, in the codec worker once it is large", async () => {

@@ -16,6 +16,7 @@ import { composeAtlas, type AtlasOptions } from "../export/atlas-layout";
 import { parseFramedProject } from "../files/framed-project";
 import { assertRaster, checkPngHeader, PNG_HEADER_BYTES, rasterFromRgba, type Raster } from "../import/raster";
 import { invoke, invokeForResponse, isDesktop } from "./bridge";
+import { byteList } from "./json-arguments";
 import { decodePngToRgba, encodeRgbaPng } from "./png-codec";
 import { readRgbaImageAnswer } from "./rgba-answer";
 
@@ -53,11 +54,6 @@ function keepSavedSession(answer: FileSessionInfo | null): boolean {
   currentFileId = answer.fileId;
   currentFileName = answer.fileName;
   return true;
-}
-
-/** Plain numbers, as the host's argument reader takes byte arrays. */
-function plainList(bytes: ArrayLike<number>): number[] {
-  return Array.from(bytes);
 }
 
 // ---- browser means -----------------------------------------------------------
@@ -156,7 +152,7 @@ export async function saveProjectFile(doc: Project, saveAs = false): Promise<boo
 export async function exportPngImage(raster: Raster): Promise<boolean> {
   const rgba = pixelsToRgba(raster.pixels);
   if (isDesktop) {
-    return invoke<boolean>("export_png", { name: raster.name, width: raster.width, height: raster.height, rgba: plainList(rgba) });
+    return invoke<boolean>("export_png", { name: raster.name, width: raster.width, height: raster.height, rgba: byteList(rgba) });
   }
   const png = encodeRgbaPng(raster.width, raster.height, rgba);
   if (png.byteLength === 0) throw new Error("PNG encoding failed");
@@ -206,7 +202,7 @@ export async function exportGifAnimation(doc: Project): Promise<boolean> {
   }
   const frames = doc.frames.map((frame, index) => ({
     durationMs: frame.durationMs,
-    rgba: plainList(pixelsToRgba(compositeFrame(doc, index))),
+    rgba: byteList(pixelsToRgba(compositeFrame(doc, index))),
   }));
   return invoke<boolean>("export_gif", { name: doc.name, width: doc.width, height: doc.height, frames });
 }
@@ -220,7 +216,7 @@ export async function exportAtlasBundle(doc: Project, indices: readonly number[]
     height: atlas.height,
     scale: atlas.scale,
     frames: atlas.frames,
-    rgba: plainList(pixelsToRgba(atlas.raster.pixels)),
+    rgba: byteList(pixelsToRgba(atlas.raster.pixels)),
   });
 }
 
@@ -237,5 +233,5 @@ export async function readClipboardImage(): Promise<Raster | null> {
 export async function writeClipboardImage(raster: Raster): Promise<void> {
   if (!isDesktop) throw new Error("CLIPBOARD_DESKTOP_ONLY");
   assertRaster(raster);
-  await invoke("write_clipboard_image", { width: raster.width, height: raster.height, rgba: plainList(pixelsToRgba(raster.pixels)) });
+  await invoke("write_clipboard_image", { width: raster.width, height: raster.height, rgba: byteList(pixelsToRgba(raster.pixels)) });
 }

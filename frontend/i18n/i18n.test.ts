@@ -16,8 +16,9 @@ import {
 const placeholders = (text: string) => [...text.matchAll(/\{\{(\w+)\}\}/g)].map((m) => m[1]).sort();
 
 describe("message tables", () => {
-  it("hold the same 757 keys in the same order", () => {
-    expect(Object.keys(zhCN)).toHaveLength(757);
+  it("hold the same keys in the same order", () => {
+    // 757, the exports' atlasImportWarning, exportNoFrames and exportFormatUnknown, and notAvailableYet.
+    expect(Object.keys(zhCN)).toHaveLength(761);
     expect(Object.keys(en)).toEqual(Object.keys(zhCN));
   });
 

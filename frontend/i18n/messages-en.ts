@@ -422,6 +422,9 @@ export const en = {
   atlasInvalid: "Check frame scope, columns, scale (1–8), padding and spacing (0–32).",
   atlasTooLarge: "Output exceeds 8,388,608 pixels or 65,536 px per edge. Reduce scale, padding or frame count.",
   atlasDesktopOnly: "Bundle, GIF and frame ZIP export require the desktop app.",
+  atlasImportWarning: "vintra reads back at most 128 frames and 4,194,304 source pixels from a bundle: this one will be exported but cannot be imported again.",
+  exportNoFrames: "There are no frames to export. Select frames or choose another range.",
+  exportFormatUnknown: "This export format is unknown. Nothing was exported.",
   selectedFramesCount: "{{n}} frames selected",
   selectAllFrames: "Select all frames",
   collapseFrameSelection: "Keep only the current frame selected",
@@ -757,4 +760,5 @@ export const en = {
   draftSaved: "Recovery copy updated",
   draftWriting: "Updating recovery copy…",
   restored: "Project restored; save as a new file",
+  notAvailableYet: "Not available yet",
 } as const;

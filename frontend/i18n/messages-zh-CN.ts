@@ -425,6 +425,9 @@ export const zhCN = {
   atlasInvalid: "请检查帧范围、列数、缩放 (1–8)、内边距和间距 (0–32)。",
   atlasTooLarge: "输出超过 8,388,608 像素或单边 65,536 px，请减小缩放、内边距或帧数。",
   atlasDesktopOnly: "资源包、GIF 和逐帧 ZIP 导出请在桌面版中使用。",
+  atlasImportWarning: "vintra 从资源包最多只能读回 128 帧、共 4,194,304 个源像素：此资源包可以导出，但无法再次导入。",
+  exportNoFrames: "没有可导出的帧。请选择帧或更换范围。",
+  exportFormatUnknown: "未知的导出格式，未导出任何内容。",
   selectedFramesCount: "已选 {{n}} 帧",
   selectAllFrames: "选中全部帧",
   collapseFrameSelection: "仅保留当前帧",
@@ -760,4 +763,5 @@ export const zhCN = {
   draftSaved: "恢复副本已更新",
   draftWriting: "正在更新恢复副本…",
   restored: "作品已恢复，请另存为",
+  notAvailableYet: "暂未开放",
 } as const;

@@ -7,6 +7,7 @@
  * `Uint32Array` of width x height pixels, row by row, so that copies,
  * composites and transfers to workers move whole blocks.
  */
+import { isIntegerIn } from "./values";
 
 /** One pixel, 0xRRGGBBAA. */
 export type Pixel = number;
@@ -94,8 +95,9 @@ export function documentCells(doc: Pick<Project, "width" | "height" | "layers" |
   return doc.width * doc.height * doc.layers.length * doc.frames.length;
 }
 
-function isCanvasSide(value: number): boolean {
-  return Number.isInteger(value) && value >= 1 && value <= MAX_CANVAS_SIZE;
+/** A width or height a document may have: an integer from 1 to 1024. */
+export function isCanvasSide(value: unknown): value is number {
+  return isIntegerIn(value, 1, MAX_CANVAS_SIZE);
 }
 
 function formatUuid(bytes: Uint8Array): string {

@@ -4,7 +4,7 @@ import { compositeFrame } from "./composite";
 import { EditorEngine, type FrameSelectMode } from "./engine";
 import { frameIds, layerIds, selectedIds, testEngine, testProject } from "./engine-fixtures";
 import type { BlendMode } from "./document";
-import { serializeProject } from "./project-format";
+import { parseProject, serializeProject } from "./project-format";
 
 describe("frame selection", () => {
   type Step = [index: number, mode: FrameSelectMode];
@@ -601,6 +601,20 @@ describe("animation tags", () => {
     expect(engine.document.tags).toEqual([{ id, name: "Run", frameIds: ["f1", "f2"], direction: "reverse" }]);
     expect(engine.setAnimationTag("Run", id, true)).toBe(true);
     expect(engine.document.tags).toEqual([{ id, name: "Run", frameIds: ["f3"], direction: "reverse" }]);
+  });
+
+  it("writes a tag made or changed here with its direction ahead of its id; one read from a file keeps its order", () => {
+    const engine = testEngine(2);
+    engine.setAnimationTag("Walk", undefined, false, "pingpong");
+    engine.setAnimationTag("Idle");
+    const [walk, idle] = engine.document.tags!;
+    const tagsText = () => serializeProject(engine.document).match(/"tags":(\[.*?\]),"frames"/)![1];
+    expect(tagsText()).toBe(`[{"direction":"pingpong","id":"${walk.id}","name":"Walk","frameIds":["f0"]},{"id":"${idle.id}","name":"Idle","frameIds":["f0"]}]`);
+    const read = parseProject(serializeProject(engine.document).replace(`"id":"${idle.id}","name":"Idle","frameIds":["f0"]`, `"id":"${idle.id}","name":"Idle","frameIds":["f0"],"direction":"reverse"`));
+    engine.replace(read);
+    expect(tagsText()).toContain(`{"id":"${idle.id}","name":"Idle","frameIds":["f0"],"direction":"reverse"}`);
+    engine.setAnimationTag("Idle 2", idle.id);
+    expect(tagsText()).toContain(`{"direction":"reverse","id":"${idle.id}","name":"Idle 2","frameIds":["f0"]}`);
   });
 
   it("saving a tag unchanged records nothing and leaves the document clean", () => {

@@ -88,6 +88,7 @@ import type { SelectionTransformKind } from "./algorithms/selection-transform";
 import type { CanvasChange, CanvasMoveScope, CanvasScope, CanvasTransformRequest } from "./algorithms/canvas-changes";
 import type { ResizeRequest } from "./algorithms/resize";
 import type { CelOperation } from "./algorithms/cel-operation";
+import { isIntegerIn } from "./values";
 
 export type { ClipboardContent, Selection } from "./selection-region";
 export { cloneSelection, inSelection } from "./selection-region";
@@ -145,7 +146,7 @@ interface DocumentSnapshot {
 const FRAME_SELECT_MODES: readonly string[] = ["single", "toggle", "range", "addRange"];
 
 function isDuration(ms: unknown): ms is number {
-  return Number.isInteger(ms) && (ms as number) >= MIN_FRAME_DURATION_MS && (ms as number) <= MAX_FRAME_DURATION_MS;
+  return isIntegerIn(ms, MIN_FRAME_DURATION_MS, MAX_FRAME_DURATION_MS);
 }
 
 function copyTags(tags: readonly AnimationTag[]): AnimationTag[] {
@@ -1071,9 +1072,14 @@ export class EditorEngine {
       edited && !reassign
         ? edited.frameIds.slice()
         : this.selectedFrameIndices.map((index) => this.document.frames[index].id);
-    const record: AnimationTag = { id: edited ? edited.id : newId(), name: trimmed, frameIds };
+    // Records made here carry their direction first: the project text keeps each tag's own key order.
     const chosen = direction ?? edited?.direction;
-    if (chosen !== undefined) record.direction = chosen;
+    const record: AnimationTag = {
+      ...(chosen !== undefined ? { direction: chosen } : {}),
+      id: edited ? edited.id : newId(),
+      name: trimmed,
+      frameIds,
+    };
     this.changeTags(edited ? tags.map((tag) => (tag === edited ? record : tag)) : [...tags, record]);
     return true;
   }

@@ -6,6 +6,7 @@
  */
 import type { FrameSelectMode } from "../model/engine";
 import type { Frame } from "../model/document";
+import { isIntegerIn } from "../model/values";
 
 export interface ClickModifiers {
   shiftKey: boolean;
@@ -38,8 +39,7 @@ export function integerInRange(text: string, min: number, max: number): number |
   const trimmed = text.trim();
   if (trimmed === "") return null;
   const value = Number(trimmed);
-  if (!Number.isInteger(value) || value < min || value > max) return null;
-  return value;
+  return isIntegerIn(value, min, max) ? value : null;
 }
 
 /** The duration the field shows: the one all selected frames share, or empty when they differ. */

@@ -5,6 +5,7 @@
  * reads; nothing else in the program depends on them.
  */
 import { hasExactMembers, parseSettingsRecord, type SettingsConcern } from "../app/settings-record";
+import { isHexColor, isIntegerIn } from "../model/values";
 
 export const THEMES = ["dark", "light", "system"] as const;
 export const ACCENTS = ["green", "blue", "violet", "amber"] as const;
@@ -41,7 +42,6 @@ export const DEFAULT_APPEARANCE: Readonly<AppearanceSettings> = Object.freeze({
 });
 
 const MEMBERS = Object.keys(DEFAULT_APPEARANCE) as (keyof AppearanceSettings)[];
-const HEX_COLOR = /^#[0-9a-fA-F]{6}$/;
 
 const oneOf = (values: readonly unknown[], value: unknown) => values.includes(value);
 
@@ -52,16 +52,11 @@ export function isValidAppearance(value: unknown): value is AppearanceSettings {
     oneOf(THEMES, s.theme) &&
     oneOf(ACCENTS, s.accent) &&
     oneOf(CANVAS_BACKGROUNDS, s.canvasBackground) &&
-    typeof s.canvasColor === "string" &&
-    HEX_COLOR.test(s.canvasColor) &&
+    isHexColor(s.canvasColor) &&
     oneOf(CHECKER_TONES, s.checkerTone) &&
     oneOf(CHECKER_SIZES, s.checkerSize) &&
-    typeof s.gridColor === "string" &&
-    HEX_COLOR.test(s.gridColor) &&
-    typeof s.gridOpacity === "number" &&
-    Number.isInteger(s.gridOpacity) &&
-    s.gridOpacity >= 0 &&
-    s.gridOpacity <= 100 &&
+    isHexColor(s.gridColor) &&
+    isIntegerIn(s.gridOpacity, 0, 100) &&
     oneOf(GRID_STYLES, s.gridStyle)
   );
 }

@@ -132,4 +132,30 @@ struct SaveScene {
   const std::string project = hero_project();
 };
 
+// A command called as the page calls it, with scripted dialogs and a folder
+// to write in.
+struct CommandScene {
+  ScratchFolder folder;
+  ScriptedDialogs dialogs;
+  AppState state{std::nullopt};
+  CommandContext context{&state, HostServices{&dialogs, nullptr, nullptr, {}}};
+
+  using Task = Reply (*)(Request&, CommandContext&);
+
+  Reply call(Task task, std::string json_arguments) {
+    Request request;
+    request.window_label = "main";
+    request.body = std::move(json_arguments);
+    return task(request, context);
+  }
+  Reply call_raw(Task task, std::string body, std::vector<std::pair<std::string, std::string>> headers) {
+    Request request;
+    request.window_label = "main";
+    request.raw_body = true;
+    request.body = std::move(body);
+    request.headers = std::move(headers);
+    return task(request, context);
+  }
+};
+
 }  // namespace vintra::testing_support

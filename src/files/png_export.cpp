@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "files/atomic_write.h"
 #include "files/default_file_name.h"
+#include "files/export_file.h"
 #include "app_state.h"
 #include "lib/args.h"
 #include "lib/services.h"
@@ -117,14 +117,8 @@ Reply run_export_png(Request& request, CommandContext& context) {
 
   if (!is_exportable_rgba(*width, *height, rgba->size())) return Reply::failure("Invalid RGBA buffer");
   static const std::vector<FileFilter> filters = {{"PNG", {"png"}}};
-  auto destination = context.services.dialogs->save_file(request.window_label, filters, default_file_name(*name));
-  if (!destination) return Reply::json("false");
-  auto encoded = encode_png_rgba(*width, *height, *rgba);
-  if (!encoded) return Reply::failure(encoded.error());
-  if (auto written = write_file_atomically(*destination, std::string_view(*encoded)); !written) {
-    return Reply::failure(written.error());
-  }
-  return Reply::json("true");
+  return save_export(context, request.window_label, filters, default_file_name(*name),
+                     [&] { return encode_png_rgba(*width, *height, *rgba); });
 }
 
 void add_png_export_commands(CommandTable& table) { table.add(Command::ExportPng, run_export_png); }

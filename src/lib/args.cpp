@@ -528,29 +528,45 @@ Result<std::optional<bool>> ArgReader::optional_bool(std::string_view key) {
   return read_optional<bool>(key, json_detail::parse_bool);
 }
 
-Result<std::vector<std::vector<Entry>>> ArgReader::record_entries(std::string_view key) {
+Result<std::vector<ArgReader::RecordItem>> ArgReader::record_entries(std::string_view key) {
   auto span = find(key, true);
   if (!span) return std::move(span).failure();
   if (*span->begin != '[') {
     return argument_error(command_, key, std::string("expected an array, found ") + json_detail::kind_of(*span));
   }
-  std::vector<std::vector<Entry>> records;
+  std::vector<RecordItem> records;
   const std::vector<Span> items = json_detail::array_items(*span);
   records.reserve(items.size());
   for (size_t i = 0; i < items.size(); ++i) {
     const Span item = items[i];
     const std::string where = "item " + std::to_string(i) + ": ";
+    if (*item.begin == '[') {
+      RecordItem record{{}, true};
+      for (const Span value : json_detail::array_items(item)) record.entries.push_back(Entry{{}, value, false});
+      records.push_back(std::move(record));
+      continue;
+    }
     if (*item.begin != '{') {
       return argument_error(command_, key, where + "expected an object, found " + json_detail::kind_of(item));
     }
     auto entries = json_detail::scan_object(std::string_view(item.begin, static_cast<size_t>(item.end - item.begin)));
     if (!entries) return argument_error(command_, key, where + entries.error());
-    records.push_back(std::move(*entries));
+    records.push_back(RecordItem{std::move(*entries), false});
   }
   return records;
 }
 
+std::string RecordReader::length_error() const {
+  return "invalid length " + std::to_string(entries_.size()) + ", expected struct " + std::string(shape_.name) +
+         " with " + std::to_string(shape_.fields) + " elements";
+}
+
 const Entry* RecordReader::take(std::string_view key) {
+  if (positional_) {
+    if (next_ >= entries_.size()) return nullptr;
+    entries_[next_].read = true;
+    return &entries_[next_++];
+  }
   for (Entry& entry : entries_) {
     if (entry.key == key) {
       entry.read = true;
@@ -565,7 +581,7 @@ void RecordReader::read(std::string_view key, T& out, Parse parse) {
   if (error_) return;
   const Entry* entry = take(key);
   if (!entry) {
-    error_ = "missing field `" + std::string(key) + "`";
+    error_ = positional_ ? length_error() : "missing field `" + std::string(key) + "`";
     return;
   }
   auto value = parse(entry->value);
@@ -584,6 +600,7 @@ void RecordReader::bytes(std::string_view key, std::vector<uint8_t>& out) { read
 
 std::optional<std::string> RecordReader::finish() {
   if (error_) return error_;
+  if (positional_ && entries_.size() != shape_.fields) return length_error();
   for (const Entry& entry : entries_) {
     if (!entry.read) return "unknown field `" + entry.key + "`";
   }

@@ -50,7 +50,17 @@ Result<std::vector<Entry>> scan_object(std::string_view text);
 // The text of the host's argument error: it names the key and the command.
 Failure argument_error(std::string_view command, std::string_view key, std::string_view detail);
 
-// The keys of one record inside a list argument; reads set the first error.
+// What a record inside a list argument is called in failure texts, and how
+// many fields it has: a record may also come as an array of its field values
+// in declared order, and then it must hold exactly that many.
+struct RecordShape {
+  std::string_view name;  // "GifInputFrame"
+  size_t fields = 0;
+};
+
+// The fields of one record inside a list argument, read by key from an object
+// or by position from an array (so reads must come in declared order); reads
+// set the first error.
 class RecordReader {
  public:
   void text(std::string_view key, std::string& out);
@@ -61,13 +71,18 @@ class RecordReader {
 
  private:
   friend class ArgReader;
-  explicit RecordReader(std::vector<json_detail::Entry> entries) : entries_(std::move(entries)) {}
+  RecordReader(std::vector<json_detail::Entry> entries, bool positional, RecordShape shape)
+      : entries_(std::move(entries)), positional_(positional), shape_(shape) {}
   const json_detail::Entry* take(std::string_view key);
+  std::string length_error() const;
   template <class T, class Parse>
   void read(std::string_view key, T& out, Parse parse);
   std::optional<std::string> finish();
 
   std::vector<json_detail::Entry> entries_;
+  bool positional_ = false;
+  RecordShape shape_;
+  size_t next_ = 0;
   std::optional<std::string> error_;
 };
 
@@ -86,15 +101,15 @@ class ArgReader {
   // Up to kMaxByteArrayLength numbers 0..255.
   Result<std::vector<uint8_t>> bytes(std::string_view key);
 
-  // A list of records: `fill(RecordReader&, T&)` reads one record's keys.
+  // A list of records: `fill(RecordReader&, T&)` reads one record's fields.
   template <class T, class Fill>
-  Result<std::vector<T>> records(std::string_view key, Fill fill) {
+  Result<std::vector<T>> records(std::string_view key, RecordShape shape, Fill fill) {
     auto items = record_entries(key);
     if (!items) return std::move(items).failure();
     std::vector<T> out;
     out.reserve(items->size());
     for (size_t i = 0; i < items->size(); ++i) {
-      RecordReader record(std::move((*items)[i]));
+      RecordReader record(std::move((*items)[i].entries), (*items)[i].positional, shape);
       T value{};
       fill(record, value);
       if (auto error = record.finish()) return argument_error(command_, key, "item " + std::to_string(i) + ": " + *error);
@@ -106,7 +121,11 @@ class ArgReader {
  private:
   // The argument's value, or the failure for a missing or unreadable one.
   Result<json_detail::Span> find(std::string_view key, bool required);
-  Result<std::vector<std::vector<json_detail::Entry>>> record_entries(std::string_view key);
+  struct RecordItem {
+    std::vector<json_detail::Entry> entries;  // keyless for an array
+    bool positional = false;
+  };
+  Result<std::vector<RecordItem>> record_entries(std::string_view key);
   template <class T, class Parse>
   Result<T> read(std::string_view key, Parse parse);
   template <class T, class Parse>

@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(rgba->size() <= vintra::kMaxByteArrayLength);
     round_trip_bytes(*rgba);
   }
-  auto frames = args.records<Frame>("frames", [](vintra::RecordReader& r, Frame& f) {
+  auto frames = args.records<Frame>("frames", {"Frame", 3}, [](vintra::RecordReader& r, Frame& f) {
     r.bytes("rgba", f.rgba);
     r.u32("durationMs", f.duration_ms);
     r.text("name", f.name);

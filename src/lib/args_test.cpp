@@ -222,7 +222,7 @@ struct Frame {
 Result<std::vector<Frame>> read_frames(const std::string& frames) {
   const Request request = named(R"({"frames":)" + frames + "}");
   ArgReader args(request, "export_gif");
-  return args.records<Frame>("frames", [](RecordReader& r, Frame& f) {
+  return args.records<Frame>("frames", {"GifInputFrame", 2}, [](RecordReader& r, Frame& f) {
     r.bytes("rgba", f.rgba);
     r.u32("durationMs", f.duration_ms);
   });
@@ -251,6 +251,24 @@ TEST(ArgReader, RecordListsAreStrictInsideEachRecord) {
     ASSERT_FALSE(result.ok()) << list;
     expect_argument_error(result.error(), "frames", "export_gif", list);
   }
+}
+
+TEST(ArgReader, ARecordMayComeAsAnArrayOfItsFieldsInDeclaredOrder) {
+  auto frames = read_frames(R"([[[9,8,7,6],40],{"durationMs":20,"rgba":[]}])");
+  ASSERT_TRUE(frames.ok()) << frames.error();
+  EXPECT_EQ((*frames)[0].rgba, (std::vector<uint8_t>{9, 8, 7, 6}));
+  EXPECT_EQ((*frames)[0].duration_ms, 40u);
+  EXPECT_EQ((*frames)[1].duration_ms, 20u);
+
+  for (const char* list : {R"([[[1]]])", R"([[[1],10,3]])", R"([[]])"}) {
+    auto result = read_frames(list);
+    ASSERT_FALSE(result.ok()) << list;
+    expect_argument_error(result.error(), "frames", "export_gif", list);
+    EXPECT_NE(result.error().find("expected struct GifInputFrame with 2 elements"), std::string::npos) << result.error();
+  }
+  auto swapped = read_frames(R"([[10,[1]]])");
+  ASSERT_FALSE(swapped.ok());
+  EXPECT_NE(swapped.error().find("field `rgba`"), std::string::npos) << swapped.error();
 }
 
 TEST(RequestHeaders, TextOnlyWhenEveryByteIsVisibleAsciiOrTab) {

@@ -11,6 +11,23 @@ const result = () => ({
   failed: checks.filter((c) => !c.ok),
 });
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// Polls `test` (which may answer a promise) until it answers something truthy,
+// and answers that; null after `ms`.
+const waitUntil = async (test, ms = 20000) => {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    const value = await test();
+    if (value) return value;
+    await sleep(50);
+  }
+  return null;
+};
+// The text of the first element that matches, or null.
+const textOf = (selector) => document.querySelector(selector)?.textContent ?? null;
+// A logged dialog's filters as "name: ext, ext; ...". Records reach the page
+// through WebKit's reply channel, which does not keep the order of object keys,
+// so they are never compared as JSON text.
+const filtersOf = (record) => (record?.filters ?? []).map((filter) => `${filter.name}: ${filter.extensions.join(", ")}`).join("; ");
 const settle = async (promise) => {
   try {
     return { ok: true, value: await promise };

@@ -1,15 +1,7 @@
 // First session of the crash case (run by recovery-first-session.sh, not a
 // case of its own): draw one stroke on the canvas and stay open until the
 // runner kills the program.
-const until = async (test, ms = 20000) => {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    if (test()) return true;
-    await sleep(50);
-  }
-  return false;
-};
-await until(() => document.querySelector("canvas.pixel-canvas[tabindex]"));
+await waitUntil(() => document.querySelector("canvas.pixel-canvas[tabindex]"));
 await sleep(500);
 strokeOnCanvas(0.2, 0.7, 10);
 // The autosaver writes the draft; the runner kills the program once it is on disk.

@@ -18,13 +18,3 @@ export function ToolbarButton({ label, onClick, children, active = false, disabl
     </button>
   );
 }
-
-/** A label with its current chord: any trailing "(…)" of the text is replaced. */
-export function withShortcutLabel(text: string, chord: string): string {
-  return `${withoutShortcutLabel(text)} (${chord})`;
-}
-
-/** The text without its trailing parenthesised chord, for a control the chord does not reach. */
-export function withoutShortcutLabel(text: string): string {
-  return text.replace(/\s*\([^()]*\)\s*$/, "");
-}

@@ -47,7 +47,8 @@ export function restoreFocus(returnTarget: HTMLElement | null): void {
 
 export function useFocusRestore(dialogOpen: boolean, busy: boolean): void {
   const returnTarget = useRef<HTMLElement | null | undefined>(undefined);
-  trackFocus();
+  // Declared first, so the page follows the focus before this hook's own effect needs it.
+  useEffect(trackFocus, []);
   const engaged = dialogOpen || busy;
   useEffect(() => {
     if (engaged) {

@@ -7,7 +7,6 @@ import { ChoiceSelect, choiceMenuPlacement } from "./ChoiceSelect";
 import { useFocusRestore } from "./focus-restore";
 import { isImeComposing, isTextInputTarget } from "./input-checks";
 import { NativeSelect } from "./NativeSelect";
-import { withShortcutLabel } from "./ToolbarButton";
 
 beforeAll(() => {
   setupI18n("en");
@@ -57,16 +56,6 @@ describe("isImeComposing", () => {
     [{ isComposing: false, keyCode: 66, key: "b" }, false],
   ])("%j gives %s", (event, expected) => {
     expect(isImeComposing(event)).toBe(expected);
-  });
-});
-
-describe("withShortcutLabel", () => {
-  it.each([
-    ["Save as (Ctrl+Shift+S)", "Ctrl+Alt+S", "Save as (Ctrl+Alt+S)"],
-    ["Pencil", "B", "Pencil (B)"],
-    ["全选 (Ctrl+A)", "Ctrl+A", "全选 (Ctrl+A)"],
-  ])("%s with %s", (text, chord, expected) => {
-    expect(withShortcutLabel(text, chord)).toBe(expected);
   });
 });
 

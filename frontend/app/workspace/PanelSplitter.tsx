@@ -3,7 +3,7 @@
  * the size is committed when the drag ends, so a cancelled drag (Escape, lost
  * capture, lost window focus) leaves the stored layout untouched.
  */
-import { useEffect, useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
+import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
 import { useTranslation } from "react-i18next";
 
 export type SplitterAxis = "inspector" | "timeline";
@@ -55,7 +55,9 @@ export function PanelSplitter({ axis, value, min, max, disabled, onPreview, onCo
   const [dragging, setDragging] = useState(false);
   const element = useRef<HTMLDivElement>(null);
   const callbacks = useRef({ onPreview });
-  callbacks.current = { onPreview };
+  useLayoutEffect(() => {
+    callbacks.current = { onPreview };
+  });
 
   const coordinate = (event: PointerEvent) => (axis === "inspector" ? event.clientX : event.clientY);
 
@@ -68,9 +70,10 @@ export function PanelSplitter({ axis, value, min, max, disabled, onPreview, onCo
     if (element.current?.hasPointerCapture?.(pointerId)) element.current.releasePointerCapture(pointerId);
   };
 
+  // cancelDrag reads only refs and stable setters, so the effects need not follow it.
   useEffect(() => {
     if (disabled) cancelDrag();
-  });
+  }, [disabled]);
 
   useEffect(() => {
     if (!dragging) return;
@@ -88,7 +91,7 @@ export function PanelSplitter({ axis, value, min, max, disabled, onPreview, onCo
       window.removeEventListener("keydown", onEscape, true);
       window.removeEventListener("blur", onBlur);
     };
-  });
+  }, [dragging]);
 
   const onPointerDown = (event: PointerEvent<HTMLDivElement>) => {
     if (disabled || event.button !== 0) return;

@@ -6,6 +6,7 @@
  * back when the window grows again.
  */
 import { hasExactMembers, parseSettingsRecord, type SettingsConcern } from "../settings-record";
+import { isIntegerIn } from "../../model/values";
 
 export interface WorkspaceLayout {
   /** null: automatic width for the window. */
@@ -43,15 +44,11 @@ export const DEFAULT_WORKSPACE: Readonly<WorkspaceLayout> = Object.freeze({
 
 const MEMBERS = ["inspectorWidth", "timelineHeight", "inspectorVisible", "timelineVisible"] as const;
 
-function isWholeIn(value: unknown, min: number, max: number): value is number {
-  return typeof value === "number" && Number.isInteger(value) && value >= min && value <= max;
-}
-
 /** Whether a layout may be stored (the dialog's validity check too). */
 export function isValidWorkspaceLayout(layout: WorkspaceLayout): boolean {
   return (
-    (layout.inspectorWidth === null || isWholeIn(layout.inspectorWidth, INSPECTOR_MIN_WIDTH, INSPECTOR_MAX_WIDTH)) &&
-    isWholeIn(layout.timelineHeight, TIMELINE_MIN_HEIGHT, TIMELINE_MAX_HEIGHT) &&
+    (layout.inspectorWidth === null || isIntegerIn(layout.inspectorWidth, INSPECTOR_MIN_WIDTH, INSPECTOR_MAX_WIDTH)) &&
+    isIntegerIn(layout.timelineHeight, TIMELINE_MIN_HEIGHT, TIMELINE_MAX_HEIGHT) &&
     typeof layout.inspectorVisible === "boolean" &&
     typeof layout.timelineVisible === "boolean"
   );

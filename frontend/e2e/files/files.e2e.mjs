@@ -1,6 +1,6 @@
 // Browser tests of the project file flows without the desktop host: a new
-// canvas, save as a download, opening through the file chooser (strict UTF-8,
-// the document kept on failure). The whole editor page in headless Chromium.
+// canvas (its size and its zoom), save as a download, opening through the file
+// chooser (strict UTF-8, the document kept on failure, the view fitted). The whole editor page in headless Chromium.
 // Run: node e2e/files/files.e2e.mjs (from frontend/).
 import { launchChromium } from "../chromium.mjs";
 import { readFileSync } from "node:fs";
@@ -16,6 +16,7 @@ try {
   const button = (name) => page.getByRole("button", { name, exact: true });
   await button("New").waitFor({ timeout: 60000 });
   const size = () => page.textContent(".document-size");
+  let savedPath = "";
 
   const cases = [
     ["a new canvas checks its size and takes its name", async () => {
@@ -51,6 +52,7 @@ try {
     }],
     ["a saved file opens again", async () => {
       const [download] = await Promise.all([page.waitForEvent("download"), button("Save project").click()]);
+      savedPath = await download.path();
       await button("New").click();
       await page.getByLabel("Width").fill("4");
       await page.getByLabel("Height").fill("4");
@@ -60,6 +62,25 @@ try {
       await chooser.setFiles(await download.path());
       await page.waitForFunction(() => document.querySelector(".document-size")?.textContent === "16 × 8 px");
       await page.getByText("Project opened").waitFor();
+    }],
+    ["a new canvas keeps the zoom of its size; an opened project is fitted", async () => {
+      const settledZoom = async () => {
+        await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+        return page.textContent(".zoom-value");
+      };
+      for (const [width, height, zoom] of [[32, 32, "1200%"], [100, 50, "300%"], [1024, 1, "100%"]]) {
+        await button("New").click();
+        await page.getByLabel("Width").fill(String(width));
+        await page.getByLabel("Height").fill(String(height));
+        await button("Create canvas").click();
+        await page.waitForFunction((text) => document.querySelector(".document-size")?.textContent === text, `${width} × ${height} px`);
+        expectEqual(await settledZoom(), zoom, `zoom of a new ${width} x ${height} canvas`);
+      }
+      const [chooser] = await Promise.all([page.waitForEvent("filechooser"), button("Open").click()]);
+      await chooser.setFiles(savedPath);
+      await page.waitForFunction(() => document.querySelector(".document-size")?.textContent === "16 × 8 px");
+      // 16 x 8 pixels fit this window at the largest fitting zoom.
+      expectEqual(await settledZoom(), "1600%", "zoom of the opened project");
     }],
   ];
   failures = await runPageCases(cases, errors);

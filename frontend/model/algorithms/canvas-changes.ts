@@ -10,6 +10,7 @@ import { compositeFrame } from "../composite";
 import type { Project } from "../document";
 import { transformCel, isCelTransformKind, type CelTransformKind } from "./cel-transform";
 import { checkCanvasShift, shiftCel } from "./shift";
+import { isIntegerIn } from "../values";
 
 export interface CanvasScope {
   frames: "current" | "selected" | "all";
@@ -33,7 +34,7 @@ export interface CanvasChange {
 
 /** Whether `index` is an integer position in a list of `length` entries. */
 export function namesIndex(index: unknown, length: number): index is number {
-  return Number.isInteger(index) && (index as number) >= 0 && (index as number) < length;
+  return isIntegerIn(index, 0, length - 1);
 }
 
 /** The live cels of the scope, frames outermost, layers bottom to top. */

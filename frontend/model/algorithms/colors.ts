@@ -4,12 +4,11 @@
  * alpha, and fully transparent pixels never match.
  */
 import { inSelection, type Selection } from "../selection-region";
-
-const HEX_COLOR = /^#[0-9a-fA-F]{6}$/;
+import { isHexColor } from "../values";
 
 /** The colour as 0xRRGGBB; raises "Invalid replacement color" for anything but "#" and six hex digits. */
 export function parseReplacementColor(hex: unknown): number {
-  if (typeof hex !== "string" || !HEX_COLOR.test(hex)) throw new Error("Invalid replacement color");
+  if (!isHexColor(hex)) throw new Error("Invalid replacement color");
   return Number.parseInt(hex.slice(1), 16);
 }
 

@@ -8,6 +8,7 @@
  */
 import { blendPixel } from "../blend";
 import type { Pixel } from "../document";
+import { isHexColor, isIntegerIn } from "../values";
 
 /** "over" composites the colour over the pixel, "replace" writes it, "erase" takes the colour's alpha off the pixel's. */
 export type PaintOperation = "over" | "replace" | "erase";
@@ -19,20 +20,14 @@ export interface PaintColor {
 
 export type ToneMode = "lighten" | "darken";
 
-const HEX_COLOR = /^#[0-9a-fA-F]{6}$/;
-
 /** numerator / denominator rounded half up; both are non-negative integers, the denominator positive. */
 function roundedQuotient(numerator: number, denominator: number): number {
   return Math.floor((2 * numerator + denominator) / (2 * denominator));
 }
 
-function isIntegerIn(value: number, min: number, max: number): boolean {
-  return Number.isInteger(value) && value >= min && value <= max;
-}
-
 /** The colour "#RRGGBB" with alpha opacity x alpha / 100; "Invalid brush color or opacity" otherwise. */
 export function brushPixel(hex: string, opacity: number, alpha = 255): Pixel {
-  if (typeof hex !== "string" || !HEX_COLOR.test(hex) || !isIntegerIn(opacity, 0, 100) || !isIntegerIn(alpha, 0, 255)) {
+  if (!isHexColor(hex) || !isIntegerIn(opacity, 0, 100) || !isIntegerIn(alpha, 0, 255)) {
     throw new Error("Invalid brush color or opacity");
   }
   const rgb = Number.parseInt(hex.slice(1), 16);

@@ -4,7 +4,8 @@
  * stretches the artwork to the new size by nearest neighbour, flooring the
  * source position.
  */
-import { documentCells, MAX_CANVAS_SIZE, MAX_DOCUMENT_PIXELS, type Project } from "../document";
+import { documentCells, isCanvasSide, MAX_CANVAS_SIZE, MAX_DOCUMENT_PIXELS, type Project } from "../document";
+import { isIntegerIn } from "../values";
 
 export type ResizeRequest =
   | { mode: "scale"; width: number; height: number }
@@ -13,18 +14,14 @@ export type ResizeRequest =
 /** 0 = left or top edge, 1 = centre, 2 = right or bottom edge. */
 export type Anchor = 0 | 1 | 2;
 
-function isSide(value: unknown): value is number {
-  return Number.isInteger(value) && (value as number) >= 1 && (value as number) <= MAX_CANVAS_SIZE;
-}
-
 function isOffset(value: unknown): value is number {
-  return Number.isInteger(value) && Math.abs(value as number) <= MAX_CANVAS_SIZE;
+  return isIntegerIn(value, -MAX_CANVAS_SIZE, MAX_CANVAS_SIZE);
 }
 
 export function isValidResize(document: Project, request: ResizeRequest): boolean {
   if (typeof request !== "object" || request === null) return false;
   const { width, height } = request;
-  if (!isSide(width) || !isSide(height)) return false;
+  if (!isCanvasSide(width) || !isCanvasSide(height)) return false;
   if (documentCells({ width, height, layers: document.layers, frames: document.frames }) > MAX_DOCUMENT_PIXELS) return false;
   if (request.mode === "scale") return true;
   return request.mode === "canvas" && isOffset(request.offsetX) && isOffset(request.offsetY);

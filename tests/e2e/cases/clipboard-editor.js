@@ -3,14 +3,6 @@
 // and another program (xclip) reads exactly the selected pixels; then an
 // image another program put there is pasted as a new layer at the selection.
 // setup: /usr/bin/python3 -c "from PIL import Image; i = Image.new('RGBA', (8, 4)); i.putdata([((x * 31) % 256, (y * 60) % 256, 200, 255) for y in range(4) for x in range(8)]); i.save('pasted.png')"
-const until = async (test, ms = 20000) => {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    if (await test()) return true;
-    await sleep(50);
-  }
-  return false;
-};
 const canvas = () => document.querySelector("canvas.pixel-canvas[tabindex]");
 const clipboardButton = () => document.querySelector("nav.file-actions .system-clipboard-button");
 const clipboardDialog = () => document.querySelector("dialog.clipboard-modal");
@@ -40,7 +32,7 @@ const decodePng = async (base64) => {
 };
 const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
 
-check("the editor is ready", await until(() => canvas() && clipboardButton() && !clipboardButton().disabled));
+check("the editor is ready", await waitUntil(() => canvas() && clipboardButton() && !clipboardButton().disabled));
 await sleep(300);
 
 // Two strokes: the selection takes part of each and transparent pixels around them.
@@ -49,15 +41,15 @@ drag([2, 13], [28, 13]);
 document.querySelector('[data-tool="select"]').click();
 await sleep(100);
 drag([6, 9], [14, 14]);
-check("a selection exists", await until(() => document.querySelector(".selection-bar.has-selection")));
+check("a selection exists", await waitUntil(() => document.querySelector(".selection-bar.has-selection")));
 
 clipboardButton().click();
-check("the clipboard dialog opens", await until(() => clipboardDialog()));
+check("the clipboard dialog opens", await waitUntil(() => clipboardDialog()));
 const [copyFrame, copySelection, paste] = clipboardDialog().querySelectorAll(".clipboard-actions button");
 check("copying the selection is offered", !copySelection.disabled);
 copySelection.click();
-check("the dialog closes", await until(() => !clipboardDialog()));
-check("vintra owns an image on the clipboard", await until(async () => (await call("read_clipboard_image")).body !== "null"));
+check("the dialog closes", await waitUntil(() => !clipboardDialog()));
+check("vintra owns an image on the clipboard", await waitUntil(async () => (await call("read_clipboard_image")).body !== "null"));
 
 const read = await testHost("xclip", { mode: "out", target: "image/png", path: "@FILES@/copied.png" });
 check("xclip reads a PNG", read.status === 0 && read.base64, { status: read.status });
@@ -71,17 +63,17 @@ check("the strokes are in it", shown.some((v, i) => i % 4 === 3 && v === 255) &&
 const offered = await testHost("xclip", { mode: "in", target: "image/png", path: "@FILES@/pasted.png" });
 check("xclip offers a PNG", offered.status === 0, offered);
 clipboardButton().click();
-await until(() => clipboardDialog());
+await waitUntil(() => clipboardDialog());
 clipboardDialog().querySelectorAll(".clipboard-actions button")[2].click();
 const importDialog = () => document.querySelector("dialog.import-modal");
-check("the image import dialog opens", await until(() => importDialog()));
+check("the image import dialog opens", await waitUntil(() => importDialog()));
 const layerChoice = importDialog().querySelectorAll('input[name="import-target"]')[1];
 check("a layer is offered", !layerChoice.disabled);
 layerChoice.click();
 await sleep(100);
 importDialog().querySelector('button[type="submit"]').click();
-check("the dialog closes", await until(() => !importDialog()));
-check("a second layer", await until(() => document.querySelector(".layer-count")?.textContent === "2"), document.querySelector(".layer-count")?.textContent);
+check("the dialog closes", await waitUntil(() => !importDialog()));
+check("a second layer", await waitUntil(() => document.querySelector(".layer-count")?.textContent === "2"), document.querySelector(".layer-count")?.textContent);
 await sleep(300);
 const expected = [];
 for (let y = 0; y < 4; y++) for (let x = 0; x < 8; x++) expected.push((x * 31) % 256, (y * 60) % 256, 200, 255);

@@ -1,32 +1,24 @@
 // An empty clipboard and one that holds only text both answer null, and the
 // editor's paste says there is no image.
-const until = async (test, ms = 20000) => {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    if (await test()) return true;
-    await sleep(50);
-  }
-  return false;
-};
 const errorText = () => document.querySelector("dialog.error-modal .modal-body")?.textContent;
 const pasteFromEditor = async () => {
   const button = document.querySelector("nav.file-actions .system-clipboard-button");
-  await until(() => button && !button.disabled);
+  await waitUntil(() => button && !button.disabled);
   button.click();
-  await until(() => document.querySelector("dialog.clipboard-modal"));
+  await waitUntil(() => document.querySelector("dialog.clipboard-modal"));
   document.querySelectorAll("dialog.clipboard-modal .clipboard-actions button")[2].click();
-  return until(() => errorText());
+  return waitUntil(() => errorText());
 };
 
 const empty = await call("read_clipboard_image");
 check("empty clipboard: null", empty.body === "null", empty);
-await until(() => document.querySelector(".language-button"));
+await waitUntil(() => document.querySelector(".language-button"));
 if (document.documentElement.lang !== "en") document.querySelector(".language-button").click();
-check("the editor speaks English", await until(() => document.documentElement.lang === "en"));
+check("the editor speaks English", await waitUntil(() => document.documentElement.lang === "en"));
 check("paste shows a message", await pasteFromEditor());
 check("the message is clipboardEmpty", errorText().startsWith("No supported image is available on the clipboard."), errorText());
 document.querySelector("dialog.error-modal .modal-actions button").click();
-await until(() => !errorText());
+await waitUntil(() => !errorText());
 
 // xclip serves the case file itself as text.
 const offered = await testHost("xclip", { mode: "in", target: "UTF8_STRING", path: "@FILES@/../script.js" });

@@ -6,35 +6,26 @@
 // verify: python3 -c 'import json,sys; d=json.load(open("copy.vintra")); sys.exit(0 if d["format"]=="kadro" and d["version"]==5 else 1)'
 const button = (i) => document.querySelectorAll("nav.file-actions button")[i];
 const NEW = 0, OPEN = 1, SAVE = 3, SAVE_AS = 4;
-const text = (selector) => document.querySelector(selector)?.textContent ?? null;
-const until = async (test, ms = 20000) => {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    if (test()) return true;
-    await sleep(50);
-  }
-  return false;
-};
 // The buttons are disabled while an action runs; give the click time to start one first.
 const idle = async () => {
   await sleep(300);
-  return until(() => button(SAVE) && !button(SAVE).disabled);
+  return waitUntil(() => button(SAVE) && !button(SAVE).disabled);
 };
 const dialogs = async () => testHost("dialogLog");
 
 // At start the root asks for a startup project; the buttons wait for that action.
-check("file buttons present", await until(() => button(NEW) && button(OPEN) && button(SAVE) && button(SAVE_AS)));
+check("file buttons present", await waitUntil(() => button(NEW) && button(OPEN) && button(SAVE) && button(SAVE_AS)));
 await idle();
 
 // First save: one dialog, proposing the document's name; the host adds ".vintra".
 await testHost("queueDialogAnswers", { answers: ["@FILES@/hero"] });
 button(SAVE).click();
-check("saved under the chosen name", await until(() => text(".document-name") === "hero"), text(".document-name"));
+check("saved under the chosen name", await waitUntil(() => textOf(".document-name") === "hero"), textOf(".document-name"));
 await idle();
 let log = await dialogs();
 check("one save dialog", log.length === 1 && log[0].kind === "save", log);
 check("dialog proposes Untitled with the vintra filter",
-  log[0].defaultName === "Untitled" && JSON.stringify(log[0].filters) === '[{"name":"vintra","extensions":["vintra"]}]', log[0]);
+  log[0].defaultName === "Untitled" && filtersOf(log[0]) === "vintra: vintra", log[0]);
 check("title carries no unsaved mark", !document.title.startsWith("•"), document.title);
 
 // Plain save: in place, no dialog.
@@ -49,9 +40,9 @@ button(OPEN).click();
 await idle();
 log = await dialogs();
 check("open dialog with two filters", log.length === 2 && log[1].kind === "open" &&
-  JSON.stringify(log[1].filters) === '[{"name":"vintra","extensions":["vintra"]},{"name":"All files","extensions":["*"]}]', log[1]);
-check("reopened file shown", text(".document-name") === "hero", text(".document-name"));
-check("no error after the open", !document.querySelector(".error-modal"), text(".error-modal"));
+  filtersOf(log[1]) === "vintra: vintra; All files: *", log[1]);
+check("reopened file shown", textOf(".document-name") === "hero", textOf(".document-name"));
+check("no error after the open", !document.querySelector(".error-modal"), textOf(".error-modal"));
 
 // An outside change: writing touch-me.png makes the watcher append a byte to hero.vintra.
 await testHost("queueDialogAnswers", { answers: ["@FILES@/touch-me.png"] });
@@ -59,17 +50,17 @@ const exported = await call("export_png", { name: "m", width: 1, height: 1, rgba
 check("export wrote the marker", exported.status === 200 && exported.body === "true", exported);
 await sleep(1000);
 button(SAVE).click();
-const refused = await until(() => document.querySelector(".error-modal") !== null);
-const message = text(".error-modal .modal-body") ?? "";
+const refused = await waitUntil(() => document.querySelector(".error-modal") !== null);
+const message = textOf(".error-modal .modal-body") ?? "";
 check("outside change refuses the plain save", refused && (message.includes("Save as") || message.includes("另存为")), message);
 check("and asks no dialog", (await dialogs()).length === 3, await dialogs());
 document.querySelector(".error-modal .modal-actions button")?.click();
-await until(() => document.querySelector(".error-modal") === null);
+await waitUntil(() => document.querySelector(".error-modal") === null);
 
 // Save as always asks.
 await testHost("queueDialogAnswers", { answers: ["@FILES@/copy.vintra"] });
 button(SAVE_AS).click();
-check("saved as copy", await until(() => text(".document-name") === "copy"), text(".document-name"));
+check("saved as copy", await waitUntil(() => textOf(".document-name") === "copy"), textOf(".document-name"));
 log = await dialogs();
 check("save as asked once more", log.length === 4 && log[3].kind === "save" && log[3].defaultName === "Untitled", log);
 return result();

@@ -7,26 +7,17 @@
 // verify: python3 -c 'import json,sys; d=json.load(open("saved.vintra")); sys.exit(0 if d["format"]=="kadro" else 1)'
 const button = (i) => document.querySelectorAll("nav.file-actions button")[i];
 const SAVE = 3;
-const text = (selector) => document.querySelector(selector)?.textContent ?? null;
-const until = async (test, ms = 20000) => {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    if (test()) return true;
-    await sleep(50);
-  }
-  return false;
-};
 
-check("the refused startup read shows an error", await until(() => document.querySelector(".error-modal") !== null));
+check("the refused startup read shows an error", await waitUntil(() => document.querySelector(".error-modal") !== null));
 document.querySelector(".error-modal .modal-actions button")?.click();
-check("the error can be dismissed", await until(() => document.querySelector(".error-modal") === null));
-check("empty document kept", (text(".document-size") ?? "").startsWith("32 × 32"), text(".document-size"));
+check("the error can be dismissed", await waitUntil(() => document.querySelector(".error-modal") === null));
+check("empty document kept", (textOf(".document-size") ?? "").startsWith("32 × 32"), textOf(".document-size"));
 const again = await call("open_startup_project_bytes");
 check("the path was taken once", again.status === 200 && again.body instanceof Uint8Array && again.body.length === 0, again);
 
-check("file buttons free again", await until(() => button(SAVE) && !button(SAVE).disabled), button(SAVE)?.disabled);
+check("file buttons free again", await waitUntil(() => button(SAVE) && !button(SAVE).disabled), button(SAVE)?.disabled);
 await testHost("queueDialogAnswers", { answers: ["@FILES@/saved"] });
 button(SAVE).click();
-check("a save goes through", await until(() => text(".document-name") === "saved"), text(".document-name"));
-check("no error after saving", !document.querySelector(".error-modal"), text(".error-modal"));
+check("a save goes through", await waitUntil(() => textOf(".document-name") === "saved"), textOf(".document-name"));
+check("no error after saving", !document.querySelector(".error-modal"), textOf(".error-modal"));
 return result();

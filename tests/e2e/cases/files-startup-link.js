@@ -5,25 +5,16 @@
 // args: sub/hero.VINTRA
 // verify: [ -L sub/hero.VINTRA ] && ! cmp -s real.vintra original
 // verify: python3 -c 'import json,sys; d=json.load(open("real.vintra")); sys.exit(0 if d["name"]=="Hero" and d["frames"][0]["cels"][0]==[4278190335,0] else 1)'
-const text = (selector) => document.querySelector(selector)?.textContent ?? null;
-const until = async (test, ms = 20000) => {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    if (test()) return true;
-    await sleep(50);
-  }
-  return false;
-};
 const save = () => document.querySelectorAll("nav.file-actions button")[3];
-check("startup project opened", await until(() => text(".document-name") === "real"), text(".document-name"));
-check("its size", (text(".document-size") ?? "").startsWith("2 × 1"), text(".document-size"));
-check("no error", !document.querySelector(".error-modal"), text(".error-modal"));
+check("startup project opened", await waitUntil(() => textOf(".document-name") === "real"), textOf(".document-name"));
+check("its size", (textOf(".document-size") ?? "").startsWith("2 × 1"), textOf(".document-size"));
+check("no error", !document.querySelector(".error-modal"), textOf(".error-modal"));
 const again = await call("open_startup_project_bytes");
 check("taken once", again.status === 200 && again.body instanceof Uint8Array && again.body.length === 0, again);
-await until(() => !save().disabled);
+await waitUntil(() => !save().disabled);
 save().click();
 await sleep(300);
-await until(() => !save().disabled);
+await waitUntil(() => !save().disabled);
 check("plain save asked nothing", (await testHost("dialogLog")).length === 0, await testHost("dialogLog"));
-check("no error after saving", !document.querySelector(".error-modal"), text(".error-modal"));
+check("no error after saving", !document.querySelector(".error-modal"), textOf(".error-modal"));
 return result();

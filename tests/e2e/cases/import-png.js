@@ -12,7 +12,7 @@ const open = async (file) => {
 const cancelled = await open(null);
 check("a cancelled dialog answers null", cancelled.status === 200 && cancelled.json === null, cancelled);
 const log = await testHost("dialogLog");
-check("one PNG filter", JSON.stringify(log[0].filters) === '[{"name":"PNG","extensions":["png"]}]', log);
+check("one PNG filter", filtersOf(log[0]) === "PNG: png", log);
 
 const sheet = await open("sheet-8192x512.png");
 check("8192x512 is accepted", sheet.json?.width === 8192 && sheet.json?.height === 512 && sheet.json?.rgba.length === 8192 * 512 * 4,

@@ -3,14 +3,6 @@
 // same for the background slot, drawn with the right button. The saved
 // project holds all four colours.
 // verify: python3 -c 'import json,sys; d=json.load(open("drawn.vintra")); got=set(d["frames"][0]["cels"][0]); want={0x123456ff,0x5f9ee9ff,0xabcdefff,0xf2ae6bff}; sys.exit(0 if want <= got else "missing %s" % sorted(hex(v) for v in want-got))'
-const until = async (test, ms = 20000) => {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    if (test()) return true;
-    await sleep(50);
-  }
-  return false;
-};
 const panel = () => document.querySelector(".inspector .palette-panel");
 const picker = () => panel().querySelector(".color-picker input[type='color']");
 const swatch = (index) => panel().querySelector(`.palette-panel-grid .swatch[data-index="${index}"]`);
@@ -36,15 +28,15 @@ const stroke = (fy, button) => {
 };
 const slotTitle = (slot) => document.querySelector(`.palette-panel .color-slot.${slot}`).title;
 
-check("the palette panel shows the default palette", await until(() => panel() && panel().querySelectorAll(".swatch").length === 20));
-check("the editor is idle", await until(() => saveButton() && !saveButton().disabled));
+check("the palette panel shows the default palette", await waitUntil(() => panel() && panel().querySelectorAll(".swatch").length === 20));
+check("the editor is idle", await waitUntil(() => saveButton() && !saveButton().disabled));
 await sleep(300);
 
 pick("#123456");
-check("the picker sets the foreground colour", await until(() => slotTitle("primary").includes("#123456")), slotTitle("primary"));
+check("the picker sets the foreground colour", await waitUntil(() => slotTitle("primary").includes("#123456")), slotTitle("primary"));
 stroke(0.2, 0);
 swatch(11).click();
-check("a swatch sets the foreground colour", await until(() => slotTitle("primary").includes("#5F9EE9")), slotTitle("primary"));
+check("a swatch sets the foreground colour", await waitUntil(() => slotTitle("primary").includes("#5F9EE9")), slotTitle("primary"));
 check("and shows as selected", swatch(11).getAttribute("aria-pressed") === "true");
 stroke(0.4, 0);
 
@@ -52,15 +44,15 @@ document.querySelector(".palette-panel .color-slot.secondary").click();
 await sleep(50);
 pick("#abcdef");
 check("with the background slot active the picker sets the background colour",
-  await until(() => slotTitle("secondary").includes("#ABCDEF · 100%")), slotTitle("secondary"));
+  await waitUntil(() => slotTitle("secondary").includes("#ABCDEF · 100%")), slotTitle("secondary"));
 check("the foreground colour stays", slotTitle("primary").includes("#5F9EE9"), slotTitle("primary"));
 stroke(0.6, 2);
 swatch(17).click();
-check("a swatch sets the background colour", await until(() => slotTitle("secondary").includes("#F2AE6B")), slotTitle("secondary"));
+check("a swatch sets the background colour", await waitUntil(() => slotTitle("secondary").includes("#F2AE6B")), slotTitle("secondary"));
 stroke(0.8, 2);
 
 await testHost("queueDialogAnswers", { answers: ["@FILES@/drawn"] });
 saveButton().click();
-check("saved", await until(() => document.querySelector(".document-name")?.textContent === "drawn"), document.querySelector(".document-name")?.textContent);
+check("saved", await waitUntil(() => document.querySelector(".document-name")?.textContent === "drawn"), document.querySelector(".document-name")?.textContent);
 check("no error", !document.querySelector(".error-modal"));
 return result();

@@ -3,20 +3,12 @@
 // cancelled dialog, and an export read back byte for byte.
 // setup: python3 "$E2E_DIR/write-outside-palettes.py" .
 // verify: printf 'GIMP Palette\nName: outside\nColumns: 8\n# Exported by Kadro\n  0   0   0\t#000000\n  0   0 170\t#0000AA\n  0 170   0\t#00AA00\n  0 170 170\t#00AAAA\n170   0   0\t#AA0000\n170   0 170\t#AA00AA\n170  85   0\t#AA5500\n170 170 170\t#AAAAAA\n 85  85  85\t#555555\n 85  85 255\t#5555FF\n 85 255  85\t#55FF55\n 85 255 255\t#55FFFF\n255  85  85\t#FF5555\n255  85 255\t#FF55FF\n255 255  85\t#FFFF55\n255 255 255\t#FFFFFF\n' | cmp - exported.gpl
-const until = async (test, ms = 20000) => {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    if (test()) return true;
-    await sleep(50);
-  }
-  return false;
-};
 const dialog = () => document.querySelector("dialog.palette-modal");
 const byText = (root, text) => [...root.querySelectorAll("button")].find((button) => button.textContent.trim() === text);
 const feedback = () => dialog().querySelector(".palette-feedback").textContent;
 const swatches = () => dialog().querySelectorAll(".palette-edit-grid .swatch").length;
 const nameField = () => dialog().querySelector(".palette-dialog-body input[type='text']");
-const idle = () => until(() => !dialog().querySelector(".palette-dialog-body").disabled);
+const idle = () => waitUntil(() => !dialog().querySelector(".palette-dialog-body").disabled);
 const importFile = async (path) => {
   await testHost("queueDialogAnswers", { answers: [path] });
   byText(dialog(), "Import palette file").click();
@@ -25,14 +17,14 @@ const importFile = async (path) => {
 };
 
 // In English, so the buttons can be found by their text.
-check("the editor is shown", await until(() => document.querySelector(".language-button") && document.querySelector(".palette-panel")));
+check("the editor is shown", await waitUntil(() => document.querySelector(".language-button") && document.querySelector(".palette-panel")));
 if (document.documentElement.lang !== "en") document.querySelector(".language-button").click();
-check("English", await until(() => document.documentElement.lang === "en"));
+check("English", await waitUntil(() => document.documentElement.lang === "en"));
 const manage = () => document.querySelector(".palette-panel [aria-label='Manage palettes']");
-check("the editor is idle", await until(() => manage() && !manage().disabled));
+check("the editor is idle", await waitUntil(() => manage() && !manage().disabled));
 await sleep(300);
 manage().click();
-check("the manager opens", await until(() => dialog() !== null));
+check("the manager opens", await waitUntil(() => dialog() !== null));
 
 check("GIMP's Tango palette imports", await importFile("/usr/share/gimp/2.0/palettes/Tango.gpl"));
 check("imported message", feedback() === "Palette imported.", feedback());
@@ -67,7 +59,7 @@ check("the save dialog offers GIMP only and proposes the palette's name",
   last.kind === "save" && paletteFilter(last, "gpl") && last.defaultName === "outside.gpl", last);
 
 byText(dialog(), "Save palettes").click();
-check("saved and closed", await until(() => dialog() === null));
+check("saved and closed", await waitUntil(() => dialog() === null));
 const options = [...document.querySelectorAll(".palette-panel .palette-select select option")].map((option) => option.textContent);
 check("the panel offers the imported palettes", JSON.stringify(options) === '["Default palette","Tango Icon Theme","outside","outside"]', options);
 check("the last one is active", document.querySelectorAll(".palette-panel-grid .swatch").length === 16);

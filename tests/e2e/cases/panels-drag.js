@@ -1,14 +1,6 @@
 // Frames and layers dragged between cards and rows in the product's own web
 // view, with the editor's custom drag types: the drag data written on drag
 // start must come back on the drop, and the drop must reorder.
-const until = async (test, timeoutMs = 15000) => {
-  const end = Date.now() + timeoutMs;
-  while (Date.now() < end) {
-    if (test()) return true;
-    await sleep(50);
-  }
-  return false;
-};
 const drag = async (source, target, type) => {
   const data = new DataTransfer();
   source.dispatchEvent(new DragEvent("dragstart", { dataTransfer: data, bubbles: true, cancelable: true }));
@@ -24,16 +16,16 @@ const drag = async (source, target, type) => {
 const frameIds = () => [...document.querySelectorAll(".timeline .frame-card")].map((card) => card.dataset.frameId);
 const layerIds = () => [...document.querySelectorAll(".layers-panel .layer-row")].map((row) => row.dataset.layerId);
 
-check("the timeline is shown", await until(() => document.querySelector(".timeline .frame-card") !== null));
+check("the timeline is shown", await waitUntil(() => document.querySelector(".timeline .frame-card") !== null));
 // Buttons by position: the labels follow the interface language. The start-up
 // (startup project, recovery list) runs as actions first; wait until they end.
 const addFrame = () => document.querySelectorAll(".frames-toolbar .icon-button")[2];
-check("the editor is idle", await until(() => addFrame() && !addFrame().disabled));
+check("the editor is idle", await waitUntil(() => addFrame() && !addFrame().disabled));
 await sleep(500);
 addFrame().click();
 await sleep(100);
 addFrame().click();
-check("three frames", await until(() => frameIds().length === 3), frameIds());
+check("three frames", await waitUntil(() => frameIds().length === 3), frameIds());
 const frames = frameIds();
 const cards = document.querySelectorAll(".timeline .frame-card");
 const frameDrag = await drag(cards[2], cards[0], "application/x-kadro-frame");
@@ -46,7 +38,7 @@ const addLayer = () => document.querySelectorAll(".layer-actions .icon-button")[
 addLayer().click();
 await sleep(100);
 addLayer().click();
-check("three layers", await until(() => layerIds().length === 3), layerIds());
+check("three layers", await waitUntil(() => layerIds().length === 3), layerIds());
 const layers = layerIds();
 const rows = document.querySelectorAll(".layers-panel .layer-row");
 const layerDrag = await drag(rows[2].querySelector(".layer-select"), rows[0], "application/x-kadro-layer");

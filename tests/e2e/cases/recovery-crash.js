@@ -4,15 +4,6 @@
 // setup: bash "$E2E_DIR/recovery-first-session.sh"
 // verify: [ "$(cat first-session.state)" = killed ]
 // verify: [ "$(ls ../data/app.vintra.editor/recovery | grep -c kadro)" = 1 ]
-const until = async (test, ms = 20000) => {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    if (await test()) return true;
-    await sleep(50);
-  }
-  return false;
-};
-const text = (selector) => document.querySelector(selector)?.textContent ?? null;
 const list = async () => JSON.parse((await call("list_recoveries")).body);
 // The answer is the project text as a JSON string.
 const readDraft = async (id) => JSON.parse(JSON.parse((await call("read_recovery", { id })).body));
@@ -22,19 +13,19 @@ check("the killed session's draft is on disk", before.records.length === 1, befo
 const left = before.records[0];
 const leftText = await readDraft(left.id);
 
-check("the notice offers the draft", await until(() => /1/.test(text(".recovery-banner") ?? "")), text(".recovery-banner"));
+check("the notice offers the draft", await waitUntil(() => /1/.test(textOf(".recovery-banner") ?? "")), textOf(".recovery-banner"));
 const banner = document.querySelector(".recovery-banner");
 const view = [...banner.querySelectorAll("button")][0];
 view.click();
-check("the dialog lists it", await until(() => document.querySelectorAll(".recovery-record").length === 1));
+check("the dialog lists it", await waitUntil(() => document.querySelectorAll(".recovery-record").length === 1));
 const entry = document.querySelector(".recovery-record");
 const buttons = [...entry.querySelectorAll("button")];
 buttons[buttons.length - 1].click(); // restore, the primary action
 
 // Restored: unsaved, tied to no file, and written again as this window's own draft.
-check("the restored document is unsaved", await until(() => document.title.startsWith("•")), document.title);
-check("the dialog closed", await until(() => !document.querySelector(".recovery-modal")));
-const own = await until(async () => (await list()).records.length === 2);
+check("the restored document is unsaved", await waitUntil(() => document.title.startsWith("•")), document.title);
+check("the dialog closed", await waitUntil(() => !document.querySelector(".recovery-modal")));
+const own = await waitUntil(async () => (await list()).records.length === 2);
 const after = await list();
 check("this window now keeps its own draft", own, after);
 const mine = after.records.find((record) => record.id !== left.id);
@@ -45,17 +36,17 @@ check("the drawing came back", mineText && JSON.stringify(mineText.frames[0].cel
 // With no file, the next save asks where to write (the scripted dialog cancels).
 const save = document.querySelectorAll("nav.file-actions button")[3];
 save.click();
-check("saving opens the save dialog", await until(async () => (await testHost("dialogLog")).some((d) => d.kind === "save")));
+check("saving opens the save dialog", await waitUntil(async () => (await testHost("dialogLog")).some((d) => d.kind === "save")));
 
 // Delete the left-behind draft from the dialog, after its confirmation.
-await until(() => !save.disabled);
-check("the notice still offers the old draft", await until(() => document.querySelector(".recovery-banner button")));
+await waitUntil(() => !save.disabled);
+check("the notice still offers the old draft", await waitUntil(() => document.querySelector(".recovery-banner button")));
 document.querySelector(".recovery-banner button").click();
-await until(() => document.querySelector(".recovery-record"));
+await waitUntil(() => document.querySelector(".recovery-record"));
 const record = document.querySelector(".recovery-record");
 [...record.querySelectorAll("button")][0].click(); // delete
-await until(() => record.querySelectorAll("button").length === 2 && record.querySelector("button.danger"));
+await waitUntil(() => record.querySelectorAll("button").length === 2 && record.querySelector("button.danger"));
 record.querySelector("button.danger").click();
-check("the old draft is gone", await until(async () => !(await list()).records.some((r) => r.id === left.id)), await list());
-check("the dialog shows no copies", await until(() => document.querySelectorAll(".recovery-record").length === 0));
+check("the old draft is gone", await waitUntil(async () => !(await list()).records.some((r) => r.id === left.id)), await list());
+check("the dialog shows no copies", await waitUntil(() => document.querySelectorAll(".recovery-record").length === 0));
 return result();

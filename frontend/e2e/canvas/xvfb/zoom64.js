@@ -2,16 +2,7 @@
 // program's test hook, after tests/e2e/prelude.js): paints a few pixels with
 // synthetic pointer events, zooms to 6400 %, pans the painted pixels to the
 // client point (600, 400) with the middle button and waits for the shot.
-const until = async (test, ms = 20000) => {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    const value = test();
-    if (value) return value;
-    await sleep(50);
-  }
-  return null;
-};
-const canvas = await until(() => document.querySelector(".pixel-canvas"));
+const canvas = await waitUntil(() => document.querySelector(".pixel-canvas"));
 check("the canvas is shown", canvas);
 const pointer = (target, type, x, y, button = 0, buttons = 1) =>
   target.dispatchEvent(new PointerEvent(type, { bubbles: true, cancelable: true, composed: true, clientX: x, clientY: y, button, buttons, pointerId: 1, pointerType: "mouse", isPrimary: true }));
@@ -27,7 +18,7 @@ const stroke = (points) => {
   pointer(canvas, "pointerup", ...last, 0, 0);
 };
 // The root is busy for a moment after start (the startup project request); the canvas refuses input meanwhile.
-await until(() => !document.querySelector(".canvas-viewport.is-busy") && document.querySelector('.pixel-surface[data-cursor="pencil"]'));
+await waitUntil(() => !document.querySelector(".canvas-viewport.is-busy") && document.querySelector('.pixel-surface[data-cursor="pencil"]'));
 await sleep(500);
 stroke([[14, 14], [17, 14]]);
 stroke([[14, 15], [14, 17]]);

@@ -1,0 +1,19 @@
+#include "files/export_file.h"
+
+#include "files/atomic_write.h"
+
+namespace vintra {
+
+Reply save_export(CommandContext& context, const std::string& window_label, const std::vector<FileFilter>& filters,
+                  const std::string& default_name, const std::function<Result<std::string>()>& build) {
+  auto destination = context.services.dialogs->save_file(window_label, filters, default_name);
+  if (!destination) return Reply::json("false");
+  auto bytes = build();
+  if (!bytes) return Reply::failure(bytes.error());
+  if (auto written = write_file_atomically(*destination, std::string_view(*bytes)); !written) {
+    return Reply::failure(written.error());
+  }
+  return Reply::json("true");
+}
+
+}  // namespace vintra

@@ -37,17 +37,6 @@ Reply import_animation(Request& request, CommandContext& context) {
   return not_available<Command::ImportAnimation>(request, context);
 }
 
-// ---- pixel sources --------------------------------------------------------------
-
-Reply resize_pixel_source(Request& request, CommandContext& context) {
-  ArgReader args(request, "resize_pixel_source");
-  VINTRA_READ(args.u64("id"));
-  VINTRA_READ(args.u32("width"));
-  VINTRA_READ(args.u32("height"));
-  VINTRA_READ(args.text("method"));
-  return not_available<Command::ResizePixelSource>(request, context);
-}
-
 #undef VINTRA_READ
 
 }  // namespace
@@ -58,9 +47,6 @@ void add_unbuilt_commands(CommandTable& table) {
   // imports
   table.add(Command::ImportAtlas, not_available<Command::ImportAtlas>);
   table.add(Command::ImportAnimation, import_animation);
-  // pixel sources
-  table.add(Command::OpenPixelSource, not_available<Command::OpenPixelSource>);
-  table.add(Command::ResizePixelSource, resize_pixel_source);
 }
 
 }  // namespace vintra

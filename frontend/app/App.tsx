@@ -50,6 +50,7 @@ import { FramesPanel } from "../panels/FramesPanel";
 import { LayersPanel } from "../panels/LayersPanel";
 import { PlaybackTimer, ShownFrame, effectiveTagId } from "../panels/playback";
 import { ImportAssetsDialog } from "./ImportAssetsDialog";
+import { PixelizeDialog } from "../import/PixelizeDialog";
 import { useImportFlows } from "./import-flows";
 import { ImportConfirmDialog } from "../import/ImportConfirmDialog";
 
@@ -132,7 +133,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
     forgetFile: () => flows.forgetFile(),
     fitView: () => useToolStore.getState().requestFit(),
   });
-  const importDialogOpen = imports.assetsOpen || imports.imageImport !== null || imports.imported !== null;
+  const importDialogOpen = imports.assetsOpen || imports.imageImport !== null || imports.imported !== null || imports.pixelSource !== null;
   const clipboard = useClipboardFlows({
     engine,
     isDesktop,
@@ -623,6 +624,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
         <ImportAssetsDialog
           sources={[
             { title: "importVintra", description: "importVintraHelp", onChoose: flows.openDocument },
+            { title: "pixelizeTitle", description: "pixelizeDescription", onChoose: () => void imports.openPixelize() },
             { title: "importPng", description: "importPngDescription", onChoose: () => void imports.importPng() },
           ]}
           onClose={imports.closeAssets}
@@ -632,6 +634,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
         <Suspense fallback={null}>
           <ImportDialog
             image={imports.imageImport.image}
+            title={imports.imageImport.kind === "processed" ? t("pixelImportTitle") : undefined}
             canLayer={imports.canLayer(imports.imageImport)}
             layerPlacement={imports.layerPlacement(imports.imageImport)}
             onClose={imports.closeImageImport}
@@ -642,6 +645,14 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
             }}
           />
         </Suspense>
+      )}
+      {imports.pixelSource && (
+        <PixelizeDialog
+          source={imports.pixelSource}
+          palette={palettes.colors}
+          onClose={() => imports.closePixelize(imports.pixelSource!)}
+          onConfirm={(image) => imports.confirmPixelized(imports.pixelSource!, image)}
+        />
       )}
       {imports.imported && (
         <ImportConfirmDialog

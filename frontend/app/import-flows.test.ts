@@ -4,10 +4,13 @@ import type { Raster } from "../import/raster";
 import { createProject } from "../model/document";
 import { EditorEngine } from "../model/engine";
 import { ActionRunner } from "./action-runner";
+import type { PixelSource } from "../import/pixel-source";
 import type { ImageImport } from "./import-flows";
 
 const host = vi.hoisted(() => ({ openPngImage: vi.fn() }));
 vi.mock("../host/commands", () => ({ openPngImage: host.openPngImage }));
+const sources = vi.hoisted(() => ({ openPixelSource: vi.fn(), releasePixelSource: vi.fn() }));
+vi.mock("../import/pixel-source", () => sources);
 
 const { createImportFlows } = await import("./import-flows");
 
@@ -20,7 +23,7 @@ function setup(dirty = false) {
   if (dirty) engine.markUnsaved();
   const errors: MessageKey[] = [];
   const runner = new ActionRunner(() => undefined, (key) => errors.push(key), () => undefined);
-  const state = { status: "ready" as MessageKey, forgotten: 0, fits: 0, discardAsked: [] as (() => unknown)[], shown: [] as ImageImport[] };
+  const state = { status: "ready" as MessageKey, forgotten: 0, fits: 0, discardAsked: [] as (() => unknown)[], shown: [] as ImageImport[], pixelize: [] as (PixelSource | null)[] };
   const flows = createImportFlows({
     engine,
     runAction: (action) => runner.run(action),
@@ -34,6 +37,7 @@ function setup(dirty = false) {
     forgetFile: () => state.forgotten++,
     fitView: () => state.fits++,
     showImageImport: (request) => state.shown.push(request),
+    showPixelize: (source) => state.pixelize.push(source),
   });
   return { engine, flows, state, errors };
 }
@@ -63,6 +67,9 @@ describe("import flows", () => {
     expect(flows.canLayer({ kind: "clipboard", image: raster(4, 4) })).toBe(true);
     expect(flows.canLayer({ kind: "clipboard", image: raster(2, 3) })).toBe(true);
     expect(flows.canLayer({ kind: "clipboard", image: raster(5, 4) })).toBe(false);
+    // A pixelised image is placed the same way.
+    expect(flows.canLayer({ kind: "processed", image: raster(2, 3) })).toBe(true);
+    expect(flows.layerPlacement({ kind: "processed", image: raster(2, 3) })).toEqual({ x: 0, y: 0 });
     expect(flows.layerPlacement({ kind: "png", image: raster(4, 4) })).toBeUndefined();
     engine.setSelection({ x: 3, y: 1, width: 1, height: 1 });
     const request: ImageImport = { kind: "clipboard", image: raster(2, 2) };
@@ -103,5 +110,42 @@ describe("import flows", () => {
     expect(engine.document).toBe(document);
     expect(engine.dirty).toBe(true);
     expect([state.fits, state.forgotten, state.status]).toEqual([1, 1, "animationImported"]);
+  });
+
+  it("shows the pixelisation dialog on an opened reference image; a cancel shows nothing", async () => {
+    const { flows, state } = setup();
+    const source = { id: 4, name: "photo", width: 40, height: 20, preview: raster(40, 20) };
+    sources.openPixelSource.mockResolvedValueOnce(null).mockResolvedValueOnce(source);
+    await flows.openPixelize();
+    expect(state.pixelize).toEqual([]);
+    await flows.openPixelize();
+    expect(state.pixelize).toEqual([source]);
+  });
+
+  it("closing or applying pixelisation releases the reference image; applying opens the image import", async () => {
+    const { flows, state } = setup();
+    const source = { id: 4, name: "photo", width: 40, height: 20, preview: raster(40, 20) };
+    sources.releasePixelSource.mockResolvedValue(undefined);
+    flows.closePixelize(source);
+    expect(state.pixelize).toEqual([null]);
+    expect(sources.releasePixelSource).toHaveBeenLastCalledWith(source);
+    expect(state.shown).toEqual([]);
+
+    const result = raster(20, 10);
+    flows.confirmPixelized(source, result);
+    expect(state.pixelize).toEqual([null, null]);
+    expect(sources.releasePixelSource).toHaveBeenCalledTimes(2);
+    expect(state.shown).toEqual([{ kind: "processed", image: result }]);
+  });
+
+  it("a release that fails is only logged", async () => {
+    const { flows, state, errors } = setup();
+    const logged = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    sources.releasePixelSource.mockRejectedValueOnce("pixelSourceInvalid");
+    flows.closePixelize({ id: 4, name: "photo", width: 1, height: 1, preview: raster(1, 1) });
+    await vi.waitFor(() => expect(logged).toHaveBeenCalledWith("pixelSourceInvalid"));
+    expect(errors).toEqual([]);
+    expect(state.status).toBe("ready");
+    logged.mockRestore();
   });
 });

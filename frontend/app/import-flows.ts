@@ -1,11 +1,12 @@
 /**
  * What the root does for imports: the import-assets choice, a PNG opened for
- * the image import dialog, and the confirmations that replace the document
- * or add a layer. Like the document flows, they take the root's pieces as
+ * the image import dialog, a reference image opened for pixelisation, and the
+ * confirmations that replace the document or add a layer. Like the document flows, they take the root's pieces as
  * plain functions, so they run the same under the root and in tests.
  */
 import { useMemo, useRef, useState } from "react";
 import { openPngImage, type ImportResult } from "../host/commands";
+import { openPixelSource, releasePixelSource, type PixelSource } from "../import/pixel-source";
 import type { MessageKey } from "../i18n";
 import type { Raster } from "../import/raster";
 import type { Project } from "../model/document";
@@ -14,11 +15,12 @@ import { clipboardLayerPlacement, placeClipboardImage } from "../canvas/clipboar
 import type { Action } from "./action-runner";
 
 /**
- * Where an image for the import dialog came from. An opened PNG becomes a
- * layer only at exactly the canvas's size; a clipboard image may be smaller
- * and is placed on a canvas-sized layer.
+ * Where an image for the import dialog came from: an opened PNG, the result
+ * of pixelisation, or the system clipboard. An opened PNG becomes a layer
+ * only at exactly the canvas's size; the others may be smaller and are
+ * placed on a canvas-sized layer.
  */
-export type ImageImportKind = "png" | "clipboard";
+export type ImageImportKind = "png" | "processed" | "clipboard";
 
 export interface ImageImport {
   kind: ImageImportKind;
@@ -36,10 +38,18 @@ export interface ImportFlowDeps {
   forgetFile(): void;
   fitView(): void;
   showImageImport(request: ImageImport): void;
+  /** Shows the pixelisation dialog on an opened reference image, or closes it (null). */
+  showPixelize(source: PixelSource | null): void;
 }
 
 export interface ImportFlows {
   importPng(): Promise<void>;
+  /** Opens a reference image and shows the pixelisation dialog on it. */
+  openPixelize(): Promise<void>;
+  /** The pixelisation dialog closed: the host may drop the image. */
+  closePixelize(source: PixelSource): void;
+  /** The pixelised image goes to the image import dialog; the host may drop the reference image. */
+  confirmPixelized(source: PixelSource, image: Raster): void;
   /** Whether the image can become a layer of the current document. */
   canLayer(request: ImageImport): boolean;
   /** Where an image smaller than the canvas lands as a layer; none for an opened PNG. */
@@ -48,6 +58,11 @@ export interface ImportFlows {
   confirmImage(request: ImageImport, project: Project | undefined): void;
   /** An imported animation replaces the document. */
   confirmImported(imported: ImportResult): void;
+}
+
+/** A failed release leaves only an image the host drops with the next one; it is not the user's concern. */
+function releaseQuietly(source: PixelSource): void {
+  releasePixelSource(source).catch((error: unknown) => console.error(error));
 }
 
 export function createImportFlows(deps: ImportFlowDeps): ImportFlows {
@@ -72,6 +87,26 @@ export function createImportFlows(deps: ImportFlowDeps): ImportFlows {
         const image = await openPngImage();
         if (image) deps.showImageImport({ kind: "png", image });
       });
+    },
+
+    openPixelize() {
+      deps.stopPlayback();
+      deps.engine.endStroke();
+      return deps.runAction(async () => {
+        const source = await openPixelSource();
+        if (source) deps.showPixelize(source);
+      });
+    },
+
+    closePixelize(source) {
+      deps.showPixelize(null);
+      releaseQuietly(source);
+    },
+
+    confirmPixelized(source, image) {
+      deps.showPixelize(null);
+      releaseQuietly(source);
+      deps.showImageImport({ kind: "processed", image });
     },
 
     canLayer({ kind, image }) {
@@ -113,13 +148,16 @@ export interface ImportFlowState extends ImportFlows {
   imported: ImportResult | null;
   showImported(imported: ImportResult): void;
   closeImported(): void;
+  /** The reference image the pixelisation dialog shows, while it is open. */
+  pixelSource: PixelSource | null;
 }
 
 /** The flows with the dialogs the root keeps open for them. */
-export function useImportFlows(deps: Omit<ImportFlowDeps, "showImageImport">): ImportFlowState {
+export function useImportFlows(deps: Omit<ImportFlowDeps, "showImageImport" | "showPixelize">): ImportFlowState {
   const [assetsOpen, setAssetsOpen] = useState(false);
   const [imageImport, setImageImport] = useState<ImageImport | null>(null);
   const [imported, setImported] = useState<ImportResult | null>(null);
+  const [pixelSource, setPixelSource] = useState<PixelSource | null>(null);
   const depsRef = useRef(deps);
   depsRef.current = deps;
 
@@ -137,6 +175,7 @@ export function useImportFlows(deps: Omit<ImportFlowDeps, "showImageImport">): I
         forgetFile: () => depsRef.current.forgetFile(),
         fitView: () => depsRef.current.fitView(),
         showImageImport: setImageImport,
+        showPixelize: setPixelSource,
       }),
     [],
   );
@@ -156,5 +195,6 @@ export function useImportFlows(deps: Omit<ImportFlowDeps, "showImageImport">): I
     imported,
     showImported: setImported,
     closeImported: () => setImported(null),
+    pixelSource,
   };
 }

@@ -2,6 +2,7 @@
 
 #include "atlas_export/atlas_export.h"
 #include "c_export/c_export.h"
+#include "clipboard/clipboard_commands.h"
 #include "compat_export/compat_export.h"
 #include "files/png_export.h"
 #include "files/project_commands.h"
@@ -25,6 +26,7 @@ CommandTable program_commands() {
   add_image_import_commands(table);
   add_palette_file_commands(table);
   add_pixel_source_commands(table);
+  add_clipboard_commands(table);
   add_gif_export_commands(table);
   add_atlas_export_commands(table);
   compat_export::add_compat_export_commands(table);

@@ -39,14 +39,6 @@ Reply open_preview(Request& request, CommandContext& context) {
   return not_available<Command::OpenPreview>(request, context);
 }
 
-// ---- imports --------------------------------------------------------------------
-
-Reply import_animation(Request& request, CommandContext& context) {
-  ArgReader args(request, "import_animation");
-  VINTRA_READ(args.text("format"));
-  return not_available<Command::ImportAnimation>(request, context);
-}
-
 // ---- pixel sources --------------------------------------------------------------
 
 Reply resize_pixel_source(Request& request, CommandContext& context) {
@@ -68,9 +60,6 @@ void add_unbuilt_commands(CommandTable& table) {
   table.add(Command::WriteClipboardImage, write_clipboard_image);
   // preview
   table.add(Command::OpenPreview, open_preview);
-  // imports
-  table.add(Command::ImportAtlas, not_available<Command::ImportAtlas>);
-  table.add(Command::ImportAnimation, import_animation);
   // pixel sources
   table.add(Command::OpenPixelSource, not_available<Command::OpenPixelSource>);
   table.add(Command::ResizePixelSource, resize_pixel_source);

@@ -1,11 +1,12 @@
 /**
  * What the root does for imports: the import-assets choice, a PNG opened for
- * the image import dialog, and the confirmations that replace the document
- * or add a layer. Like the document flows, they take the root's pieces as
+ * the image import dialog, an animation (atlas bundle, GIF) opened for the
+ * import confirmation, and the confirmations that replace the document or
+ * add a layer. Like the document flows, they take the root's pieces as
  * plain functions, so they run the same under the root and in tests.
  */
 import { useMemo, useRef, useState } from "react";
-import { openPngImage, type ImportResult } from "../host/commands";
+import { importAnimationFile, importAtlasBundle, openPngImage, type ImportResult } from "../host/commands";
 import type { MessageKey } from "../i18n";
 import type { Raster } from "../import/raster";
 import type { Project } from "../model/document";
@@ -31,10 +32,16 @@ export interface ImportFlowDeps {
   forgetFile(): void;
   fitView(): void;
   showImageImport(request: ImageImport): void;
+  showImported(imported: ImportResult): void;
 }
+
+/** The animation formats the host imports: a GIF, or an exchange project. */
+export type AnimationFormat = "gif" | "piskel";
 
 export interface ImportFlows {
   importPng(): Promise<void>;
+  importAtlas(): Promise<void>;
+  importAnimation(format: AnimationFormat): Promise<void>;
   /** Whether the image can become a layer of the current document. */
   canLayer(request: ImageImport): boolean;
   /** The dialog's answer: a new project, or nothing for a layer of the current frame. */
@@ -54,6 +61,16 @@ export function createImportFlows(deps: ImportFlowDeps): ImportFlows {
     });
   };
 
+  // A file chosen and read by the host; a result goes to the confirmation.
+  const importAnimationWith = (open: () => Promise<ImportResult | null>) => {
+    deps.stopPlayback();
+    deps.engine.endStroke();
+    return deps.runAction(async () => {
+      const imported = await open();
+      if (imported) deps.showImported(imported);
+    });
+  };
+
   return {
     importPng() {
       deps.stopPlayback();
@@ -63,6 +80,10 @@ export function createImportFlows(deps: ImportFlowDeps): ImportFlows {
         if (image) deps.showImageImport({ kind: "png", image });
       });
     },
+
+    importAtlas: () => importAnimationWith(importAtlasBundle),
+
+    importAnimation: (format) => importAnimationWith(() => importAnimationFile(format)),
 
     canLayer({ image }) {
       const { engine } = deps;
@@ -98,7 +119,7 @@ export interface ImportFlowState extends ImportFlows {
 }
 
 /** The flows with the dialogs the root keeps open for them. */
-export function useImportFlows(deps: Omit<ImportFlowDeps, "showImageImport">): ImportFlowState {
+export function useImportFlows(deps: Omit<ImportFlowDeps, "showImageImport" | "showImported">): ImportFlowState {
   const [assetsOpen, setAssetsOpen] = useState(false);
   const [imageImport, setImageImport] = useState<ImageImport | null>(null);
   const [imported, setImported] = useState<ImportResult | null>(null);
@@ -119,6 +140,7 @@ export function useImportFlows(deps: Omit<ImportFlowDeps, "showImageImport">): I
         forgetFile: () => depsRef.current.forgetFile(),
         fitView: () => depsRef.current.fitView(),
         showImageImport: setImageImport,
+        showImported: setImported,
       }),
     [],
   );

@@ -8,7 +8,7 @@ APT_PACKAGES=(
   build-essential cmake pkg-config ninja-build
   clang libclang-rt-14-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libglib2.0-dev
-  libsimdjson-dev libpng-dev libturbojpeg0-dev libgif-dev
+  libsimdjson-dev libpng-dev libjpeg62-turbo-dev libturbojpeg0-dev libgif-dev
   libbrotli-dev brotli
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils x11-apps webkit2gtk-driver

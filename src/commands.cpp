@@ -10,7 +10,7 @@
 #include "gif_export/gif_export.h"
 #include "image_import/open_png.h"
 #include "palette_files/palette_files.h"
-#include "pixel_source/pixel_sources.h"
+#include "pixel_source/pixel_source_commands.h"
 #include "recovery/recovery_commands.h"
 #include "unbuilt_commands.h"
 

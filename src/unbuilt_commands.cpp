@@ -39,17 +39,6 @@ Reply open_preview(Request& request, CommandContext& context) {
   return not_available<Command::OpenPreview>(request, context);
 }
 
-// ---- pixel sources --------------------------------------------------------------
-
-Reply resize_pixel_source(Request& request, CommandContext& context) {
-  ArgReader args(request, "resize_pixel_source");
-  VINTRA_READ(args.u64("id"));
-  VINTRA_READ(args.u32("width"));
-  VINTRA_READ(args.u32("height"));
-  VINTRA_READ(args.text("method"));
-  return not_available<Command::ResizePixelSource>(request, context);
-}
-
 #undef VINTRA_READ
 
 }  // namespace
@@ -60,9 +49,6 @@ void add_unbuilt_commands(CommandTable& table) {
   table.add(Command::WriteClipboardImage, write_clipboard_image);
   // preview
   table.add(Command::OpenPreview, open_preview);
-  // pixel sources
-  table.add(Command::OpenPixelSource, not_available<Command::OpenPixelSource>);
-  table.add(Command::ResizePixelSource, resize_pixel_source);
 }
 
 }  // namespace vintra

@@ -97,6 +97,7 @@ describe("App", () => {
     const sources = [...document.querySelectorAll<HTMLButtonElement>(".import-sources button")];
     expect(sources.map((button) => [button.querySelector("strong")!.textContent, button.disabled])).toEqual([
       ["vintra project", false],
+      ["Image to pixel art", false],
       ["Import PNG", false],
       ["PNG + JSON bundle", true],
       ["GIF animation (.gif)", true],

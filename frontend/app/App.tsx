@@ -47,6 +47,7 @@ import { FramesPanel } from "../panels/FramesPanel";
 import { LayersPanel } from "../panels/LayersPanel";
 import { PlaybackTimer, ShownFrame, effectiveTagId } from "../panels/playback";
 import { ImportAssetsDialog } from "./ImportAssetsDialog";
+import { PixelizeDialog } from "../import/PixelizeDialog";
 import { useImportFlows } from "./import-flows";
 import { ImportConfirmDialog } from "../import/ImportConfirmDialog";
 
@@ -129,7 +130,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
     forgetFile: () => flows.forgetFile(),
     fitView: () => useToolStore.getState().requestFit(),
   });
-  const importDialogOpen = imports.assetsOpen || imports.imageImport !== null || imports.imported !== null;
+  const importDialogOpen = imports.assetsOpen || imports.imageImport !== null || imports.imported !== null || imports.pixelSource !== null;
 
   // Playback follows the active tag; a tag deleted meanwhile falls back to all frames.
   const [activeTag, setActiveTag] = useState("");
@@ -575,6 +576,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
         <ImportAssetsDialog
           sources={[
             { title: "importVintra", description: "importVintraHelp", onChoose: flows.openDocument },
+            { title: "pixelizeTitle", description: "pixelizeDescription", onChoose: () => void imports.openPixelize() },
             { title: "importPng", description: "importPngDescription", onChoose: () => void imports.importPng() },
             // Animations are read by the host alone.
             { title: "importAtlas", description: "importAtlasDescription", disabled: !isDesktop, onChoose: () => void imports.importAtlas() },
@@ -588,6 +590,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
         <Suspense fallback={null}>
           <ImportDialog
             image={imports.imageImport.image}
+            title={imports.imageImport.kind === "processed" ? t("pixelImportTitle") : undefined}
             canLayer={imports.canLayer(imports.imageImport)}
             onClose={imports.closeImageImport}
             onConfirm={(project) => {
@@ -597,6 +600,14 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
             }}
           />
         </Suspense>
+      )}
+      {imports.pixelSource && (
+        <PixelizeDialog
+          source={imports.pixelSource}
+          palette={palettes.colors}
+          onClose={() => imports.closePixelize(imports.pixelSource!)}
+          onConfirm={(image) => imports.confirmPixelized(imports.pixelSource!, image)}
+        />
       )}
       {imports.imported && (
         <ImportConfirmDialog

@@ -5,10 +5,13 @@ import { createProject } from "../model/document";
 import { EditorEngine } from "../model/engine";
 import { ActionRunner } from "./action-runner";
 import type { ImportResult } from "../host/commands";
+import type { PixelSource } from "../import/pixel-source";
 import type { ImageImport } from "./import-flows";
 
 const host = vi.hoisted(() => ({ openPngImage: vi.fn(), importAtlasBundle: vi.fn(), importAnimationFile: vi.fn() }));
 vi.mock("../host/commands", () => host);
+const sources = vi.hoisted(() => ({ openPixelSource: vi.fn(), releasePixelSource: vi.fn() }));
+vi.mock("../import/pixel-source", () => sources);
 
 const { createImportFlows } = await import("./import-flows");
 
@@ -29,6 +32,7 @@ function setup(dirty = false) {
     discardAsked: [] as (() => unknown)[],
     shown: [] as ImageImport[],
     imported: [] as ImportResult[],
+    pixelize: [] as (PixelSource | null)[],
   };
   const flows = createImportFlows({
     engine,
@@ -44,6 +48,7 @@ function setup(dirty = false) {
     fitView: () => state.fits++,
     showImageImport: (request) => state.shown.push(request),
     showImported: (imported) => state.imported.push(imported),
+    showPixelize: (source) => state.pixelize.push(source),
   });
   return { engine, flows, state, errors };
 }
@@ -125,5 +130,42 @@ describe("import flows", () => {
     expect(engine.document).toBe(document);
     expect(engine.dirty).toBe(true);
     expect([state.fits, state.forgotten, state.status]).toEqual([1, 1, "animationImported"]);
+  });
+
+  it("shows the pixelisation dialog on an opened reference image; a cancel shows nothing", async () => {
+    const { flows, state } = setup();
+    const source = { id: 4, name: "photo", width: 40, height: 20, preview: raster(40, 20) };
+    sources.openPixelSource.mockResolvedValueOnce(null).mockResolvedValueOnce(source);
+    await flows.openPixelize();
+    expect(state.pixelize).toEqual([]);
+    await flows.openPixelize();
+    expect(state.pixelize).toEqual([source]);
+  });
+
+  it("closing or applying pixelisation releases the reference image; applying opens the image import", async () => {
+    const { flows, state } = setup();
+    const source = { id: 4, name: "photo", width: 40, height: 20, preview: raster(40, 20) };
+    sources.releasePixelSource.mockResolvedValue(undefined);
+    flows.closePixelize(source);
+    expect(state.pixelize).toEqual([null]);
+    expect(sources.releasePixelSource).toHaveBeenLastCalledWith(source);
+    expect(state.shown).toEqual([]);
+
+    const result = raster(20, 10);
+    flows.confirmPixelized(source, result);
+    expect(state.pixelize).toEqual([null, null]);
+    expect(sources.releasePixelSource).toHaveBeenCalledTimes(2);
+    expect(state.shown).toEqual([{ kind: "processed", image: result }]);
+  });
+
+  it("a release that fails is only logged", async () => {
+    const { flows, state, errors } = setup();
+    const logged = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    sources.releasePixelSource.mockRejectedValueOnce("pixelSourceInvalid");
+    flows.closePixelize({ id: 4, name: "photo", width: 1, height: 1, preview: raster(1, 1) });
+    await vi.waitFor(() => expect(logged).toHaveBeenCalledWith("pixelSourceInvalid"));
+    expect(errors).toEqual([]);
+    expect(state.status).toBe("ready");
+    logged.mockRestore();
   });
 });

@@ -1,20 +1,22 @@
 /**
  * What the root does for imports: the import-assets choice, a PNG opened for
- * the image import dialog, an animation (atlas bundle, GIF) opened for the
- * import confirmation, and the confirmations that replace the document or
- * add a layer. Like the document flows, they take the root's pieces as
- * plain functions, so they run the same under the root and in tests.
+ * the image import dialog, a reference image opened for pixelisation, an
+ * animation (atlas bundle, GIF) opened for the import confirmation, and the
+ * confirmations that replace the document or add a layer. Like the document
+ * flows, they take the root's pieces as plain functions, so they run the same
+ * under the root and in tests.
  */
 import { useMemo, useRef, useState } from "react";
 import { importAnimationFile, importAtlasBundle, openPngImage, type ImportResult } from "../host/commands";
+import { openPixelSource, releasePixelSource, type PixelSource } from "../import/pixel-source";
 import type { MessageKey } from "../i18n";
 import type { Raster } from "../import/raster";
 import type { Project } from "../model/document";
 import type { EditorEngine } from "../model/engine";
 import type { Action } from "./action-runner";
 
-/** Where an image for the import dialog came from. */
-export type ImageImportKind = "png";
+/** Where an image for the import dialog came from: an opened PNG, or the result of pixelisation. */
+export type ImageImportKind = "png" | "processed";
 
 export interface ImageImport {
   kind: ImageImportKind;
@@ -33,6 +35,8 @@ export interface ImportFlowDeps {
   fitView(): void;
   showImageImport(request: ImageImport): void;
   showImported(imported: ImportResult): void;
+  /** Shows the pixelisation dialog on an opened reference image, or closes it (null). */
+  showPixelize(source: PixelSource | null): void;
 }
 
 /** The animation formats the host imports: a GIF, or an exchange project. */
@@ -42,12 +46,23 @@ export interface ImportFlows {
   importPng(): Promise<void>;
   importAtlas(): Promise<void>;
   importAnimation(format: AnimationFormat): Promise<void>;
+  /** Opens a reference image and shows the pixelisation dialog on it. */
+  openPixelize(): Promise<void>;
+  /** The pixelisation dialog closed: the host may drop the image. */
+  closePixelize(source: PixelSource): void;
+  /** The pixelised image goes to the image import dialog; the host may drop the reference image. */
+  confirmPixelized(source: PixelSource, image: Raster): void;
   /** Whether the image can become a layer of the current document. */
   canLayer(request: ImageImport): boolean;
   /** The dialog's answer: a new project, or nothing for a layer of the current frame. */
   confirmImage(request: ImageImport, project: Project | undefined): void;
   /** An imported animation replaces the document. */
   confirmImported(imported: ImportResult): void;
+}
+
+/** A failed release leaves only an image the host drops with the next one; it is not the user's concern. */
+function releaseQuietly(source: PixelSource): void {
+  releasePixelSource(source).catch((error: unknown) => console.error(error));
 }
 
 export function createImportFlows(deps: ImportFlowDeps): ImportFlows {
@@ -79,6 +94,26 @@ export function createImportFlows(deps: ImportFlowDeps): ImportFlows {
         const image = await openPngImage();
         if (image) deps.showImageImport({ kind: "png", image });
       });
+    },
+
+    openPixelize() {
+      deps.stopPlayback();
+      deps.engine.endStroke();
+      return deps.runAction(async () => {
+        const source = await openPixelSource();
+        if (source) deps.showPixelize(source);
+      });
+    },
+
+    closePixelize(source) {
+      deps.showPixelize(null);
+      releaseQuietly(source);
+    },
+
+    confirmPixelized(source, image) {
+      deps.showPixelize(null);
+      releaseQuietly(source);
+      deps.showImageImport({ kind: "processed", image });
     },
 
     importAtlas: () => importAnimationWith(importAtlasBundle),
@@ -116,13 +151,16 @@ export interface ImportFlowState extends ImportFlows {
   imported: ImportResult | null;
   showImported(imported: ImportResult): void;
   closeImported(): void;
+  /** The reference image the pixelisation dialog shows, while it is open. */
+  pixelSource: PixelSource | null;
 }
 
 /** The flows with the dialogs the root keeps open for them. */
-export function useImportFlows(deps: Omit<ImportFlowDeps, "showImageImport" | "showImported">): ImportFlowState {
+export function useImportFlows(deps: Omit<ImportFlowDeps, "showImageImport" | "showImported" | "showPixelize">): ImportFlowState {
   const [assetsOpen, setAssetsOpen] = useState(false);
   const [imageImport, setImageImport] = useState<ImageImport | null>(null);
   const [imported, setImported] = useState<ImportResult | null>(null);
+  const [pixelSource, setPixelSource] = useState<PixelSource | null>(null);
   const depsRef = useRef(deps);
   depsRef.current = deps;
 
@@ -141,6 +179,7 @@ export function useImportFlows(deps: Omit<ImportFlowDeps, "showImageImport" | "s
         fitView: () => depsRef.current.fitView(),
         showImageImport: setImageImport,
         showImported: setImported,
+        showPixelize: setPixelSource,
       }),
     [],
   );
@@ -159,5 +198,6 @@ export function useImportFlows(deps: Omit<ImportFlowDeps, "showImageImport" | "s
     imported,
     showImported: setImported,
     closeImported: () => setImported(null),
+    pixelSource,
   };
 }

@@ -32,6 +32,8 @@ async function open(desktop: boolean, doc = project(5), selected: number[] = [1,
 function choose(label: string, option: string) {
   fireEvent.click(screen.getByRole("combobox", { name: label }));
   fireEvent.click(screen.getByRole("option", { name: option }));
+  // The choice closes the list; it must not open again.
+  expect(screen.queryByRole("listbox")).toBeNull();
 }
 
 const submitButton = () => document.querySelector<HTMLButtonElement>(".modal-actions .primary")!;

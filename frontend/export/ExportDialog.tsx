@@ -82,7 +82,8 @@ export function ExportDialog({ project, selected, activeTag, onClose, onExport }
     <ModalFrame title={t("exportTitle")} titleId="export-title" onClose={onClose} className="export-modal">
       <form className="modal-form" onSubmit={submit} noValidate>
         <div className="export-dialog-content">
-          <label className="field">
+          {/* Not a label: a click on the list, which renders inside, would activate the button again. */}
+          <div className="field">
             {t("exportFormat")}
             <ChoiceSelect
               label={t("exportFormat")}
@@ -90,7 +91,7 @@ export function ExportDialog({ project, selected, activeTag, onClose, onExport }
               options={EXPORT_FORMATS.map((option) => ({ value: option.value, label: t(option.label), disabled: option.desktopOnly && !isDesktop }))}
               onChange={(value) => change({ format: value as ExportFormat })}
             />
-          </label>
+          </div>
 
           {sequence && (
             <div className="field-pair">

@@ -47,6 +47,24 @@ std::string file_name_for_page(const std::filesystem::path& path) {
   return to_valid_utf8(path.filename().native());
 }
 
+std::string file_stem_for_page(const std::filesystem::path& path, size_t max_units) {
+  std::string stem = to_valid_utf8(path.stem().native());
+  size_t units = 0;
+  for (size_t at = 0; at < stem.size();) {
+    const auto lead = static_cast<unsigned char>(stem[at]);
+    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    // Characters beyond the Basic Multilingual Plane count two units.
+    const size_t width = length == 4 ? 2 : 1;
+    if (units + width > max_units) {
+      stem.resize(at);
+      break;
+    }
+    units += width;
+    at += length;
+  }
+  return stem;
+}
+
 Result<FileSessionInfo> record_file_session(FileSession& session, const std::filesystem::path& path,
                                             std::string_view bytes) {
   // The digest needs no lock; computing it first keeps the lock short.

@@ -50,6 +50,11 @@ std::string file_session_info_json(const FileSessionInfo& info);
 // U+FFFD); "" when the path has none.
 std::string file_name_for_page(const std::filesystem::path& path);
 
+// The last component of `path` without its last extension, as text in the
+// same way, cut to its first `max_units` UTF-16 code units (a character is
+// never split: one that would pass the count is dropped).
+std::string file_stem_for_page(const std::filesystem::path& path, size_t max_units);
+
 // Makes `path` the current file under a new id, with the digest of `bytes`.
 Result<FileSessionInfo> record_file_session(FileSession& session, const std::filesystem::path& path,
                                             std::string_view bytes);

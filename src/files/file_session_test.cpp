@@ -36,6 +36,23 @@ TEST_F(FileSessionTest, RecordsDrawNewIdsAndPageNames) {
   EXPECT_EQ(file_session_info_json(*second), R"({"fileId":2,"fileName":"hé llo.vintra"})");
   EXPECT_EQ(file_name_for_page("/tmp/bad\xff.vintra"), "bad\xEF\xBF\xBD.vintra");
   EXPECT_EQ(file_name_for_page("/"), "");
+  // Stems: the last extension goes, the text is cut by UTF-16 units.
+  const std::string cjk = "\xE5\x9B\xBE";       // one unit
+  const std::string emoji = "\xF0\x9F\x98\x80";  // two units
+  const struct {
+    std::string path;
+    size_t units;
+    std::string stem;
+  } stems[] = {
+      {"/tmp/photo.tar.jpg", 256, "photo.tar"},
+      {"/tmp/.hidden", 256, ".hidden"},
+      {"/tmp/bad\xff.png", 256, "bad\xEF\xBF\xBD"},
+      {"/tmp/" + std::string(300, 'a') + ".jpg", 256, std::string(256, 'a')},
+      {"/tmp/" + cjk + cjk + cjk + ".jpg", 2, cjk + cjk},
+      {"/tmp/a" + emoji + "b.jpg", 3, "a" + emoji},
+      {"/tmp/a" + emoji + "b.jpg", 2, "a"},
+  };
+  for (const auto& c : stems) EXPECT_EQ(file_stem_for_page(c.path, c.units), c.stem) << c.path;
   auto held = session.record.lock();
   ASSERT_TRUE(held);
   EXPECT_EQ((*held)->current->content_hash, content_digest("y"));

@@ -17,6 +17,8 @@
 
 #include "files/project_text_samples.h"
 #include "app_state.h"
+#include "lib/channel.h"
+#include "lib/command_context.h"
 #include "lib/services.h"
 
 namespace vintra::testing_support {

@@ -132,15 +132,19 @@ struct Header {
   int bit_depth;
   int colour_type;
   bool animated;
+  // The eXIf chunk's data, owned by libpng's info structure.
+  const png_byte* exif;
+  size_t exif_length;
 };
 
 // Reads every chunk before the image data. Only tRNS (and PLTE, which libpng
-// always reads) can change the pixels; acTL is kept to be recognised.
+// always reads) can change the pixels; acTL is kept to be recognised and eXIf
+// to be handed back.
 bool read_header(png_structp png, png_infop info, Header* header) {
   if (setjmp(png_jmpbuf(png))) return false;
-  static const png_byte kAnimationControl[] = {'a', 'c', 'T', 'L', '\0'};
+  static const png_byte kKeptChunks[] = {'a', 'c', 'T', 'L', '\0', 'e', 'X', 'I', 'f', '\0'};
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, kAnimationControl, 1);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, kKeptChunks, 2);
   // The caller's limits are tested on the header, so libpng's own may be wide.
   png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
   png_read_info(png, info);
@@ -150,8 +154,14 @@ bool read_header(png_structp png, png_infop info, Header* header) {
   png_unknown_chunkp chunks = nullptr;
   const int count = png_get_unknown_chunks(png, info, &chunks);
   header->animated = false;
+  header->exif = nullptr;
+  header->exif_length = 0;
   for (int i = 0; i < count; ++i) {
     if (std::memcmp(chunks[i].name, "acTL", 4) == 0) header->animated = true;
+    if (std::memcmp(chunks[i].name, "eXIf", 4) == 0 && header->exif == nullptr) {
+      header->exif = chunks[i].data;
+      header->exif_length = chunks[i].size;
+    }
   }
   return true;
 }
@@ -183,7 +193,7 @@ bool read_rows(png_structp png, png_bytepp rows) {
   return true;
 }
 
-PngDecode failed(PngFault fault, std::string text) { return PngDecode{std::nullopt, {fault, std::move(text)}}; }
+PngDecode failed(PngFault fault, std::string text) { return PngDecode{std::nullopt, {fault, std::move(text)}, {}}; }
 
 }  // namespace
 
@@ -257,8 +267,9 @@ PngDecode decode_png(PngByteSource& source, const PngLimits& limits) {
   std::vector<png_bytep> rows(header.height);
   for (size_t y = 0; y < header.height; ++y) rows[y] = image.rgba.data() + y * stride;
   if (!read_rows(png, rows.data())) return decoder_failure();
+  std::vector<uint8_t> exif(header.exif, header.exif + header.exif_length);
   png_destroy_read_struct(&png, &info, nullptr);
-  return PngDecode{std::move(image), {}};
+  return PngDecode{std::move(image), {}, std::move(exif)};
 }
 
 Result<DecodedImage> decode_png_rgba(PngByteSource& source, std::string name, std::optional<PngSize> expected) {

@@ -8,8 +8,8 @@
 // become RGB and alpha, grey below 8 bits is scaled up, 16-bit samples keep
 // their high byte (the transparency chunk of a 16-bit image is matched at full
 // precision first). Animated PNGs (an acTL chunk before the image data) are
-// refused: only their first frame would show. Other ancillary chunks are
-// skipped unread; none changes the pixels.
+// refused: only their first frame would show. An eXIf chunk is handed back
+// as it is. Other ancillary chunks are skipped unread; none changes the pixels.
 #pragma once
 
 #include <cstddef>
@@ -85,6 +85,9 @@ struct PngDecodeError {
 struct PngDecode {
   std::optional<RgbaPixels> image;
   PngDecodeError error;
+  // The TIFF structure of an eXIf chunk ahead of the image data, for callers
+  // that honour the orientation a photo declares; empty when there is none.
+  std::vector<uint8_t> exif;
 
   bool ok() const { return image.has_value(); }
 };

@@ -64,9 +64,13 @@ EmbeddedFrontEnd EmbeddedFrontEnd::from_manifest(std::string_view manifest, std:
   return front_end;
 }
 
+// No file of the front end comes near this; a row that records more is
+// broken, and its size must not become an allocation.
+constexpr std::size_t kMaxEmbeddedFileBytes = std::size_t{64} << 20;
+
 std::optional<std::string> EmbeddedFrontEnd::file_bytes(std::string_view path) const {
   auto row = files_.find(path);
-  if (row == files_.end()) return std::nullopt;
+  if (row == files_.end() || row->second.size > kMaxEmbeddedFileBytes) return std::nullopt;
   std::string content(row->second.size, '\0');
   std::size_t decoded = content.size();
   // The recorded size is exact: a stream that wants more room, or gives less, is broken.

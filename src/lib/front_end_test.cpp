@@ -135,13 +135,16 @@ TEST(ServeAsset, BrokenStreamCountsAsNoRow) {
 }
 
 TEST(ServeAsset, WrongRecordedSizeCountsAsNoRow) {
-  Packed packed;
-  std::string manifest = packed.manifest;
-  std::size_t row = manifest.find("\t/favicon.svg");
-  std::size_t size_start = manifest.rfind('\t', row - 1) + 1;
-  manifest.replace(size_start, row - size_start, "114");
-  EmbeddedFrontEnd table = EmbeddedFrontEnd::from_manifest(manifest, packed.bytes());
-  EXPECT_FALSE(table.file_bytes("/favicon.svg").has_value());
+  // One byte short, and a size no file has (it must not become an allocation).
+  for (const char* size : {"114", "4444444444444444"}) {
+    Packed packed;
+    std::string manifest = packed.manifest;
+    std::size_t row = manifest.find("\t/favicon.svg");
+    std::size_t size_start = manifest.rfind('\t', row - 1) + 1;
+    manifest.replace(size_start, row - size_start, size);
+    EmbeddedFrontEnd table = EmbeddedFrontEnd::from_manifest(manifest, packed.bytes());
+    EXPECT_FALSE(table.file_bytes("/favicon.svg").has_value()) << size;
+  }
 }
 
 TEST(EmbeddedFrontEndManifest, RefusesUnreadableTables) {

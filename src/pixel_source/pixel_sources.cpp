@@ -1,9 +1,44 @@
 #include "pixel_source/pixel_sources.h"
 
-#include "app_state.h"
-#include "lib/args.h"
+#include <utility>
+
+#include "lib/blocking_pool.h"
 
 namespace vintra {
+namespace {
+
+// Images from this size up are let go on the blocking pool: the release is
+// answered on the main thread, and giving back tens of megabytes there would
+// stall the windows for the time the system takes to unmap them.
+constexpr size_t kFreeElsewhereBytes = size_t{4} << 20;
+
+void let_go(std::shared_ptr<const PixelSource> image) {
+  if (!image || image.use_count() > 1 || image->rgba.size() < kFreeElsewhereBytes) return;
+  shared_blocking_pool().submit([image = std::move(image)](uint64_t) mutable { image.reset(); });
+}
+
+}  // namespace
+
+Result<void> hold_pixel_source(PixelSources& sources, uint64_t id, std::shared_ptr<const PixelSource> image) {
+  std::shared_ptr<const PixelSource> replaced;
+  {
+    auto lock = sources.held.lock();
+    if (!lock) return std::move(lock).failure();
+    std::optional<HeldSource>& slot = **lock;
+    if (slot) replaced = std::move(slot->image);
+    slot = HeldSource{id, std::move(image)};
+  }
+  // The replaced image (possibly large) is freed outside the lock.
+  return {};
+}
+
+Result<std::shared_ptr<const PixelSource>> find_pixel_source(PixelSources& sources, uint64_t id) {
+  auto lock = sources.held.lock();
+  if (!lock) return std::move(lock).failure();
+  const std::optional<HeldSource>& slot = **lock;
+  if (!slot || slot->id != id) return fail(kPixelSourceExpired);
+  return slot->image;
+}
 
 Result<void> release_pixel_source(PixelSources& sources, uint64_t id) {
   std::shared_ptr<const PixelSource> released;
@@ -16,27 +51,8 @@ Result<void> release_pixel_source(PixelSources& sources, uint64_t id) {
       slot.reset();
     }
   }
-  // The image (possibly large) is freed outside the lock.
+  let_go(std::move(released));
   return {};
-}
-
-namespace {
-
-// Answered in place by the dispatcher: null, the argument error, or the
-// pixel sources' fixed text when their lock is broken.
-Reply answer_release_pixel_source(Request& request, CommandContext& context) {
-  ArgReader args(request, "release_pixel_source");
-  auto id = args.u64("id");
-  if (!id) return Reply::failure(id.error());
-  auto released = release_pixel_source(context.state->pixel_sources, *id);
-  if (!released) return Reply::failure(released.error());
-  return Reply::null();
-}
-
-}  // namespace
-
-void add_pixel_source_commands(CommandTable& table) {
-  table.add(Command::ReleasePixelSource, answer_release_pixel_source);
 }
 
 }  // namespace vintra

@@ -8,14 +8,24 @@
 #include <optional>
 #include <vector>
 
-#include "lib/command_table.h"
 #include "lib/guarded.h"
 #include "lib/result.h"
 
 namespace vintra {
 
 inline constexpr const char* kPixelSourceInvalid = "pixelSourceInvalid";
+inline constexpr const char* kPixelSourceLimit = "pixelSourceLimit";
+inline constexpr const char* kPixelSourceExpired = "pixelSourceExpired";
+inline constexpr const char* kPixelOptionsInvalid = "pixelOptionsInvalid";
 
+// Limits of a reference image: its file, its sides and pixels, and what the
+// decoder may allocate beyond the decoded pixels.
+inline constexpr uint64_t kMaxPixelSourceFileBytes = 67'108'864;
+inline constexpr uint32_t kMaxPixelSourceSide = 16'384;
+inline constexpr uint64_t kMaxPixelSourcePixels = 16'777'216;
+inline constexpr uint64_t kMaxPixelSourceDecoderMemory = 201'326'592;
+
+// Decoded pixels: width x height x 4 bytes R, G, B, A, row by row.
 struct PixelSource {
   uint32_t width = 0;
   uint32_t height = 0;
@@ -36,11 +46,16 @@ struct PixelSources {
   uint64_t next_id() { return last_id.fetch_add(1, std::memory_order_relaxed) + 1; }
 };
 
+// Makes `image` the held source under `id`, dropping the one held before.
+Result<void> hold_pixel_source(PixelSources& sources, uint64_t id, std::shared_ptr<const PixelSource> image);
+
+// A further reference to the held image when it has this id, else
+// "pixelSourceExpired". The lock is held only for the look-up, so whatever
+// the caller then does with the image never delays a release or an open.
+Result<std::shared_ptr<const PixelSource>> find_pixel_source(PixelSources& sources, uint64_t id);
+
 // Lets go of the held image when it has this id; another id or none held
 // changes nothing. Fails only when the lock is broken.
 Result<void> release_pixel_source(PixelSources& sources, uint64_t id);
-
-// Adds the pixel-source commands to the program's table.
-void add_pixel_source_commands(CommandTable& table);
 
 }  // namespace vintra

@@ -1,17 +1,12 @@
 // Browser tests of the palette panel and manager: the library limits, two
 // pages sharing one stored library, and keyboard navigation of the swatch
 // grid as Chromium lays it out. Run: node e2e/panels/palettes.e2e.mjs (from frontend/).
+import { expectEqual, runPageCases } from "../page-cases.mjs";
 import { openBrowser } from "./browser.mjs";
-
-function expectEqual(actual, expected, what) {
-  const a = JSON.stringify(actual);
-  const e = JSON.stringify(expected);
-  if (a !== e) throw new Error(`${what}: expected ${e}, got ${a}`);
-}
 
 const KEY = "kadro-palettes-v1";
 const cases = [];
-const test = (name, run) => cases.push({ name, run });
+const test = (name, run) => cases.push([name, run]);
 
 const button = (scope, name) => scope.getByRole("button", { name, exact: true });
 const panel = (page) => page.locator(".inspector .palette-panel");
@@ -113,20 +108,16 @@ test("arrow keys, Home and End move through the swatch grid as laid out; Shift+E
 });
 
 const { openPage, close } = await openBrowser();
-let failed = 0;
+let failed = 1;
 try {
   const page = await openPage();
-  for (const { name, run } of cases) {
-    try {
-      await run({ page, openPage });
-      console.log(`ok   ${name}`);
-    } catch (error) {
-      failed++;
-      console.log(`FAIL ${name}\n     ${error.message.split("\n")[0]}`);
-    }
-  }
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(error.message));
+  failed = await runPageCases(
+    cases.map(([name, run]) => [name, () => run({ page, openPage })]),
+    errors,
+  );
 } finally {
   await close();
 }
-console.log(`${cases.length - failed}/${cases.length} passed`);
 process.exit(failed === 0 ? 0 : 1);

@@ -3,20 +3,11 @@
 // Pillow, ImageMagick, gifsicle, unzip and gcc (tests/e2e/exports.py).
 // setup: /usr/bin/python3 "$E2E_DIR/exports.py" make
 // verify: /usr/bin/python3 "$E2E_DIR/exports.py" check
-const until = async (test, ms = 30000) => {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    if (test()) return true;
-    await sleep(50);
-  }
-  return false;
-};
-const text = (selector) => document.querySelector(selector)?.textContent ?? null;
 const exportButton = () => document.querySelector(".app-header .export-button");
 const openButton = () => document.querySelectorAll("nav.file-actions button")[1];
 const idle = async () => {
   await sleep(300);
-  return until(() => exportButton() && !exportButton().disabled && !text(".status-text")?.includes("Working"));
+  return waitUntil(() => exportButton() && !exportButton().disabled && !textOf(".status-text")?.includes("Working"));
 };
 const dialog = () => document.querySelector("dialog.export-modal");
 const setInput = (input, value) => {
@@ -38,30 +29,30 @@ const openProject = async (name) => {
   await testHost("queueDialogAnswers", { answers: [`@FILES@/${name}.vintra`] });
   openButton().click();
   await idle();
-  return text(".document-name");
+  return textOf(".document-name");
 };
 
 // Runs one export: open the dialog, set it up, export into `file`, wait for the status.
 const exportAs = async (file, format, setUp = async () => {}) => {
   exportButton().click();
-  await until(() => dialog() !== null);
+  await waitUntil(() => dialog() !== null);
   await choose(0, FORMAT[format]);
   await setUp();
-  const pending = text("dialog.export-modal .error-message");
+  const pending = textOf("dialog.export-modal .error-message");
   await testHost("queueDialogAnswers", { answers: [`@FILES@/${file}`] });
   submit().click();
   await idle();
-  const error = text(".error-modal .modal-body");
+  const error = textOf(".error-modal .modal-body");
   if (error) document.querySelector(".error-modal .modal-actions button").click();
-  return { status: text(".status-text"), error, pending };
+  return { status: textOf(".status-text"), error, pending };
 };
 
-check("the editor is up", await until(() => exportButton() && openButton()));
+check("the editor is up", await waitUntil(() => exportButton() && openButton()));
 await idle();
 if (document.querySelector(".language-button")?.textContent !== "EN") document.querySelector(".language-button").click();
-await until(() => document.querySelector(".language-button")?.textContent === "EN");
+await waitUntil(() => document.querySelector(".language-button")?.textContent === "EN");
 
-check("hero opened", (await openProject("hero")) === "hero", text(".document-name"));
+check("hero opened", (await openProject("hero")) === "hero", textOf(".document-name"));
 
 let done = await exportAs("current.png", "current");
 check("current frame exported", done.status === "PNG exported", done);
@@ -93,10 +84,10 @@ done = await exportAs("copy", "vintra");
 check("project copy saved", done.status === "Project saved", done);
 
 let log = await testHost("dialogLog");
-const filters = log.map((entry) => entry.filters.map((f) => `${f.name}:${f.extensions.join(",")}`).join(" "));
+const filters = log.map(filtersOf);
 check("each format asks with its own filter", JSON.stringify(filters.slice(1)) === JSON.stringify([
-  "PNG:png", "PNG:png", "C source:c", "Individual PNG frames:zip", "Individual PNG frames:zip",
-  "Spritesheet PNG + JSON:zip", "vintra compatibility project:piskel", "vintra:vintra",
+  "PNG: png", "PNG: png", "C source: c", "Individual PNG frames: zip", "Individual PNG frames: zip",
+  "Spritesheet PNG + JSON: zip", "vintra compatibility project: piskel", "vintra: vintra",
 ]), filters);
 check("suggested names", JSON.stringify(log.slice(1).map((entry) => entry.defaultName)) === JSON.stringify([
   "Hero 像素", "Hero 像素-spritesheet", "kadro_hero", "Hero 像素-frames", "Hero 像素-frames", "Hero 像素-spritesheet", "Hero 像素", "Hero 像素",

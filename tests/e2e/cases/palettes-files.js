@@ -8,7 +8,7 @@ const byText = (root, text) => [...root.querySelectorAll("button")].find((button
 const feedback = () => dialog().querySelector(".palette-feedback").textContent;
 const swatches = () => dialog().querySelectorAll(".palette-edit-grid .swatch").length;
 const nameField = () => dialog().querySelector(".palette-dialog-body input[type='text']");
-const idle = () => waitUntil(() => !dialog().querySelector(".palette-dialog-body").disabled);
+const idle = () => waitUntil(() => !dialog().querySelector(".palette-dialog-body").disabled).then(Boolean);
 const importFile = async (path) => {
   await testHost("queueDialogAnswers", { answers: [path] });
   byText(dialog(), "Import palette file").click();
@@ -49,14 +49,11 @@ await sleep(100);
 await idle();
 check("exported", feedback() === "Palette exported.", feedback());
 const log = await testHost("dialogLog");
-// The log's records come back as plain objects whose key order is not kept.
-const paletteFilter = (entry, extensions) =>
-  entry.filters.length === 1 && entry.filters[0].name === "Palette" && entry.filters[0].extensions.join() === extensions;
 const last = log[log.length - 1];
 check("the four open dialogs offered the palette filter",
-  log.filter((entry) => entry.kind === "open").every((entry) => paletteFilter(entry, "gpl,json,pal,txt")), log);
+  log.filter((entry) => entry.kind === "open").every((entry) => filtersOf(entry) === "Palette: gpl, json, pal, txt"), log);
 check("the save dialog offers GIMP only and proposes the palette's name",
-  last.kind === "save" && paletteFilter(last, "gpl") && last.defaultName === "outside.gpl", last);
+  last.kind === "save" && filtersOf(last) === "Palette: gpl" && last.defaultName === "outside.gpl", last);
 
 byText(dialog(), "Save palettes").click();
 check("saved and closed", await waitUntil(() => dialog() === null));

@@ -149,7 +149,7 @@ Result<ImportResult> import_gif(std::string_view bytes, std::string name) {
 
     // An image: the limits first, before anything of it is read.
     const uint64_t taken = frames.size();
-    if (taken == kMaxGifFrames || (taken + 1) * width * height > kMaxGifCells) return fail(kAnimationImportLimit);
+    if (taken == kMaxGifImportFrames || (taken + 1) * width * height > kMaxGifImportCells) return fail(kAnimationImportLimit);
     if (DGifGetImageHeader(gif.get()) == GIF_ERROR) return fail(kAnimationImportInvalid);
     const GifImageDesc& image = gif->Image;
     const FrameRect rect{static_cast<size_t>(image.Left), static_cast<size_t>(image.Top),

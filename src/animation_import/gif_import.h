@@ -16,9 +16,9 @@ namespace vintra {
 
 inline constexpr uint64_t kMaxAnimationFileBytes = 67'108'864;
 inline constexpr uint32_t kMaxGifScreenSide = 1024;
-inline constexpr size_t kMaxGifFrames = 128;
+inline constexpr size_t kMaxGifImportFrames = 128;
 // Frames x screen width x screen height.
-inline constexpr uint64_t kMaxGifCells = 4'194'304;
+inline constexpr uint64_t kMaxGifImportCells = 4'194'304;
 // What the decoder may hold for one frame's RGBA pixels: a whole
 // 1024 x 1024 frame just fits.
 inline constexpr uint64_t kMaxGifFrameBytes = 4'194'304;

@@ -19,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const vintra::ProjectParse parsed = vintra::parse_project(result->content);
   if (!parsed.ok()) __builtin_trap();
   const vintra::ProjectSummary& project = *parsed.project;
-  if (project.layer_count != 1 || project.frame_count == 0 || project.frame_count > vintra::kMaxGifFrames ||
+  if (project.layer_count != 1 || project.frame_count == 0 || project.frame_count > vintra::kMaxGifImportFrames ||
       project.width > vintra::kMaxGifScreenSide || project.height > vintra::kMaxGifScreenSide ||
-      uint64_t{project.frame_count} * project.width * project.height > vintra::kMaxGifCells) {
+      uint64_t{project.frame_count} * project.width * project.height > vintra::kMaxGifImportCells) {
     __builtin_trap();
   }
   if (result->warnings.empty() || result->warnings.front() != "importGifFlattened") __builtin_trap();

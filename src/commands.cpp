@@ -4,6 +4,7 @@
 #include "atlas_export/atlas_export.h"
 #include "atlas_import/atlas_import.h"
 #include "c_export/c_export.h"
+#include "clipboard/clipboard_commands.h"
 #include "compat_export/compat_export.h"
 #include "files/png_export.h"
 #include "files/project_commands.h"
@@ -29,6 +30,7 @@ CommandTable program_commands() {
   add_animation_import_commands(table);
   add_palette_file_commands(table);
   add_pixel_source_commands(table);
+  add_clipboard_commands(table);
   add_gif_export_commands(table);
   add_atlas_export_commands(table);
   compat_export::add_compat_export_commands(table);

@@ -21,16 +21,6 @@ Reply not_available(Request&, CommandContext&) {
     if (!value) return Reply::failure(value.error()); \
   } while (false)
 
-// ---- clipboard ------------------------------------------------------------------
-
-Reply write_clipboard_image(Request& request, CommandContext& context) {
-  ArgReader args(request, "write_clipboard_image");
-  VINTRA_READ(args.u64("width"));
-  VINTRA_READ(args.u64("height"));
-  VINTRA_READ(args.bytes("rgba"));
-  return not_available<Command::WriteClipboardImage>(request, context);
-}
-
 // ---- preview --------------------------------------------------------------------
 
 Reply open_preview(Request& request, CommandContext& context) {
@@ -44,9 +34,6 @@ Reply open_preview(Request& request, CommandContext& context) {
 }  // namespace
 
 void add_unbuilt_commands(CommandTable& table) {
-  // clipboard
-  table.add(Command::ReadClipboardImage, not_available<Command::ReadClipboardImage>);
-  table.add(Command::WriteClipboardImage, write_clipboard_image);
   // preview
   table.add(Command::OpenPreview, open_preview);
 }

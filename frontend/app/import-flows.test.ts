@@ -101,6 +101,25 @@ describe("import flows", () => {
     expect(flows.canLayer({ kind: "png", image: raster(8, 8) })).toBe(false);
   });
 
+  it("offers a clipboard image as a layer when it is no larger than the document, placed inside it", () => {
+    const { engine, flows, state } = setup();
+    expect(flows.canLayer({ kind: "clipboard", image: raster(4, 4) })).toBe(true);
+    expect(flows.canLayer({ kind: "clipboard", image: raster(2, 3) })).toBe(true);
+    expect(flows.canLayer({ kind: "clipboard", image: raster(5, 4) })).toBe(false);
+    // A pixelised image is placed the same way.
+    expect(flows.canLayer({ kind: "processed", image: raster(2, 3) })).toBe(true);
+    expect(flows.layerPlacement({ kind: "processed", image: raster(2, 3) })).toEqual({ x: 0, y: 0 });
+    expect(flows.layerPlacement({ kind: "png", image: raster(4, 4) })).toBeUndefined();
+    engine.setSelection({ x: 3, y: 1, width: 1, height: 1 });
+    const request: ImageImport = { kind: "clipboard", image: raster(2, 2) };
+    expect(flows.layerPlacement(request)).toEqual({ x: 2, y: 1 });
+    flows.confirmImage(request, undefined);
+    const cel = engine.document.frames[engine.frameIndex].cels[1];
+    const painted = [...cel.keys()].filter((index) => cel[index] !== 0);
+    expect(painted).toEqual([1 * 4 + 2, 1 * 4 + 3, 2 * 4 + 2, 2 * 4 + 3]);
+    expect(state.status).toBe("importDone");
+  });
+
   it("a new project replaces the document unsaved, without a file, after the discard question", () => {
     const { engine, flows, state } = setup(true);
     const project = createProject(8, 2, "sheet");

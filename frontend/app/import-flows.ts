@@ -13,10 +13,16 @@ import type { MessageKey } from "../i18n";
 import type { Raster } from "../import/raster";
 import type { Project } from "../model/document";
 import type { EditorEngine } from "../model/engine";
+import { clipboardLayerPlacement, placeClipboardImage } from "../canvas/clipboard-image";
 import type { Action } from "./action-runner";
 
-/** Where an image for the import dialog came from: an opened PNG, or the result of pixelisation. */
-export type ImageImportKind = "png" | "processed";
+/**
+ * Where an image for the import dialog came from: an opened PNG, the result
+ * of pixelisation, or the system clipboard. An opened PNG becomes a layer
+ * only at exactly the canvas's size; the others may be smaller and are
+ * placed on a canvas-sized layer.
+ */
+export type ImageImportKind = "png" | "processed" | "clipboard";
 
 export interface ImageImport {
   kind: ImageImportKind;
@@ -54,6 +60,8 @@ export interface ImportFlows {
   confirmPixelized(source: PixelSource, image: Raster): void;
   /** Whether the image can become a layer of the current document. */
   canLayer(request: ImageImport): boolean;
+  /** Where an image smaller than the canvas lands as a layer; none for an opened PNG. */
+  layerPlacement(request: ImageImport): { x: number; y: number } | undefined;
   /** The dialog's answer: a new project, or nothing for a layer of the current frame. */
   confirmImage(request: ImageImport, project: Project | undefined): void;
   /** An imported animation replaces the document. */
@@ -85,6 +93,9 @@ export function createImportFlows(deps: ImportFlowDeps): ImportFlows {
       if (imported) deps.showImported(imported);
     });
   };
+
+  const layerPlacement = ({ kind, image }: ImageImport) =>
+    kind === "png" ? undefined : clipboardLayerPlacement(deps.engine.document, deps.engine.selection, image);
 
   return {
     importPng() {
@@ -120,10 +131,14 @@ export function createImportFlows(deps: ImportFlowDeps): ImportFlows {
 
     importAnimation: (format) => importAnimationWith(() => importAnimationFile(format)),
 
-    canLayer({ image }) {
+    canLayer({ kind, image }) {
       const { engine } = deps;
-      return engine.canAddLayer && image.width === engine.document.width && image.height === engine.document.height;
+      const { width, height } = engine.document;
+      if (!engine.canAddLayer) return false;
+      return kind === "png" ? image.width === width && image.height === height : image.width <= width && image.height <= height;
     },
+
+    layerPlacement,
 
     confirmImage(request, project) {
       if (project) {
@@ -131,7 +146,10 @@ export function createImportFlows(deps: ImportFlowDeps): ImportFlows {
         return;
       }
       deps.edit(() => {
-        deps.engine.importLayer(request.image);
+        const { engine } = deps;
+        const placement = layerPlacement(request);
+        const image = placement ? placeClipboardImage(request.image, engine.document.width, engine.document.height, placement.x, placement.y) : request.image;
+        engine.importLayer(image);
         deps.setStatus("importDone");
       });
     },
@@ -147,6 +165,7 @@ export interface ImportFlowState extends ImportFlows {
   openAssets(): void;
   closeAssets(): void;
   imageImport: ImageImport | null;
+  showImageImport(request: ImageImport): void;
   closeImageImport(): void;
   imported: ImportResult | null;
   showImported(imported: ImportResult): void;
@@ -194,6 +213,7 @@ export function useImportFlows(deps: Omit<ImportFlowDeps, "showImageImport" | "s
     },
     closeAssets: () => setAssetsOpen(false),
     imageImport,
+    showImageImport: setImageImport,
     closeImageImport: () => setImageImport(null),
     imported,
     showImported: setImported,

@@ -9,6 +9,11 @@
 #include <gdk/gdkx.h>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -131,6 +136,9 @@ void on_main_loaded(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   if (event != WEBKIT_LOAD_FINISHED || started) return;
   started = true;
   run_script(view, test_script, [](std::string json, std::optional<std::string> error) {
+    // A case that destroys the editor's window ends with its page: the
+    // program then ends by itself, through its own shutdown.
+    if (error && the_host().find_label(config::kMainWindow.label) == nullptr) return;
     if (error) finish_test("{\"scriptError\":" + json_string(*error) + "}", 1);
     finish_test(json, 0);
   });
@@ -332,6 +340,53 @@ gboolean drive_dialog(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+// The host process's resident memory now and at its peak, in KiB, as the
+// kernel counts it: cases check that refused input was never decoded.
+std::string process_memory_json() {
+  gchar* status = nullptr;
+  if (!g_file_get_contents("/proc/self/status", &status, nullptr, nullptr)) return "null";
+  auto field = [status](const char* name) -> std::string {
+    const char* at = std::strstr(status, name);
+    return at ? std::to_string(std::strtoull(at + std::strlen(name), nullptr, 10)) : "null";
+  };
+  std::string json = "{\"residentKiB\":" + field("VmRSS:") + ",\"peakKiB\":" + field("VmHWM:") + "}";
+  g_free(status);
+  return json;
+}
+
+// Another program's use of the clipboard: xclip reads the clipboard as
+// `target` into the file at `path` ("out"), or offers that file's bytes as
+// `target` ("in"; xclip then serves them from the background). Answers
+// xclip's exit status and, for "out", what it read (base64). Blocks: call it off the main thread, which must stay
+// free to answer xclip while vintra owns the clipboard.
+std::string run_xclip(const std::string& mode, const std::string& target, const std::string& path) {
+  const bool out = mode == "out";
+  const char* argv[] = {"xclip", "-selection", "clipboard", "-t", target.c_str(), out ? "-o" : "-i",
+                        out ? nullptr : path.c_str(), nullptr};
+  int output = out ? open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644) : -1;
+  if (out && output < 0) return "{\"status\":-1}";
+  const auto flags = static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD |
+                                              G_SPAWN_STDERR_TO_DEV_NULL | (out ? 0 : G_SPAWN_STDOUT_TO_DEV_NULL));
+  GPid pid = 0;
+  int status = -1;
+  if (g_spawn_async_with_fds(nullptr, const_cast<char**>(argv), nullptr, flags, nullptr, nullptr, &pid, -1, output, -1,
+                             nullptr)) {
+    waitpid(pid, &status, 0);
+    g_spawn_close_pid(pid);
+  }
+  if (output >= 0) close(output);
+  std::string json = "{\"status\":" + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  gchar* bytes = nullptr;
+  gsize length = 0;
+  if (out && g_file_get_contents(path.c_str(), &bytes, &length, nullptr)) {
+    gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(bytes), length);
+    json += ",\"base64\":" + json_string(encoded);
+    g_free(encoded);
+    g_free(bytes);
+  }
+  return json + "}";
+}
+
 // ---- the page's test channel --------------------------------------------------
 
 
@@ -385,23 +440,21 @@ gboolean on_test_message(WebKitUserContentManager* content, JSCValue* message, W
   } else if (operation == "openPreview") {
     auto failure = gtk_windows().open_preview(string_property(message, "session").value_or(""));
     reply_json(reply, context, failure ? json_string(*failure) : "null");
-  } else if (operation == "clipboardRoundTrip") {
-    // The services block, so they are called from a thread of their own, as a command's job would.
+  } else if (operation == "xclip") {
     WebKitScriptMessageReply* held = webkit_script_message_reply_ref(reply);
     auto* held_context = JSC_CONTEXT(g_object_ref(context));
-    std::thread([held, held_context] {
-      ClipboardImage written{3, 2, {}};
-      for (int i = 0; i < 24; ++i) written.rgba.push_back(static_cast<uint8_t>(i * 11 + (i % 4 == 3 ? 7 : 0)));
-      auto write_error = gtk_clipboard().write_image(written);
-      std::optional<ClipboardError> read_error;
-      auto read = gtk_clipboard().read_image(read_error);
-      bool same = !write_error && !read_error && read && read->width == 3 && read->height == 2 && read->rgba == written.rgba;
-      post_to_main([held, held_context, same] {
-        reply_json(held, held_context, same ? "true" : "false");
+    std::thread([held, held_context, mode = string_property(message, "mode").value_or(""),
+                 target = string_property(message, "target").value_or("image/png"),
+                 path = string_property(message, "path").value_or("")] {
+      std::string json = run_xclip(mode, target, path);
+      post_to_main([held, held_context, json] {
+        reply_json(held, held_context, json);
         webkit_script_message_reply_unref(held);
         g_object_unref(held_context);
       });
     }).detach();
+  } else if (operation == "processMemory") {
+    reply_json(reply, context, process_memory_json());
   } else if (operation == "realSaveDialog") {
     auto* drive = new DialogDrive{string_property(message, "respond").value_or("cancel"), string_property(message, "folder").value_or(""),
                                   string_property(message, "name").value_or(""), {}};

@@ -199,6 +199,8 @@ PngDecode failed(PngFault fault, std::string text) { return PngDecode{std::nullo
 
 long PngMemorySource::read(uint8_t* into, size_t size) {
   const size_t n = std::min(size, bytes_.size() - at_);
+  // An empty span may hold no pointer at all, which memcpy must never be given.
+  if (n == 0) return 0;
   std::memcpy(into, bytes_.data() + at_, n);
   at_ += n;
   return static_cast<long>(n);

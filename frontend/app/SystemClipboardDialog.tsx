@@ -34,7 +34,7 @@ export function SystemClipboardDialog({ hasSelection, chords, onCopy, onPaste, o
           {t("clipboardPasteImage")}
         </button>
       </div>
-      <p className="modal-help">{t("clipboardShortcuts", chords)}</p>
+      <p className="modal-help clipboard-shortcuts">{t("clipboardShortcuts", chords)}</p>
     </ModalFrame>
   );
 }

@@ -1,6 +1,8 @@
 #include "commands.h"
 
+#include "animation_import/animation_import.h"
 #include "atlas_export/atlas_export.h"
+#include "atlas_import/atlas_import.h"
 #include "c_export/c_export.h"
 #include "clipboard/clipboard_commands.h"
 #include "compat_export/compat_export.h"
@@ -24,6 +26,8 @@ CommandTable program_commands() {
   add_project_commands(table);
   add_png_export_commands(table);
   add_image_import_commands(table);
+  add_atlas_import_commands(table);
+  add_animation_import_commands(table);
   add_palette_file_commands(table);
   add_pixel_source_commands(table);
   add_clipboard_commands(table);

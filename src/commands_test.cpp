@@ -107,7 +107,7 @@ TEST_F(ProgramCommands, IllFormedArgumentsAreAnsweredByTheTask) {
   // A command without page arguments ignores stray keys.
   Answer answer;
   ASSERT_TRUE(invoke_handler(call("import_atlas", R"({"stray":1})"), answer.handle(), table, context));
-  EXPECT_EQ(answer.wait().data, "import_atlas is not available yet");
+  EXPECT_EQ(answer.wait().data, "null");
 }
 
 void hold_image(AppState& state, uint64_t id) {

@@ -29,14 +29,6 @@ Reply open_preview(Request& request, CommandContext& context) {
   return not_available<Command::OpenPreview>(request, context);
 }
 
-// ---- imports --------------------------------------------------------------------
-
-Reply import_animation(Request& request, CommandContext& context) {
-  ArgReader args(request, "import_animation");
-  VINTRA_READ(args.text("format"));
-  return not_available<Command::ImportAnimation>(request, context);
-}
-
 #undef VINTRA_READ
 
 }  // namespace
@@ -44,9 +36,6 @@ Reply import_animation(Request& request, CommandContext& context) {
 void add_unbuilt_commands(CommandTable& table) {
   // preview
   table.add(Command::OpenPreview, open_preview);
-  // imports
-  table.add(Command::ImportAtlas, not_available<Command::ImportAtlas>);
-  table.add(Command::ImportAnimation, import_animation);
 }
 
 }  // namespace vintra

@@ -93,6 +93,22 @@ describe("App", () => {
     expect(document.querySelector("dialog.export-modal")).toBeNull();
   });
 
+  it("offers the animation imports only inside the desktop app", () => {
+    renderApp();
+    fireEvent.click(screen.getByRole("button", { name: "Import assets" }));
+    const sources = [...document.querySelectorAll<HTMLButtonElement>(".import-sources button")];
+    expect(sources.map((button) => [button.querySelector("strong")!.textContent, button.disabled])).toEqual([
+      ["vintra project", false],
+      ["Image to pixel art", false],
+      ["Import PNG", false],
+      ["PNG + JSON bundle", true],
+      ["GIF animation (.gif)", true],
+    ]);
+    expect(document.querySelector("dialog.import-assets-modal")!.textContent).toContain(
+      "Exchange project and GIF import require the desktop app.",
+    );
+  });
+
   it("shows a stored layout's load warning above the canvas", () => {
     localStorage.setItem("kadro.workspace.v1", '{"version":2}');
     renderApp();

@@ -669,7 +669,11 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
             { title: "importVintra", description: "importVintraHelp", onChoose: flows.openDocument },
             { title: "pixelizeTitle", description: "pixelizeDescription", onChoose: () => void imports.openPixelize() },
             { title: "importPng", description: "importPngDescription", onChoose: () => void imports.importPng() },
+            // Animations are read by the host alone.
+            { title: "importAtlas", description: "importAtlasDescription", disabled: !isDesktop, onChoose: () => void imports.importAtlas() },
+            { title: "importGif", description: "importGifDescription", disabled: !isDesktop, onChoose: () => void imports.importAnimation("gif") },
           ]}
+          note={isDesktop ? null : "animationDesktopOnly"}
           onClose={imports.closeAssets}
         />
       )}

@@ -1,11 +1,13 @@
 /**
  * What the root does for imports: the import-assets choice, a PNG opened for
- * the image import dialog, a reference image opened for pixelisation, and the
- * confirmations that replace the document or add a layer. Like the document flows, they take the root's pieces as
- * plain functions, so they run the same under the root and in tests.
+ * the image import dialog, a reference image opened for pixelisation, an
+ * animation (atlas bundle, GIF) opened for the import confirmation, and the
+ * confirmations that replace the document or add a layer. Like the document
+ * flows, they take the root's pieces as plain functions, so they run the same
+ * under the root and in tests.
  */
 import { useMemo, useRef, useState } from "react";
-import { openPngImage, type ImportResult } from "../host/commands";
+import { importAnimationFile, importAtlasBundle, openPngImage, type ImportResult } from "../host/commands";
 import { openPixelSource, releasePixelSource, type PixelSource } from "../import/pixel-source";
 import type { MessageKey } from "../i18n";
 import type { Raster } from "../import/raster";
@@ -38,12 +40,18 @@ export interface ImportFlowDeps {
   forgetFile(): void;
   fitView(): void;
   showImageImport(request: ImageImport): void;
+  showImported(imported: ImportResult): void;
   /** Shows the pixelisation dialog on an opened reference image, or closes it (null). */
   showPixelize(source: PixelSource | null): void;
 }
 
+/** The animation formats the host imports: a GIF, or an exchange project. */
+export type AnimationFormat = "gif" | "piskel";
+
 export interface ImportFlows {
   importPng(): Promise<void>;
+  importAtlas(): Promise<void>;
+  importAnimation(format: AnimationFormat): Promise<void>;
   /** Opens a reference image and shows the pixelisation dialog on it. */
   openPixelize(): Promise<void>;
   /** The pixelisation dialog closed: the host may drop the image. */
@@ -73,6 +81,16 @@ export function createImportFlows(deps: ImportFlowDeps): ImportFlows {
       deps.engine.markUnsaved();
       if (fit) deps.fitView();
       deps.setStatus(status);
+    });
+  };
+
+  // A file chosen and read by the host; a result goes to the confirmation.
+  const importAnimationWith = (open: () => Promise<ImportResult | null>) => {
+    deps.stopPlayback();
+    deps.engine.endStroke();
+    return deps.runAction(async () => {
+      const imported = await open();
+      if (imported) deps.showImported(imported);
     });
   };
 
@@ -108,6 +126,10 @@ export function createImportFlows(deps: ImportFlowDeps): ImportFlows {
       releaseQuietly(source);
       deps.showImageImport({ kind: "processed", image });
     },
+
+    importAtlas: () => importAnimationWith(importAtlasBundle),
+
+    importAnimation: (format) => importAnimationWith(() => importAnimationFile(format)),
 
     canLayer({ kind, image }) {
       const { engine } = deps;
@@ -153,7 +175,7 @@ export interface ImportFlowState extends ImportFlows {
 }
 
 /** The flows with the dialogs the root keeps open for them. */
-export function useImportFlows(deps: Omit<ImportFlowDeps, "showImageImport" | "showPixelize">): ImportFlowState {
+export function useImportFlows(deps: Omit<ImportFlowDeps, "showImageImport" | "showImported" | "showPixelize">): ImportFlowState {
   const [assetsOpen, setAssetsOpen] = useState(false);
   const [imageImport, setImageImport] = useState<ImageImport | null>(null);
   const [imported, setImported] = useState<ImportResult | null>(null);
@@ -175,6 +197,7 @@ export function useImportFlows(deps: Omit<ImportFlowDeps, "showImageImport" | "s
         forgetFile: () => depsRef.current.forgetFile(),
         fitView: () => depsRef.current.fitView(),
         showImageImport: setImageImport,
+        showImported: setImported,
         showPixelize: setPixelSource,
       }),
     [],

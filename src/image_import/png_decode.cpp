@@ -252,6 +252,10 @@ PngDecode decode_png(PngByteSource& source, const PngLimits& limits) {
     png_destroy_read_struct(&png, &info, nullptr);
     return failed(PngFault::Animated, "Animated PNG images are not supported");
   }
+  if (limits.rgba8_only && (header.colour_type != PNG_COLOR_TYPE_RGB_ALPHA || header.bit_depth != 8)) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return failed(PngFault::Malformed, "PNG image is not 8-bit RGBA");
+  }
 
   size_t row_bytes = 0;
   if (!prepare_rgba(png, info, &header, &row_bytes)) return decoder_failure();

@@ -511,6 +511,43 @@ std::string run_xclip(const std::string& mode, const std::string& target, const 
   return json + "}";
 }
 
+// A key pressed and released on a window as the window system delivers it:
+// the events enter GTK's queue, so they go through all of GTK's key handling
+// (accelerators, mnemonics, key bindings) before the web view sees them. `key`
+// is a GDK key name ("w", "Z", "bracketright"); `modifiers` names "control"
+// and "shift" in any order.
+bool press_key(HostWindow& target, const std::string& key, const std::string& modifiers) {
+  const guint keyval = gdk_keyval_from_name(key.c_str());
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(target.window));
+  GdkDisplay* display = gdk_display_get_default();
+  GdkKeymapKey* entries = nullptr;
+  gint count = 0;
+  if (keyval == GDK_KEY_VoidSymbol || gdk_window == nullptr ||
+      !gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &entries, &count)) {
+    return false;
+  }
+  const guint16 keycode = static_cast<guint16>(entries[0].keycode);
+  g_free(entries);
+  // Without a window manager nothing gives the window the keyboard; a user would have clicked into it.
+  gtk_window_present(target.window);
+  gtk_widget_grab_focus(GTK_WIDGET(target.view));
+  const auto state = static_cast<GdkModifierType>((modifiers.find("control") != std::string::npos ? GDK_CONTROL_MASK : 0) |
+                                                  (modifiers.find("shift") != std::string::npos ? GDK_SHIFT_MASK : 0));
+  GdkDevice* keyboard = gdk_seat_get_keyboard(gdk_display_get_default_seat(display));
+  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    event->key.window = GDK_WINDOW(g_object_ref(gdk_window));
+    event->key.time = GDK_CURRENT_TIME;
+    event->key.state = state;
+    event->key.keyval = keyval;
+    event->key.hardware_keycode = keycode;
+    gdk_event_set_device(event, keyboard);
+    gdk_event_put(event);
+    gdk_event_free(event);
+  }
+  return true;
+}
+
 // ---- the page's test channel --------------------------------------------------
 
 
@@ -570,6 +607,11 @@ gboolean on_test_message(WebKitUserContentManager* content, JSCValue* message, W
       std::string json = run_xclip(mode, target, path);
       post_to_main([held, label, json] { return_reply_later(held, label, Reply::json(json)); });
     }).detach();
+  } else if (operation == "pressKey") {
+    HostWindow* target = host.find_label(string_property(message, "label").value_or("main"));
+    const bool pressed = target != nullptr && press_key(*target, string_property(message, "key").value_or(""),
+                                                         string_property(message, "modifiers").value_or(""));
+    reply_json(reply, context, pressed ? "true" : "false");
   } else if (operation == "processMemory") {
     reply_json(reply, context, process_memory_json());
   } else if (operation == "realSaveDialog") {

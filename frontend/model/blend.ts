@@ -72,7 +72,13 @@ const SCREEN = 2;
  * Blends every non-empty pixel of `source` over the pixel at the same index
  * of `target`, in place. Both arrays hold the same number of pixels.
  */
-export function blendCelInto(target: Uint32Array, source: Cel, opacity: number, mode: BlendMode): void {
+export function blendCelInto(targetWords: Uint32Array, sourceWords: Cel, opacity: number, mode: BlendMode): void {
+  // The loop reads and writes the pixels as signed words. JavaScriptCore
+  // keeps a Uint32Array element above 2^31 (every pixel with red 128 or more)
+  // as a double, and a loop over them ran about twice as slow; the bit
+  // operations below give the same bits on either.
+  const target = new Int32Array(targetWords.buffer, targetWords.byteOffset, targetWords.length);
+  const source = new Int32Array(sourceWords.buffer, sourceWords.byteOffset, sourceWords.length);
   const modeIndex = BLEND_MODES.indexOf(mode);
   // The source and destination alpha fractions take only 256 values each.
   const sourceAlpha = new Float64Array(256);
@@ -141,6 +147,6 @@ export function blendCelInto(target: Uint32Array, source: Cel, opacity: number, 
       green = roundHalfUp((under * dg + over * sg + both * mg) / outA);
       blue = roundHalfUp((under * db + over * sb + both * mb) / outA);
     }
-    target[i] = ((red << 24) | (green << 16) | (blue << 8) | roundHalfUp(outA * 255)) >>> 0;
+    target[i] = (red << 24) | (green << 16) | (blue << 8) | roundHalfUp(outA * 255);
   }
 }

@@ -37,21 +37,12 @@ const pointer = (type, x, y) => testHost("pointer", { type, x, y });
   // The case may start before the page's modules have run.
   await until(() => performance.getEntriesByName("vintra:first-frame").length > 0, "the editor's first frame");
   const start = await testHost("processStart");
-  const paints = Object.fromEntries(performance.getEntriesByType("paint").map((entry) => [entry.name, entry.startTime]));
   const origin = performance.timeOrigin;
-  const marks = Object.fromEntries(performance.getEntriesByType("mark").map((entry) => [entry.name, entry.startTime]));
-  figures["first paint after start ms"] = origin + (marks["vintra:first-frame"] ?? paints["first-contentful-paint"] ?? NaN) - start.epochMs;
-  figures["baseline: page navigation start after start ms"] = origin - start.epochMs;
-  for (const [name, at] of Object.entries(marks)) figures[`  mark ${name} after start ms`] = origin + at - start.epochMs;
-  const navigation = performance.getEntriesByType("navigation")[0];
-  if (navigation) {
-    figures["  page: response end ms"] = navigation.responseEnd;
-    figures["  page: DOM content loaded ms"] = navigation.domContentLoadedEventEnd;
-    figures["  page: load event ms"] = navigation.loadEventEnd;
-  }
-  for (const resource of performance.getEntriesByType("resource")) {
-    figures[`  resource ${resource.name.replace(/^.*\//, "")} end ms`] = resource.responseEnd;
-  }
+  const mark = (name) => origin + performance.getEntriesByName(name)[0].startTime - start.epochMs;
+  figures["first paint after start ms"] = mark("vintra:first-frame");
+  figures["  baseline: the page's navigation started (host and web process up) ms"] = origin - start.epochMs;
+  figures["  the page's modules had run ms"] = mark("vintra:modules-run");
+  figures["  the editor's first render was in the document ms"] = mark("vintra:rendered");
 }
 
 await idle();
@@ -70,7 +61,7 @@ await idle();
     dialog.remove();
     await afterNextFrame();
   }
-  figures["baseline: empty dialog open median ms"] = median(times);
+  const emptyDialog = median(times);
 
   const openDialog = async (label, index) => {
     const target = document.querySelectorAll(".header-end button")[index];
@@ -90,11 +81,12 @@ await idle();
   };
   // The three buttons at the end of the header, in order; the page speaks the system's language.
   for (const [index, label] of ["appearance", "workspace", "shortcuts"].entries()) {
-    figures[`dialog ${label} first open ms`] = await openDialog(label, index);
+    figures[`dialog ${label}: first open, click to painted frame ms`] = await openDialog(label, index);
     const again = [];
     for (let i = 0; i < 3; i++) again.push(await openDialog(label, index));
-    figures[`dialog ${label} later open median ms`] = median(again);
+    figures[`  dialog ${label}: later opens, median ms`] = median(again);
   }
+  figures["  baseline: an empty modal dialog shown to painted frame, median ms"] = emptyDialog;
 }
 
 // ---- a stroke and a global fill on 1024x1024 --------------------------------
@@ -191,14 +183,13 @@ async function runPath(drag) {
   return stop();
 }
 
+// p95 as the figure, with p50, max, the number of moves and the parts' p50/p95 beside it.
 function summarize(name, samples) {
-  figures[`${name} p50 ms`] = quantile(samples, 0.5);
+  const parts = Object.entries(samples.parts ?? {})
+    .filter(([, values]) => values.length)
+    .map(([part, values]) => `${part} ${quantile(values, 0.5).toFixed(0)}/${quantile(values, 0.95).toFixed(0)}`);
   figures[`${name} p95 ms`] = quantile(samples, 0.95);
-  figures[`${name} max ms`] = Math.max(...samples);
-  figures[`${name} moves`] = samples.length;
-  for (const [part, values] of Object.entries(samples.parts ?? {})) {
-    if (values.length) figures[`  ${name} ${part} p50/p95 ms`] = `${quantile(values, 0.5).toFixed(1)} / ${quantile(values, 0.95).toFixed(1)}`;
-  }
+  figures[`${name.replace(/^( *).*$/, "$1")}  (p50 ${quantile(samples, 0.5).toFixed(0)}, max ${Math.max(...samples).toFixed(0)}, ${samples.length} moves; p50/p95 of ${parts.join(", ")})`] = "";
 }
 
 {
@@ -221,11 +212,9 @@ function summarize(name, samples) {
   cover.remove();
   await afterNextFrame();
   const stroke = await runPath(true);
-  summarize("baseline: pointer move to frame, nothing drawn,", bare);
-  summarize("stroke 32 round, 1024x1024 x 4 layers, pointer move to painted frame,", stroke);
-  const view = canvasView();
-  figures["  canvas on screen px"] = view.canvas.width;
-  figures["  path radius px"] = view.radius;
+  summarize("stroke, size 32 round, 1024x1024 x 4 layers, pointer move to painted frame:", stroke);
+  summarize("  baseline: the same moves with nothing drawn:", bare);
+  figures["  canvas width on the screen px (as opened)"] = canvasView().canvas.width;
 }
 
 {
@@ -244,7 +233,7 @@ function summarize(name, samples) {
     puts.push((await afterNextFrame()) - start);
   }
   probe.remove();
-  figures["baseline: 1024x1024 putImageData to painted frame median ms"] = median(puts);
+  const putBaseline = median(puts);
 
   // A global fill of an empty 1024x1024 canvas: from the click the page gets to
   // the frame in which the canvas shows the colour.
@@ -273,7 +262,8 @@ function summarize(name, samples) {
   let shown = 0;
   for (const end = performance.now() + 20000; !shown && performance.now() < end; ) shown = await shownAt();
   if (!shown) throw new Error("the fill did not show");
-  figures["global fill 1024x1024, click to painted frame ms"] = shown - clicked;
+  figures["global fill of an empty 1024x1024 canvas, click to painted frame ms"] = shown - clicked;
+  figures["  baseline: 1024x1024 putImageData to painted frame, median ms"] = putBaseline;
 }
 
 return finish();

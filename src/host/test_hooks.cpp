@@ -612,11 +612,13 @@ bool put_pointer(HostWindow& target, const std::string& type, double x, double y
   gint origin_x = 0;
   gint origin_y = 0;
   gdk_window_get_origin(gdk_window, &origin_x, &origin_y);
+  // A real time stamp, increasing like the window system's, in milliseconds.
+  const auto time = static_cast<guint32>(g_get_monotonic_time() / 1000);
   GdkEvent* event = gdk_event_new(type == "move" ? GDK_MOTION_NOTIFY : type == "down" ? GDK_BUTTON_PRESS : GDK_BUTTON_RELEASE);
   const auto state = static_cast<GdkModifierType>(held ? GDK_BUTTON1_MASK : 0);
   if (type == "move") {
     event->motion.window = GDK_WINDOW(g_object_ref(gdk_window));
-    event->motion.time = GDK_CURRENT_TIME;
+    event->motion.time = time;
     event->motion.x = x;
     event->motion.y = y;
     event->motion.x_root = origin_x + x;
@@ -624,7 +626,7 @@ bool put_pointer(HostWindow& target, const std::string& type, double x, double y
     event->motion.state = state;
   } else {
     event->button.window = GDK_WINDOW(g_object_ref(gdk_window));
-    event->button.time = GDK_CURRENT_TIME;
+    event->button.time = time;
     event->button.x = x;
     event->button.y = y;
     event->button.x_root = origin_x + x;

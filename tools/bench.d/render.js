@@ -9,16 +9,15 @@
 // The time from `start` until the rendering of the next frame has been done:
 // a requestAnimationFrame callback runs before the frame is produced, a
 // message posted from it is handled after.
-// Channels are held until their message arrives: an unreferenced one may be collected first.
-const channels = new Set();
+// One channel for every probe: WebKit keeps each message port it has seen
+// with the UI process, and a new channel per frame made every later frame
+// slower (the probe measured its own growing cost). Messages arrive in order.
+const frameChannel = new MessageChannel();
+const afterFrameQueue = [];
+frameChannel.port1.onmessage = () => afterFrameQueue.shift()(performance.now());
 const afterFrame = (then) => {
-  const channel = new MessageChannel();
-  channels.add(channel);
-  channel.port1.onmessage = () => {
-    channels.delete(channel);
-    then(performance.now());
-  };
-  channel.port2.postMessage(0);
+  afterFrameQueue.push(then);
+  frameChannel.port2.postMessage(0);
 };
 const afterNextFrame = () => new Promise((resolve) => requestAnimationFrame(() => afterFrame(resolve)));
 

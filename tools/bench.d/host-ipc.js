@@ -28,6 +28,12 @@ for (let i = 0; i < 3; i++) {
 }
 figures.upload64MiBMs = Math.min(...up);
 figures.download64MiBMs = Math.min(...down);
+// The baseline of both: the same bytes copied once into fresh memory on the page.
+const copies = [];
+for (let i = 0; i < 3; i++) copies.push(await timed(1, async () => {
+  if (body.slice().length !== size) throw new Error("short copy");
+}));
+figures.memcpy64MiBMs = Math.min(...copies);
 for (const key of Object.keys(figures)) figures[key] = Math.round(figures[key] * 1000) / 1000;
 check("figures measured", true);
 return { ...result(), figures };

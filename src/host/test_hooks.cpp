@@ -9,6 +9,7 @@
 
 #include <gdk/gdkx.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -286,6 +287,10 @@ struct DialogDrive {
   std::string folder, name;
   std::string replace;  // "yes" or "no"
   bool shot = false;
+  // For the shot: the chooser's draws since its list held the folder's files.
+  GtkWidget* watched = nullptr;
+  gulong draw_handler = 0;
+  int draws = 0;
   // JSON, filled as the dialogs are seen.
   std::string report, question, again;
   enum class Stage { Chooser, Answer, Question, Again, Done } stage = Stage::Chooser;
@@ -376,6 +381,22 @@ std::string screen_look(GtkWidget* window) {
          ",\"dark\":" + std::to_string(dark / area) + "}";
 }
 
+// The most rows any list view inside `widget` shows (the chooser's file list).
+int listed_files(GtkWidget* widget) {
+  int most = 0;
+  if (GTK_IS_TREE_VIEW(widget)) {
+    GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(widget));
+    if (model != nullptr) most = gtk_tree_model_iter_n_children(model, nullptr);
+  }
+  if (GTK_IS_CONTAINER(widget)) {
+    gtk_container_forall(
+        GTK_CONTAINER(widget),
+        [](GtkWidget* child, gpointer data) { *static_cast<int*>(data) = std::max(*static_cast<int*>(data), listed_files(child)); },
+        &most);
+  }
+  return most;
+}
+
 // The dialogs are answered from a source of their own: a dialog that ran a
 // loop of its own inside its answer would otherwise hold up this timer too.
 // A chooser's name is typed again right before the answer: the chooser
@@ -418,8 +439,22 @@ gboolean drive_dialog(gpointer data) {
     case Stage::Answer:
       if (drive->waited < 10) break;
       if (drive->shot) {
-        // Let it settle on the screen first: a loaded machine paints late.
-        if (drive->waited < 40) break;
+        // The shot shows the chooser as drawn with its file list filled: the
+        // list first holds the folder's files, then the chooser draws again.
+        if (drive->watched == nullptr) {
+          if (listed_files(chooser) < 1) break;
+          drive->watched = chooser;
+          drive->draw_handler = g_signal_connect_after(
+              chooser, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer data) -> gboolean {
+                ++static_cast<DialogDrive*>(data)->draws;
+                return FALSE;
+              }),
+              drive);
+          gtk_widget_queue_draw(chooser);
+          break;
+        }
+        if (drive->draws == 0) break;
+        g_signal_handler_disconnect(drive->watched, drive->draw_handler);
         drive->report.pop_back();
         drive->report += ",\"screen\":" + screen_look(chooser) + "}";
       }

@@ -52,10 +52,42 @@ async function viaMessage(handler: HostMessageHandler, message: unknown): Promis
   }
 }
 
+/** The largest declared length a raw answer's buffer is sized from in advance. */
+const MAX_PRESIZED_ANSWER_BYTES = 256 * 1024 * 1024;
+
+/**
+ * A raw answer's bytes, copied as they arrive into one buffer of the length
+ * the host declared. The engine's own `arrayBuffer()` joins the whole answer
+ * in one piece at the end, which held the page's thread up for a large one (a
+ * project of tens of megabytes); so do the pieces as they come. Wherever the
+ * declared length is missing or wrong, the bytes are still read whole.
+ */
+export async function readAnswerBytes(response: Response): Promise<Uint8Array> {
+  const declared = Number(response.headers.get("content-length") ?? "");
+  if (response.body === null || !Number.isSafeInteger(declared) || declared <= 0 || declared > MAX_PRESIZED_ANSWER_BYTES) {
+    return new Uint8Array(await response.arrayBuffer());
+  }
+  const reader = response.body.getReader();
+  let bytes = new Uint8Array(declared);
+  let length = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    if (length + value.length > bytes.length) {
+      const grown = new Uint8Array(Math.max(bytes.length * 2, length + value.length));
+      grown.set(bytes.subarray(0, length));
+      bytes = grown;
+    }
+    bytes.set(value, length);
+    length += value.length;
+  }
+  return length === bytes.length ? bytes : bytes.slice(0, length);
+}
+
 async function readAnswer(response: Response): Promise<unknown> {
   const type = response.headers.get("content-type") ?? "";
   if (!response.ok) throw await response.text();
-  if (type.startsWith("application/octet-stream")) return new Uint8Array(await response.arrayBuffer());
+  if (type.startsWith("application/octet-stream")) return readAnswerBytes(response);
   if (type.startsWith("application/json")) return JSON.parse(await response.text());
   return response.text();
 }

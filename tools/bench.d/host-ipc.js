@@ -19,15 +19,40 @@ const size = 64 * 1024 * 1024;
 const body = new Uint8Array(size).fill(7);
 const up = [];
 const down = [];
+const downWhole = [];
+// As the page's bridge reads a raw answer: piece by piece into a buffer of the declared length.
+async function source(length) {
+  const response = await fetch("ipc://localhost/test_source", {
+    method: "POST",
+    headers: { "Content-Type": "application/octet-stream" },
+    body: new TextEncoder().encode(String(length)),
+  });
+  const declared = Number(response.headers.get("content-length"));
+  if (!(declared > 0)) throw new Error("no declared length");
+  const bytes = new Uint8Array(declared);
+  const reader = response.body.getReader();
+  let at = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) return bytes.subarray(0, at);
+    bytes.set(value, at);
+    at += value.length;
+  }
+}
 for (let i = 0; i < 3; i++) {
   up.push(await timed(1, () => raw("test_sink", body)));
   down.push(await timed(1, async () => {
+    const answer = await source(size);
+    if (answer.length !== size) throw new Error("short answer");
+  }));
+  downWhole.push(await timed(1, async () => {
     const answer = await raw("test_source", new TextEncoder().encode(String(size)));
     if (answer.body.length !== size) throw new Error("short answer");
   }));
 }
 figures.upload64MiBMs = Math.min(...up);
 figures.download64MiBMs = Math.min(...down);
+figures.download64MiBWholeMs = Math.min(...downWhole);
 // The baseline of both: the same bytes copied once into fresh memory on the page.
 const copies = [];
 for (let i = 0; i < 3; i++) copies.push(await timed(1, async () => {

@@ -39,20 +39,41 @@ async function source(length) {
     at += value.length;
   }
 }
+// The longest stall of the page's thread while `body` runs: a 4 ms interval timer notes how late it fires.
+const stalls = { up: [], down: [], downWhole: [] };
+async function watched(list, body) {
+  let last = performance.now();
+  let worst = 0;
+  const timer = setInterval(() => {
+    const now = performance.now();
+    worst = Math.max(worst, now - last);
+    last = now;
+  }, 4);
+  try {
+    return await body();
+  } finally {
+    clearInterval(timer);
+    list.push(Math.max(worst, performance.now() - last));
+  }
+}
 for (let i = 0; i < 3; i++) {
-  up.push(await timed(1, () => raw("test_sink", body)));
-  down.push(await timed(1, async () => {
+  up.push(await watched(stalls.up, () => timed(1, () => raw("test_sink", body))));
+  down.push(await watched(stalls.down, () => timed(1, async () => {
     const answer = await source(size);
     if (answer.length !== size) throw new Error("short answer");
-  }));
-  downWhole.push(await timed(1, async () => {
+  })));
+  downWhole.push(await watched(stalls.downWhole, () => timed(1, async () => {
     const answer = await raw("test_source", new TextEncoder().encode(String(size)));
     if (answer.body.length !== size) throw new Error("short answer");
-  }));
+  })));
 }
 figures.upload64MiBMs = Math.min(...up);
 figures.download64MiBMs = Math.min(...down);
 figures.download64MiBWholeMs = Math.min(...downWhole);
+// Of the three runs, the least stalled: the others may have met a busy machine.
+figures.upload64MiBLongestPageStallMs = Math.min(...stalls.up);
+figures.download64MiBLongestPageStallMs = Math.min(...stalls.down);
+figures.download64MiBWholeLongestPageStallMs = Math.min(...stalls.downWhole);
 // The baseline of both: the same bytes copied once into fresh memory on the page.
 const copies = [];
 for (let i = 0; i < 3; i++) copies.push(await timed(1, async () => {

@@ -4,7 +4,8 @@
  *
  * Commands travel as POST requests to `ipc://localhost/<command>`: a JSON body
  * (`Content-Type: application/json`) of named arguments, or a raw byte body
- * (`application/octet-stream`) with `x-kadro-*` headers. The host answers JSON,
+ * (`application/octet-stream`) with `x-kadro-*` headers and its length in the
+ * address (`?bytes=<n>`, a hint for the host's buffer). The host answers JSON,
  * text or bytes; a failure is a non-2xx status whose body is the failure text.
  * When the request itself cannot be made, a JSON call falls back to the host's
  * message channel. Window operations go over the message channel only.
@@ -102,7 +103,8 @@ export async function invoke<T = unknown>(command: string, args: InvokeArgs | Ra
   const url = `ipc://localhost/${encodeURIComponent(command)}`;
   if (args instanceof Uint8Array || isRawCall(args)) {
     const raw: RawCall = args instanceof Uint8Array ? { body: args } : args;
-    const response = await fetch(url, {
+    // The length lets the host read a large body into one buffer of its size.
+    const response = await fetch(`${url}?bytes=${raw.body.byteLength}`, {
       method: "POST",
       headers: { "Content-Type": "application/octet-stream", ...(raw.headers ?? {}) },
       body: raw.body as BodyInit,

@@ -20,6 +20,7 @@ const body = new Uint8Array(size).fill(7);
 const up = [];
 const down = [];
 const downWhole = [];
+const upUnstated = [];
 // As the page's bridge reads a raw answer: piece by piece into a buffer of the declared length.
 async function source(length) {
   const response = await fetch("ipc://localhost/test_source", {
@@ -57,7 +58,13 @@ async function watched(list, body) {
   }
 }
 for (let i = 0; i < 3; i++) {
-  up.push(await watched(stalls.up, () => timed(1, () => raw("test_sink", body))));
+  // As the page's bridge sends a raw body: its length stated in the address.
+  up.push(await watched(stalls.up, () => timed(1, () => fetch(`ipc://localhost/test_sink?bytes=${size}`, {
+    method: "POST",
+    headers: { "Content-Type": "application/octet-stream" },
+    body,
+  }).then((response) => response.text()))));
+  upUnstated.push(await timed(1, () => raw("test_sink", body)));
   down.push(await watched(stalls.down, () => timed(1, async () => {
     const answer = await source(size);
     if (answer.length !== size) throw new Error("short answer");
@@ -70,6 +77,7 @@ for (let i = 0; i < 3; i++) {
 figures.upload64MiBMs = Math.min(...up);
 figures.download64MiBMs = Math.min(...down);
 figures.download64MiBWholeMs = Math.min(...downWhole);
+figures.upload64MiBUnstatedLengthMs = Math.min(...upUnstated);
 // Of the three runs, the least stalled: the others may have met a busy machine.
 figures.upload64MiBLongestPageStallMs = Math.min(...stalls.up);
 figures.download64MiBLongestPageStallMs = Math.min(...stalls.down);

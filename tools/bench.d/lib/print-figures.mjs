@@ -1,4 +1,6 @@
-// Prints a page benchmark's figures, one a line, each with the baseline it is
+// Prints a page benchmark's figures, one a line (a figure of "" is a line of
+// its own, such as a note; the reply's `order` keeps the case's order), each
+// with the baseline it is
 // to be read against and its target, so the ratio stays readable on a loaded
 // machine. Usage: node print-figures.mjs <rows.json> [native.json] < case-output
 //   rows.json: { "<figure>": { "target": "≤ 1000", "baseline": "<figure or
@@ -24,16 +26,25 @@ let text = "";
 process.stdin.on("data", (chunk) => (text += chunk));
 process.stdin.on("end", () => {
   let figures;
+  let order;
   try {
-    figures = JSON.parse(text).figures;
+    ({ figures, order } = JSON.parse(text));
+    if (typeof figures !== "object" || figures === null) throw new Error("no figures");
   } catch {
     console.log(text);
     process.exitCode = 1;
     return;
   }
   const round = (value) => Math.round(value * 10) / 10;
-  for (const [key, value] of Object.entries(figures).sort(([a], [b]) => a.localeCompare(b))) {
+  // The case's own order where it gives one (its reply does not keep the keys'), else by name.
+  for (const key of order ?? Object.keys(figures).sort((a, b) => a.localeCompare(b))) {
+    const value = figures[key];
     const row = rows[key];
+    if (value === "") {
+      // A line of its own: a heading or a note.
+      console.log(`  ${key}`);
+      continue;
+    }
     if (!row) {
       console.log(`  ${key}: ${value}`);
       continue;

@@ -1,8 +1,8 @@
-// Prints a page benchmark's figures, one a line (a figure of "" is a line of
-// its own, such as a note; the reply's `order` keeps the case's order), each
-// with the baseline it is
+// Prints a page benchmark's figures, one a line, each with the baseline it is
 // to be read against and its target, so the ratio stays readable on a loaded
-// machine. Usage: node print-figures.mjs <rows.json> [native.json] < case-output
+// machine. A figure of "" is a line of its own (a heading or a note), and the
+// reply's `order` keeps the case's order.
+// Usage: node print-figures.mjs <rows.json> [native.json] < case-output
 //   rows.json: { "<figure>": { "target": "≤ 1000", "baseline": "<figure or
 //   native benchmark name>" } }; figures without a row print bare.
 //   native.json: Google Benchmark's JSON output, whose real times are the

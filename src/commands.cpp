@@ -9,6 +9,7 @@
 #include "image_import/open_png.h"
 #include "palette_files/palette_files.h"
 #include "pixel_source/pixel_source_commands.h"
+#include "preview/preview.h"
 #include "recovery/recovery_commands.h"
 #include "unbuilt_commands.h"
 
@@ -29,6 +30,7 @@ CommandTable program_commands() {
   add_atlas_export_commands(table);
   compat_export::add_compat_export_commands(table);
   add_c_export_commands(table);
+  add_preview_commands(table);
   add_unbuilt_commands(table);
   return table;
 }

@@ -31,14 +31,6 @@ Reply write_clipboard_image(Request& request, CommandContext& context) {
   return not_available<Command::WriteClipboardImage>(request, context);
 }
 
-// ---- preview --------------------------------------------------------------------
-
-Reply open_preview(Request& request, CommandContext& context) {
-  ArgReader args(request, "open_preview");
-  VINTRA_READ(args.text("session"));
-  return not_available<Command::OpenPreview>(request, context);
-}
-
 // ---- imports --------------------------------------------------------------------
 
 Reply import_animation(Request& request, CommandContext& context) {
@@ -55,8 +47,6 @@ void add_unbuilt_commands(CommandTable& table) {
   // clipboard
   table.add(Command::ReadClipboardImage, not_available<Command::ReadClipboardImage>);
   table.add(Command::WriteClipboardImage, write_clipboard_image);
-  // preview
-  table.add(Command::OpenPreview, open_preview);
   // imports
   table.add(Command::ImportAtlas, not_available<Command::ImportAtlas>);
   table.add(Command::ImportAnimation, import_animation);

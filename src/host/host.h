@@ -48,8 +48,9 @@ struct Host {
 
 Host& the_host();
 
-// windows.cpp
-HostWindow* open_window(const config::WindowConfig& config, const std::string& page);
+// windows.cpp. `place`, when given, positions the window before it is shown.
+HostWindow* open_window(const config::WindowConfig& config, const std::string& page,
+                        void (*place)(GtkWindow*) = nullptr);
 
 // navigation_policy.cpp
 std::string page_address(std::string_view page);  // "app://localhost/<page>"

@@ -60,6 +60,8 @@ void apply_navigation_policy(WebKitWebView* view);
 
 // window_operations.cpp: the window's "window" message channel.
 void connect_window_operations(HostWindow& window);
+// Whether the window manager keeps the window above others now.
+bool window_kept_above(GtkWindow* window);
 
 // window_icons.cpp
 void set_default_icon(const DecodedIcon& icon);

@@ -259,7 +259,7 @@ std::string window_properties(const std::string& label) {
   if (gdk_window == nullptr || !GDK_IS_X11_WINDOW(gdk_window)) return "";
   std::string id = std::to_string(gdk_x11_window_get_xid(gdk_window));
   gdk_display_sync(gdk_display_get_default());
-  const char* argv[] = {"xprop", "-len", "1000000", "-id", id.c_str(), "_NET_WM_NAME", "WM_NORMAL_HINTS", "_NET_WM_ICON", nullptr};
+  const char* argv[] = {"xprop", "-len", "1000000", "-id", id.c_str(), "_NET_WM_NAME", "WM_NORMAL_HINTS", "_NET_WM_STATE", "_NET_WM_ICON", nullptr};
   char* out = nullptr;
   g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out, nullptr,
                nullptr, nullptr);
@@ -327,10 +327,10 @@ GtkWidget* visible_toplevel(GType type) {
 }
 
 // What the screen shows where the window is, as the X server holds it (one
-// read of the root window's pixels): its size, how many colours it has and
-// the share of light and of dark pixels. A window that does not paint shows
-// one flat colour.
-std::string screen_look(GtkWidget* window) {
+// read of the root window's pixels): its place and size, how many colours it
+// has and the share of light and of dark pixels. A window that does not paint
+// shows one flat colour. VINTRA_TEST_SHOT_DIR keeps the picture as <name>.png.
+std::string screen_look(GtkWidget* window, const std::string& name = "dialog") {
   GdkWindow* gdk_window = gtk_widget_get_window(window);
   if (gdk_window == nullptr) return "null";
   gdk_display_sync(gdk_display_get_default());
@@ -358,12 +358,13 @@ std::string screen_look(GtkWidget* window) {
     }
   }
   if (const char* keep = g_getenv("VINTRA_TEST_SHOT_DIR")) {
-    std::string path = std::string(keep) + "/dialog.png";
+    std::string path = std::string(keep) + "/" + name + ".png";
     gdk_pixbuf_save(shot, path.c_str(), "png", nullptr, nullptr);
   }
   g_object_unref(shot);
   const double area = static_cast<double>(width) * height;
-  return "{\"width\":" + std::to_string(width) + ",\"height\":" + std::to_string(height) +
+  return "{\"x\":" + std::to_string(frame.x) + ",\"y\":" + std::to_string(frame.y) +
+         ",\"width\":" + std::to_string(width) + ",\"height\":" + std::to_string(height) +
          ",\"colours\":" + std::to_string(colours) + ",\"light\":" + std::to_string(light / area) +
          ",\"dark\":" + std::to_string(dark / area) + "}";
 }
@@ -534,6 +535,23 @@ gboolean on_test_message(WebKitUserContentManager* content, JSCValue* message, W
         delete drive;
       });
     }).detach();
+  } else if (operation == "windowState") {
+    // Where a window is and how it shows: active (has the focus), kept above, and its screen look.
+    HostWindow* target = host.find_label(string_property(message, "label").value_or(""));
+    if (target == nullptr) {
+      reply_json(reply, context, "null");
+    } else {
+      const bool above = window_kept_above(target->window);
+      reply_json(reply, context,
+                 std::string("{\"active\":") + (gtk_window_is_active(target->window) ? "true" : "false") +
+                     ",\"above\":" + (above ? "true" : "false") +
+                     ",\"screen\":" + screen_look(GTK_WIDGET(target->window), target->label) + "}");
+    }
+  } else if (operation == "presentWindow") {
+    // What a click on the window does under a window manager: raise it and give it the focus.
+    HostWindow* target = host.find_label(string_property(message, "label").value_or(""));
+    if (target != nullptr) gtk_window_present(target->window);
+    reply_json(reply, context, target ? "true" : "false");
   } else if (operation == "requestClose") {
     // What the window manager does when the user clicks the close button.
     HostWindow* target = host.find_label(string_property(message, "label").value_or(""));

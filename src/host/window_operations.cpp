@@ -7,6 +7,28 @@
 #include "lib/grants.h"
 
 namespace vintra::host {
+
+// What the window manager says in the window's _NET_WM_STATE (GDK's own
+// window state does not follow "above" on X11). False where nobody keeps that
+// property, so without a window manager a window is never on top.
+bool window_kept_above(GtkWindow* window) {
+  GdkWindow* shown = gtk_widget_get_window(GTK_WIDGET(window));
+  if (shown == nullptr) return false;
+  GdkAtom type = nullptr;
+  gint format = 0, length = 0;
+  guchar* data = nullptr;
+  if (!gdk_property_get(shown, gdk_atom_intern_static_string("_NET_WM_STATE"), gdk_atom_intern_static_string("ATOM"),
+                        0, G_MAXLONG, FALSE, &type, &format, &length, &data)) {
+    return false;
+  }
+  const GdkAtom above = gdk_atom_intern_static_string("_NET_WM_STATE_ABOVE");
+  const auto* atoms = reinterpret_cast<const GdkAtom*>(data);
+  bool found = false;
+  for (gint i = 0; data != nullptr && i < length / static_cast<gint>(sizeof(GdkAtom)); ++i) found = found || atoms[i] == above;
+  g_free(data);
+  return found;
+}
+
 namespace {
 
 // How long the window system gets to confirm a change of always-on-top. A
@@ -15,11 +37,6 @@ namespace {
 // than show a pin that does nothing.
 constexpr guint kKeepAboveConfirmMs = 2000;
 constexpr const char* kKeepAboveIgnored = "The window system did not change always-on-top";
-
-bool kept_above(GtkWindow* window) {
-  GdkWindow* shown = gtk_widget_get_window(GTK_WIDGET(window));
-  return shown != nullptr && (gdk_window_get_state(shown) & GDK_WINDOW_STATE_ABOVE) != 0;
-}
 
 // One setAlwaysOnTop call waiting for the window system's word.
 struct KeepAboveWait {
@@ -40,10 +57,11 @@ void finish_keep_above(KeepAboveWait* wait, bool confirmed) {
   delete wait;
 }
 
-gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+gboolean on_property_notify(GtkWidget*, GdkEventProperty* event, gpointer data) {
   auto* wait = static_cast<KeepAboveWait*>(data);
-  bool above = (event->new_window_state & GDK_WINDOW_STATE_ABOVE) != 0;
-  if ((event->changed_mask & GDK_WINDOW_STATE_ABOVE) != 0 && above == wait->wanted) finish_keep_above(wait, true);
+  if (event->atom == gdk_atom_intern_static_string("_NET_WM_STATE") && window_kept_above(wait->window) == wait->wanted) {
+    finish_keep_above(wait, true);
+  }
   return FALSE;
 }
 
@@ -57,13 +75,17 @@ gboolean on_keep_above_silence(gpointer data) {
 // Asks for the change and answers once the window system has made it.
 void set_keep_above(HostWindow& window, bool on_top, WebKitScriptMessageReply* reply) {
   gtk_window_set_keep_above(window.window, on_top);
-  if (kept_above(window.window) == on_top) {
+  if (window_kept_above(window.window) == on_top) {
     return_reply_later(webkit_script_message_reply_ref(reply), window.label, Reply::null());
     return;
   }
+  // The window manager answers by changing the window's _NET_WM_STATE.
+  if (GdkWindow* shown = gtk_widget_get_window(GTK_WIDGET(window.window))) {
+    gdk_window_set_events(shown, static_cast<GdkEventMask>(gdk_window_get_events(shown) | GDK_PROPERTY_CHANGE_MASK));
+  }
   auto* wait = new KeepAboveWait{GTK_WINDOW(g_object_ref(window.window)), window.label,
                                  webkit_script_message_reply_ref(reply), on_top};
-  wait->handler = g_signal_connect(window.window, "window-state-event", G_CALLBACK(on_window_state), wait);
+  wait->handler = g_signal_connect(window.window, "property-notify-event", G_CALLBACK(on_property_notify), wait);
   wait->timer = g_timeout_add(kKeepAboveConfirmMs, on_keep_above_silence, wait);
 }
 
@@ -120,7 +142,7 @@ gboolean on_window_message(WebKitUserContentManager* content, JSCValue* message,
     set_keep_above(*window, *on_top, reply);
     return TRUE;
   } else if (operation == "window.is_always_on_top") {
-    JSCValue* answer = jsc_value_new_boolean(jsc_value_get_context(message), kept_above(window->window));
+    JSCValue* answer = jsc_value_new_boolean(jsc_value_get_context(message), window_kept_above(window->window));
     webkit_script_message_reply_return_value(reply, answer);
     g_object_unref(answer);
     return TRUE;

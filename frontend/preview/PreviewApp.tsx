@@ -63,6 +63,7 @@ export function PreviewApp({ search = globalThis.location?.search ?? "", openCha
   const [stage, setStage] = useState(INITIAL_STAGE);
   const stageRef = useRef<HTMLDivElement>(null);
   const canvasRef = useRef<HTMLCanvasElement>(null);
+  const imageRef = useRef<ImageData | null>(null);
   const desktop = inDesktopHost();
 
   // The channel: joined only with a valid session; left with a goodbye when the page goes.
@@ -139,7 +140,12 @@ export function PreviewApp({ search = globalThis.location?.search ?? "", openCha
       if (canvas.height !== frame.height) canvas.height = frame.height;
       const context = canvas.getContext("2d");
       if (context) {
-        const image = context.createImageData(frame.width, frame.height);
+        // One image buffer per size: at 1024 x 1024 a new one per frame is 4 MiB of garbage.
+        let image = imageRef.current;
+        if (!image || image.width !== frame.width || image.height !== frame.height) {
+          image = context.createImageData(frame.width, frame.height);
+          imageRef.current = image;
+        }
         writeRgba(new Uint32Array(image.data.buffer), frame.pixels, 0, frame.pixels.length);
         context.putImageData(image, 0, 0);
       }

@@ -39,9 +39,11 @@ std::string with_session(std::string_view uri, const std::string& session) {
 }
 
 // Beside the editor's right edge when the preview fits there on the editor's
-// monitor, else beside its left edge, else at the monitor's right edge: the
-// two windows should not cover each other, so both stay in view (and both
-// paint where no window manager stacks them).
+// monitor, else beside its left edge, top edges aligned: the two windows do
+// not cover each other, so both stay in view (and both paint where no window
+// manager stacks them). Where neither side has room, the monitor's bottom
+// right corner: the preview then covers a corner of the editor's panels, not
+// its title bar with the window's own buttons.
 void place_beside_main(GtkWindow* preview) {
   HostWindow* main_window = the_host().find_label(config::kMainWindow.label);
   if (main_window == nullptr) return;
@@ -54,13 +56,15 @@ void place_beside_main(GtkWindow* preview) {
   const int width = config::kPreviewWindow.width;
   const int right = frame.x + frame.width + kPlacementGap;
   const int left = frame.x - kPlacementGap - width;
-  int x = area.x + area.width - width;
   if (right + width <= area.x + area.width) {
-    x = right;
+    gtk_window_move(preview, right, std::max(area.y, frame.y));
   } else if (left >= area.x) {
-    x = left;
+    gtk_window_move(preview, left, std::max(area.y, frame.y));
+  } else {
+    // South-east gravity: the window manager keeps the whole frame, decorations included, inside the corner.
+    gtk_window_set_gravity(preview, GDK_GRAVITY_SOUTH_EAST);
+    gtk_window_move(preview, area.x + area.width - width, area.y + area.height - config::kPreviewWindow.height);
   }
-  gtk_window_move(preview, x, std::max(area.y, frame.y));
 }
 
 class GtkWindowService final : public WindowService {

@@ -23,12 +23,13 @@ const page = await preview(`return { lang: document.documentElement.lang, title:
 check("the preview speaks the editor's language and names the document", page.lang === "en" && page.title === "Untitled · Animation preview" && page.canvas, page);
 
 // Placed apart: the window manager centres the 1280-pixel editor on this
-// 1920-pixel screen, so no side has room; the preview goes to the side with
-// more room, at the screen's edge, covering the editor's edge only. Both paint.
+// 1920-pixel screen, so neither side has room; the preview goes to the
+// screen's bottom right corner, over a corner of the editor's panels and clear
+// of its title bar. Both paint.
 const look = async (label) => (await testHost("windowState", { label })).screen;
 const m = await waitUntil(async () => { const s = await look("main"); return s.colours > 50 && s; }, 10000) || (await look("main"));
 const p = await waitUntil(async () => { const s = await look("animation-preview"); return s.colours > 20 && s; }, 10000) || (await look("animation-preview"));
-check("the preview sits at the screen's right edge, over the editor's edge only", p.x + p.width === 1920 && p.x > m.x + m.width / 2, { m, p });
+check("the preview sits in the screen's bottom right corner, clear of the editor's title bar", p.x + p.width === 1920 && p.y + p.height === 1200 && p.y > m.y + 100, { m, p });
 check("the editor paints", m.colours > 50, m);
 check("the preview paints", p.colours > 20, p);
 

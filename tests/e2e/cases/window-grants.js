@@ -44,4 +44,7 @@ await preview(`await window.webkit.messageHandlers.window.postMessage({ operatio
 await testHost("requestClose", { label: "animation-preview" });
 await sleep(300);
 check("without a listener the window closes", !(await testHost("windowLabels")).includes("animation-preview"));
+check("closing the preview leaves the editor", JSON.stringify(await testHost("windowLabels")) === '["main"]');
+await testHost("openPreview", { session: SESSION });
+check("the next request builds a new preview window", (await waitForPage("animation-preview", `app://localhost/preview.html?session=${SESSION}`)) !== null);
 return result();

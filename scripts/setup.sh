@@ -15,6 +15,8 @@ APT_PACKAGES=(
   fonts-wqy-microhei
   chromium
   python3
+  # Pillow, with which an end-to-end case draws the sprite sheet it imports
+  python3-pil
   # palettes another program ships, read by the palette file tests
   gimp-data
   # Outside readers of the exported files in the end-to-end checks and the

@@ -70,10 +70,8 @@ TEST_F(ProgramCommands, EveryCommandReachesItsTaskFromEitherWindow) {
       Answer answer;
       ASSERT_TRUE(invoke_handler(call(name, valid_body(command), window), answer.handle(), table, context)) << name;
       const Reply reply = answer.wait();
-      // A command still to come says so under its own name; the others answer from their task.
-      if (reply.data.find("not available yet") != std::string::npos) {
-        EXPECT_EQ(reply.data, name + " is not available yet") << name;
-      }
+      // Every command answers from its own task: no stand-in is left.
+      EXPECT_EQ(reply.data.find("not available yet"), std::string::npos) << name << ": " << reply.data;
     }
   }
 }
@@ -107,7 +105,7 @@ TEST_F(ProgramCommands, IllFormedArgumentsAreAnsweredByTheTask) {
   // A command without page arguments ignores stray keys.
   Answer answer;
   ASSERT_TRUE(invoke_handler(call("import_atlas", R"({"stray":1})"), answer.handle(), table, context));
-  EXPECT_EQ(answer.wait().data, "import_atlas is not available yet");
+  EXPECT_EQ(answer.wait().data, "null");
 }
 
 void hold_image(AppState& state, uint64_t id) {

@@ -91,13 +91,29 @@ describe("App", () => {
     expect(document.querySelector("dialog.export-modal")).toBeNull();
   });
 
+  it("offers the animation imports only inside the desktop app", () => {
+    renderApp();
+    fireEvent.click(screen.getByRole("button", { name: "Import assets" }));
+    const sources = [...document.querySelectorAll<HTMLButtonElement>(".import-sources button")];
+    expect(sources.map((button) => [button.querySelector("strong")!.textContent, button.disabled])).toEqual([
+      ["vintra project", false],
+      ["Image to pixel art", false],
+      ["Import PNG", false],
+      ["PNG + JSON bundle", true],
+      ["GIF animation (.gif)", true],
+    ]);
+    expect(document.querySelector("dialog.import-assets-modal")!.textContent).toContain(
+      "Exchange project and GIF import require the desktop app.",
+    );
+  });
+
   it("shows a stored layout's load warning above the canvas", () => {
     localStorage.setItem("kadro.workspace.v1", '{"version":2}');
     renderApp();
     expect(document.querySelector(".workspace-notice")?.textContent).toBe("Cannot read layout; using defaults. Apply settings to replace invalid data.");
   });
 
-  it("names no key the page does not answer, and keeps the dialog buttons of the selection bar disabled", () => {
+  it("names no key the page does not answer", () => {
     const { engine } = renderApp();
     act(() => engine.setSelection({ x: 0, y: 0, width: 4, height: 4 }));
     // Keys that do work where these texts are shown: the timeline's, the splitter's and a name field's own.
@@ -110,9 +126,25 @@ describe("App", () => {
     expect(texts.filter((text) => CHORD.test(text))).toEqual([]);
     expect(document.querySelector(".keyboard-hint")!.textContent).toBe("Space/Middle drag to pan · Wheel zoom");
     expect(document.querySelector(".canvas-footnote")!.textContent).toBe("Space or middle-drag to pan · Wheel to zoom");
-    for (const action of ["canvasTransform", "cloneToFrames", "centerContent"]) {
-      const button = document.querySelector<HTMLButtonElement>(`.selection-bar [data-action="${action}"]`)!;
-      expect([button.disabled, button.title.endsWith(" · Not available yet")], action).toEqual([true, true]);
+  });
+
+  it("opens the canvas dialogs from the selection bar and the canvas toolbar, one at a time", () => {
+    renderApp();
+    const dialogs: Array<[string, string]> = [
+      ['.selection-bar [data-action="canvasTransform"]', "dialog.transform-modal"],
+      ['.selection-bar [data-action="cloneToFrames"]', "dialog.cel-modal"],
+      ['.selection-bar [data-action="centerContent"]', "dialog.cel-modal"],
+      [".canvas-toolbar .resize-canvas-button", "dialog.resize-modal"],
+    ];
+    for (const [button, dialog] of dialogs) {
+      const control = document.querySelector<HTMLButtonElement>(button)!;
+      expect(control.disabled, button).toBe(false);
+      fireEvent.click(control);
+      expect(document.querySelectorAll("dialog.modal"), button).toHaveLength(1);
+      expect(document.querySelector(dialog), button).not.toBeNull();
+      expect(screen.getByRole("button", { name: "Canvas size & scale" })).toHaveProperty("disabled", true);
+      fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
+      expect(document.querySelector("dialog.modal")).toBeNull();
     }
   });
 

@@ -7,7 +7,7 @@
  * Regions whose panels are built elsewhere (tool rail tools, canvas, frames,
  * layers, palettes) are laid out here for them to fill.
  */
-import { ChevronLeft, ChevronUp, Download, FilePlus2, FolderOpen, Import, Languages, LayoutPanelLeft, Palette, Pause, PictureInPicture2, Play, Redo2, Save, SaveAll, Undo2 } from "lucide-react";
+import { ChevronLeft, ChevronUp, ClipboardCopy, Download, FilePlus2, FolderOpen, Import, Languages, LayoutPanelLeft, Palette, Pause, PictureInPicture2, Play, Redo2, Save, SaveAll, Undo2 } from "lucide-react";
 import { Suspense, lazy, useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from "react";
 import { useTranslation } from "react-i18next";
 import { isDesktop, loadWindowInterface } from "../host/bridge";
@@ -17,6 +17,9 @@ import type { AppearanceSettings } from "../styles/appearance";
 import { useAppearance } from "../styles/use-appearance";
 import { createCloseRequestHandler, type DraftKeeper } from "./close-request";
 import { useDocumentFlows } from "./document-flows";
+import { useCanvasDialogs } from "./canvas-dialogs";
+import { useClipboardFlows } from "./clipboard-flows";
+import { SystemClipboardDialog } from "./SystemClipboardDialog";
 import type { RecoveryStore } from "../files/recovery-types";
 import { useRecovery } from "../files/use-recovery";
 import { NewCanvasDialog } from "./NewCanvasDialog";
@@ -133,12 +136,29 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
     fitView: () => useToolStore.getState().requestFit(),
   });
   const importDialogOpen = imports.assetsOpen || imports.imageImport !== null || imports.imported !== null || imports.pixelSource !== null;
+  const clipboard = useClipboardFlows({
+    engine,
+    isDesktop,
+    isBusy: () => runner.busy,
+    runAction: actions.runAction,
+    stopPlayback,
+    setStatus: actions.setStatus,
+    setErrorKey,
+    pastedName: () => t("clipboardImage"),
+    showImageImport: imports.showImageImport,
+  });
 
   // Playback follows the active tag; a tag deleted meanwhile falls back to all frames.
   const [activeTag, setActiveTag] = useState("");
   const effectiveTag = effectiveTagId(document, activeTag);
   const playback = { engine, steps: playSteps, playing, activeTag };
   const [tagDialogOpen, setTagDialogOpen] = useState(false);
+  const canvasDialogs = useCanvasDialogs({
+    engine,
+    stopPlayback,
+    setStatus: actions.setStatus,
+    fitView: () => useToolStore.getState().requestFit(),
+  });
 
   // Export: the dialog answers, the flow writes.
   const exports = useExportFlow({
@@ -172,6 +192,8 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
     workspaceOpen ||
     onionOpen ||
     tagDialogOpen ||
+    canvasDialogs.open ||
+    clipboard.dialogOpen ||
     exports.exportOpen ||
     flows.newCanvasOpen ||
     recovery.dialogOpen ||
@@ -341,6 +363,9 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
           <ToolbarButton label={shortcutLabel(t("saveAs"), shortcuts, "saveAs")} disabled={busy} onClick={() => void flows.saveDocument(true)}>
             <SaveAll aria-hidden="true" size={17} />
           </ToolbarButton>
+          <ToolbarButton label={t("systemClipboard")} className="system-clipboard-button" disabled={busy || !isDesktop} onClick={clipboard.openDialog}>
+            <ClipboardCopy aria-hidden="true" size={17} />
+          </ToolbarButton>
         </nav>
         <div className="header-end">
           <button type="button" className="export-button" disabled={busy} onClick={exports.openExport}>
@@ -398,11 +423,25 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
           )}
           {recovery.notice}
           <div className="canvas-toolbar">
-            <CanvasToolbar busy={busy} dialogOpen={anyDialogOpen} shortcuts={shortcuts} onOnionSettings={() => openDialog(() => setOnionOpen(true))} />
+            <CanvasToolbar
+              busy={busy}
+              dialogOpen={anyDialogOpen}
+              shortcuts={shortcuts}
+              onOnionSettings={() => openDialog(() => setOnionOpen(true))}
+              onResize={canvasDialogs.openResize}
+            />
           </div>
           <div className="drawing-workspace" ref={workspace.drawingRef}>
             <section className="canvas-stage" aria-label={t("canvasLabel")}>
-              <CanvasArea engine={engine} busy={busy} playing={playing} edit={edit} shortcuts={shortcuts} />
+              <CanvasArea
+                engine={engine}
+                busy={busy}
+                playing={playing}
+                edit={edit}
+                shortcuts={shortcuts}
+                onCelOperation={canvasDialogs.openCelOperation}
+                onTransform={canvasDialogs.openTransform}
+              />
               <p className="canvas-caption">
                 {document.width} × {document.height} ·{" "}
                 <ShownFrame {...playback}>{({ shownIndex }) => t("frameNumber", { n: shownIndex + 1 })}</ShownFrame>
@@ -581,6 +620,15 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
           onSave={(next, rawAtOpen) => workspace.save(next, rawAtOpen)}
         />
       )}
+      {canvasDialogs.element}
+      {clipboard.dialogOpen && (
+        <SystemClipboardDialog
+          hasSelection={engine.selection !== null}
+          onCopy={(selectionOnly) => void clipboard.copyToSystemClipboard(selectionOnly)}
+          onPaste={() => void clipboard.pasteFromSystemClipboard()}
+          onClose={clipboard.closeDialog}
+        />
+      )}
       {exports.exportOpen && (
         <ExportDialog
           project={document}
@@ -620,7 +668,11 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
             { title: "importVintra", description: "importVintraHelp", onChoose: flows.openDocument },
             { title: "pixelizeTitle", description: "pixelizeDescription", onChoose: () => void imports.openPixelize() },
             { title: "importPng", description: "importPngDescription", onChoose: () => void imports.importPng() },
+            // Animations are read by the host alone.
+            { title: "importAtlas", description: "importAtlasDescription", disabled: !isDesktop, onChoose: () => void imports.importAtlas() },
+            { title: "importGif", description: "importGifDescription", disabled: !isDesktop, onChoose: () => void imports.importAnimation("gif") },
           ]}
+          note={isDesktop ? null : "animationDesktopOnly"}
           onClose={imports.closeAssets}
         />
       )}
@@ -630,6 +682,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
             image={imports.imageImport.image}
             title={imports.imageImport.kind === "processed" ? t("pixelImportTitle") : undefined}
             canLayer={imports.canLayer(imports.imageImport)}
+            layerPlacement={imports.layerPlacement(imports.imageImport)}
             onClose={imports.closeImageImport}
             onConfirm={(project) => {
               const request = imports.imageImport!;

@@ -4,11 +4,12 @@ import type { Raster } from "../import/raster";
 import { createProject } from "../model/document";
 import { EditorEngine } from "../model/engine";
 import { ActionRunner } from "./action-runner";
+import type { ImportResult } from "../host/commands";
 import type { PixelSource } from "../import/pixel-source";
 import type { ImageImport } from "./import-flows";
 
-const host = vi.hoisted(() => ({ openPngImage: vi.fn() }));
-vi.mock("../host/commands", () => ({ openPngImage: host.openPngImage }));
+const host = vi.hoisted(() => ({ openPngImage: vi.fn(), importAtlasBundle: vi.fn(), importAnimationFile: vi.fn() }));
+vi.mock("../host/commands", () => host);
 const sources = vi.hoisted(() => ({ openPixelSource: vi.fn(), releasePixelSource: vi.fn() }));
 vi.mock("../import/pixel-source", () => sources);
 
@@ -23,7 +24,16 @@ function setup(dirty = false) {
   if (dirty) engine.markUnsaved();
   const errors: MessageKey[] = [];
   const runner = new ActionRunner(() => undefined, (key) => errors.push(key), () => undefined);
-  const state = { status: "ready" as MessageKey, forgotten: 0, fits: 0, discardAsked: [] as (() => unknown)[], shown: [] as ImageImport[], pixelize: [] as (PixelSource | null)[] };
+  const state = {
+    status: "ready" as MessageKey,
+    forgotten: 0,
+    fits: 0,
+    stops: 0,
+    discardAsked: [] as (() => unknown)[],
+    shown: [] as ImageImport[],
+    imported: [] as ImportResult[],
+    pixelize: [] as (PixelSource | null)[],
+  };
   const flows = createImportFlows({
     engine,
     runAction: (action) => runner.run(action),
@@ -32,11 +42,12 @@ function setup(dirty = false) {
       else void action();
     },
     edit: (change) => change(),
-    stopPlayback: () => undefined,
+    stopPlayback: () => state.stops++,
     setStatus: (key) => (state.status = key),
     forgetFile: () => state.forgotten++,
     fitView: () => state.fits++,
     showImageImport: (request) => state.shown.push(request),
+    showImported: (imported) => state.imported.push(imported),
     showPixelize: (source) => state.pixelize.push(source),
   });
   return { engine, flows, state, errors };
@@ -55,11 +66,58 @@ describe("import flows", () => {
     expect(state.shown[0].kind).toBe("png");
   });
 
+  it("opens the confirmation with an imported atlas bundle or GIF; a cancel shows nothing", async () => {
+    const { engine, flows, state } = setup();
+    const walk: ImportResult = { document: createProject(8, 8, "walk"), warnings: ["atlasImportFlattened"] };
+    host.importAtlasBundle.mockResolvedValueOnce(null).mockResolvedValueOnce(walk);
+    await flows.importAtlas();
+    expect(state.imported).toEqual([]);
+    await flows.importAtlas();
+    expect(state.imported).toEqual([walk]);
+    host.importAnimationFile.mockResolvedValueOnce(walk);
+    await flows.importAnimation("gif");
+    expect(host.importAnimationFile).toHaveBeenCalledWith("gif");
+    expect(state.imported).toHaveLength(2);
+    // Nothing changes until the confirmation says so; playback stopped first each time.
+    expect(engine.document.name).toBe("Doc");
+    expect(state.stops).toBe(3);
+  });
+
+  it("an import that fails ends in the error dialog and leaves the document", async () => {
+    const { engine, flows, state, errors } = setup();
+    host.importAnimationFile.mockRejectedValueOnce("ANIMATION_IMPORT_LIMIT");
+    host.importAtlasBundle.mockRejectedValueOnce("ATLAS_IMPORT_SCALE_CHANGED");
+    await flows.importAnimation("gif");
+    await flows.importAtlas();
+    expect(errors).toEqual(["animationImportLimit", "atlasImportScaleChanged"]);
+    expect(state.imported).toEqual([]);
+    expect(engine.document.name).toBe("Doc");
+  });
+
   it("offers a layer only for a PNG of exactly the document's size", () => {
     const { flows } = setup();
     expect(flows.canLayer({ kind: "png", image: raster(4, 4) })).toBe(true);
     expect(flows.canLayer({ kind: "png", image: raster(4, 3) })).toBe(false);
     expect(flows.canLayer({ kind: "png", image: raster(8, 8) })).toBe(false);
+  });
+
+  it("offers a clipboard image as a layer when it is no larger than the document, placed inside it", () => {
+    const { engine, flows, state } = setup();
+    expect(flows.canLayer({ kind: "clipboard", image: raster(4, 4) })).toBe(true);
+    expect(flows.canLayer({ kind: "clipboard", image: raster(2, 3) })).toBe(true);
+    expect(flows.canLayer({ kind: "clipboard", image: raster(5, 4) })).toBe(false);
+    // A pixelised image is placed the same way.
+    expect(flows.canLayer({ kind: "processed", image: raster(2, 3) })).toBe(true);
+    expect(flows.layerPlacement({ kind: "processed", image: raster(2, 3) })).toEqual({ x: 0, y: 0 });
+    expect(flows.layerPlacement({ kind: "png", image: raster(4, 4) })).toBeUndefined();
+    engine.setSelection({ x: 3, y: 1, width: 1, height: 1 });
+    const request: ImageImport = { kind: "clipboard", image: raster(2, 2) };
+    expect(flows.layerPlacement(request)).toEqual({ x: 2, y: 1 });
+    flows.confirmImage(request, undefined);
+    const cel = engine.document.frames[engine.frameIndex].cels[1];
+    const painted = [...cel.keys()].filter((index) => cel[index] !== 0);
+    expect(painted).toEqual([1 * 4 + 2, 1 * 4 + 3, 2 * 4 + 2, 2 * 4 + 3]);
+    expect(state.status).toBe("importDone");
   });
 
   it("a new project replaces the document unsaved, without a file, after the discard question", () => {

@@ -1,20 +1,28 @@
 /**
  * What the root does for imports: the import-assets choice, a PNG opened for
- * the image import dialog, a reference image opened for pixelisation, and the
- * confirmations that replace the document or add a layer. Like the document flows, they take the root's pieces as
- * plain functions, so they run the same under the root and in tests.
+ * the image import dialog, a reference image opened for pixelisation, an
+ * animation (atlas bundle, GIF) opened for the import confirmation, and the
+ * confirmations that replace the document or add a layer. Like the document
+ * flows, they take the root's pieces as plain functions, so they run the same
+ * under the root and in tests.
  */
 import { useMemo, useRef, useState } from "react";
-import { openPngImage, type ImportResult } from "../host/commands";
+import { importAnimationFile, importAtlasBundle, openPngImage, type ImportResult } from "../host/commands";
 import { openPixelSource, releasePixelSource, type PixelSource } from "../import/pixel-source";
 import type { MessageKey } from "../i18n";
 import type { Raster } from "../import/raster";
 import type { Project } from "../model/document";
 import type { EditorEngine } from "../model/engine";
+import { clipboardLayerPlacement, placeClipboardImage } from "../canvas/clipboard-image";
 import type { Action } from "./action-runner";
 
-/** Where an image for the import dialog came from: an opened PNG, or the result of pixelisation. */
-export type ImageImportKind = "png" | "processed";
+/**
+ * Where an image for the import dialog came from: an opened PNG, the result
+ * of pixelisation, or the system clipboard. An opened PNG becomes a layer
+ * only at exactly the canvas's size; the others may be smaller and are
+ * placed on a canvas-sized layer.
+ */
+export type ImageImportKind = "png" | "processed" | "clipboard";
 
 export interface ImageImport {
   kind: ImageImportKind;
@@ -32,12 +40,18 @@ export interface ImportFlowDeps {
   forgetFile(): void;
   fitView(): void;
   showImageImport(request: ImageImport): void;
+  showImported(imported: ImportResult): void;
   /** Shows the pixelisation dialog on an opened reference image, or closes it (null). */
   showPixelize(source: PixelSource | null): void;
 }
 
+/** The animation formats the host imports: a GIF, or an exchange project. */
+export type AnimationFormat = "gif" | "piskel";
+
 export interface ImportFlows {
   importPng(): Promise<void>;
+  importAtlas(): Promise<void>;
+  importAnimation(format: AnimationFormat): Promise<void>;
   /** Opens a reference image and shows the pixelisation dialog on it. */
   openPixelize(): Promise<void>;
   /** The pixelisation dialog closed: the host may drop the image. */
@@ -46,6 +60,8 @@ export interface ImportFlows {
   confirmPixelized(source: PixelSource, image: Raster): void;
   /** Whether the image can become a layer of the current document. */
   canLayer(request: ImageImport): boolean;
+  /** Where an image smaller than the canvas lands as a layer; none for an opened PNG. */
+  layerPlacement(request: ImageImport): { x: number; y: number } | undefined;
   /** The dialog's answer: a new project, or nothing for a layer of the current frame. */
   confirmImage(request: ImageImport, project: Project | undefined): void;
   /** An imported animation replaces the document. */
@@ -67,6 +83,19 @@ export function createImportFlows(deps: ImportFlowDeps): ImportFlows {
       deps.setStatus(status);
     });
   };
+
+  // A file chosen and read by the host; a result goes to the confirmation.
+  const importAnimationWith = (open: () => Promise<ImportResult | null>) => {
+    deps.stopPlayback();
+    deps.engine.endStroke();
+    return deps.runAction(async () => {
+      const imported = await open();
+      if (imported) deps.showImported(imported);
+    });
+  };
+
+  const layerPlacement = ({ kind, image }: ImageImport) =>
+    kind === "png" ? undefined : clipboardLayerPlacement(deps.engine.document, deps.engine.selection, image);
 
   return {
     importPng() {
@@ -98,10 +127,18 @@ export function createImportFlows(deps: ImportFlowDeps): ImportFlows {
       deps.showImageImport({ kind: "processed", image });
     },
 
-    canLayer({ image }) {
+    importAtlas: () => importAnimationWith(importAtlasBundle),
+
+    importAnimation: (format) => importAnimationWith(() => importAnimationFile(format)),
+
+    canLayer({ kind, image }) {
       const { engine } = deps;
-      return engine.canAddLayer && image.width === engine.document.width && image.height === engine.document.height;
+      const { width, height } = engine.document;
+      if (!engine.canAddLayer) return false;
+      return kind === "png" ? image.width === width && image.height === height : image.width <= width && image.height <= height;
     },
+
+    layerPlacement,
 
     confirmImage(request, project) {
       if (project) {
@@ -109,7 +146,10 @@ export function createImportFlows(deps: ImportFlowDeps): ImportFlows {
         return;
       }
       deps.edit(() => {
-        deps.engine.importLayer(request.image);
+        const { engine } = deps;
+        const placement = layerPlacement(request);
+        const image = placement ? placeClipboardImage(request.image, engine.document.width, engine.document.height, placement.x, placement.y) : request.image;
+        engine.importLayer(image);
         deps.setStatus("importDone");
       });
     },
@@ -125,6 +165,7 @@ export interface ImportFlowState extends ImportFlows {
   openAssets(): void;
   closeAssets(): void;
   imageImport: ImageImport | null;
+  showImageImport(request: ImageImport): void;
   closeImageImport(): void;
   imported: ImportResult | null;
   showImported(imported: ImportResult): void;
@@ -134,7 +175,7 @@ export interface ImportFlowState extends ImportFlows {
 }
 
 /** The flows with the dialogs the root keeps open for them. */
-export function useImportFlows(deps: Omit<ImportFlowDeps, "showImageImport" | "showPixelize">): ImportFlowState {
+export function useImportFlows(deps: Omit<ImportFlowDeps, "showImageImport" | "showImported" | "showPixelize">): ImportFlowState {
   const [assetsOpen, setAssetsOpen] = useState(false);
   const [imageImport, setImageImport] = useState<ImageImport | null>(null);
   const [imported, setImported] = useState<ImportResult | null>(null);
@@ -156,6 +197,7 @@ export function useImportFlows(deps: Omit<ImportFlowDeps, "showImageImport" | "s
         forgetFile: () => depsRef.current.forgetFile(),
         fitView: () => depsRef.current.fitView(),
         showImageImport: setImageImport,
+        showImported: setImported,
         showPixelize: setPixelSource,
       }),
     [],
@@ -171,6 +213,7 @@ export function useImportFlows(deps: Omit<ImportFlowDeps, "showImageImport" | "s
     },
     closeAssets: () => setAssetsOpen(false),
     imageImport,
+    showImageImport: setImageImport,
     closeImageImport: () => setImageImport(null),
     imported,
     showImported: setImported,

@@ -3,7 +3,7 @@
  * toolbar (tool caption, zoom, display toggles, onion settings) and the
  * drawing area (selection bar, options rail, viewport with the canvas).
  */
-import { Grid3x3, Layers, LayoutGrid, Maximize, Settings2, ZoomIn, ZoomOut } from "lucide-react";
+import { Grid3x3, Layers, LayoutGrid, Maximize, Scaling, Settings2, ZoomIn, ZoomOut } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import type { MessageKey } from "../i18n";
 import type { EditorEngine } from "../model/engine";
@@ -24,6 +24,8 @@ export interface CanvasToolbarProps {
   shortcuts: ShortcutBindings;
   /** Opens the onion settings dialog (the root ends the stroke and stops playback first). */
   onOnionSettings(): void;
+  /** Opens the resize dialog (the root ends the stroke and stops playback first). */
+  onResize(): void;
 }
 
 /** The caption of the current tool: toning pencils and the wand and lasso by their own names. */
@@ -33,7 +35,7 @@ export function toolCaptionKey(tool: string, pencilMode: string, selectionTool: 
   return tool as MessageKey;
 }
 
-export function CanvasToolbar({ busy, dialogOpen, shortcuts, onOnionSettings }: CanvasToolbarProps) {
+export function CanvasToolbar({ busy, dialogOpen, shortcuts, onOnionSettings, onResize }: CanvasToolbarProps) {
   const { t } = useTranslation();
   const s = useToolStore();
   const caption = t(toolCaptionKey(s.tool, s.pencilMode, s.selectionTool));
@@ -48,6 +50,9 @@ export function CanvasToolbar({ busy, dialogOpen, shortcuts, onOnionSettings }: 
         </label>
       )}
       <span className="canvas-toolbar-spacer" />
+      <button type="button" className="icon-button resize-canvas-button" title={t("resizeTitle")} aria-label={t("resizeTitle")} disabled={busy || dialogOpen} onClick={onResize}>
+        <Scaling aria-hidden="true" size={16} />
+      </button>
       <button type="button" className="icon-button" title={t("zoomOut")} aria-label={t("zoomOut")} disabled={s.zoom <= MIN_ZOOM} onClick={() => s.setZoom(stepZoom(s.zoom, -1))}>
         <ZoomOut aria-hidden="true" size={16} />
       </button>

@@ -373,9 +373,10 @@ describe("canvas viewport", () => {
 });
 
 describe("canvas toolbar", () => {
-  it("shows the zoom, stops at the ends of the scale and asks the root for the onion settings", () => {
+  it("shows the zoom, stops at the ends of the scale and asks the root for the onion settings and the resize dialog", () => {
     const open = vi.fn();
-    render(<CanvasToolbar busy={false} dialogOpen={false} shortcuts={{}} onOnionSettings={open} />);
+    const resize = vi.fn();
+    render(<CanvasToolbar busy={false} dialogOpen={false} shortcuts={{}} onOnionSettings={open} onResize={resize} />);
     act(() => tools().setView({ zoom: 0.125 }));
     expect(document.querySelector(".zoom-value")!.textContent).toBe("12.5%");
     expect(screen.getByRole("button", { name: "Zoom out" })).toHaveProperty("disabled", true);
@@ -383,15 +384,18 @@ describe("canvas toolbar", () => {
     expect(tools().zoom).toBe(0.25);
     fireEvent.click(screen.getByRole("button", { name: "Onion skin settings" }));
     expect(open).toHaveBeenCalledTimes(1);
+    fireEvent.click(screen.getByRole("button", { name: "Canvas size & scale" }));
+    expect(resize).toHaveBeenCalledTimes(1);
   });
 
   it.each([
     [{}, "Fit canvas"],
     [{ fitCanvas: "Shift+F" }, "Fit canvas (Shift+F)"],
   ])("names the fit button with its chord only when bound (%j)", (shortcuts, label) => {
-    render(<CanvasToolbar busy={false} dialogOpen shortcuts={shortcuts} onOnionSettings={vi.fn()} />);
+    render(<CanvasToolbar busy={false} dialogOpen shortcuts={shortcuts} onOnionSettings={vi.fn()} onResize={vi.fn()} />);
     expect(screen.getByRole("button", { name: label }).title).toBe(label);
     expect(screen.getByRole("button", { name: "Onion skin settings" })).toHaveProperty("disabled", true);
+    expect(screen.getByRole("button", { name: "Canvas size & scale" })).toHaveProperty("disabled", true);
   });
 
   it.each([

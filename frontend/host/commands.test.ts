@@ -117,6 +117,22 @@ describe("with the desktop host", () => {
     expect(await host.openPngImage()).toBeNull();
   });
 
+  it("moves clipboard images as RGBA bytes; the pasted one is named Clipboard", async () => {
+    const host = await load(true);
+    invoke.mockResolvedValueOnce(null);
+    await host.writeClipboardImage({ name: "Doc", width: 2, height: 1, pixels: new Uint32Array([0x01020304, 0xfffefd00]) });
+    expect(invoke).toHaveBeenLastCalledWith("write_clipboard_image", { width: 2, height: 1, rgba: byteList(new Uint8ClampedArray([1, 2, 3, 4, 255, 254, 253, 0])) });
+    await expect(host.writeClipboardImage({ name: "Doc", width: 2, height: 2, pixels: new Uint32Array(3) })).rejects.toThrow("Invalid raster dimensions");
+
+    invokeForResponse.mockResolvedValueOnce({ response: new Response(JSON.stringify({ width: 1, height: 1, rgba: [9, 8, 7, 6] })) });
+    expect(await host.readClipboardImage()).toEqual({ name: "Clipboard", width: 1, height: 1, pixels: new Uint32Array([0x09080706]) });
+    expect(invokeForResponse).toHaveBeenLastCalledWith("read_clipboard_image");
+    invokeForResponse.mockResolvedValueOnce({ response: new Response("null") });
+    expect(await host.readClipboardImage()).toBeNull();
+    invokeForResponse.mockResolvedValueOnce({ response: new Response(JSON.stringify({ width: 2, height: 1, rgba: [9, 8, 7, 6] })) });
+    await expect(host.readClipboardImage()).rejects.toThrow("Invalid RGBA image");
+  });
+
   it("bounds GIFs before composing any frame", async () => {
     const host = await load(true);
     const doc = createProject(1024, 1024, "Big");
@@ -218,6 +234,8 @@ describe("in a browser", () => {
     await expect(host.importAtlasBundle()).rejects.toThrow("ANIMATION_DESKTOP_ONLY");
     await expect(host.importAnimationFile("gif")).rejects.toThrow("ANIMATION_DESKTOP_ONLY");
     await expect(host.exportGifAnimation(createProject(1, 1, "a"))).rejects.toThrow("GIF export requires the desktop app");
+    await expect(host.readClipboardImage()).rejects.toThrow("CLIPBOARD_DESKTOP_ONLY");
+    await expect(host.writeClipboardImage({ name: "a", width: 1, height: 1, pixels: new Uint32Array(1) })).rejects.toThrow("CLIPBOARD_DESKTOP_ONLY");
     await expect(host.exportAtlasBundle(createProject(1, 1, "a"), [0], { columns: 1, scale: 1, padding: 0, spacing: 0 })).rejects.toThrow(
       "atlasDesktopOnly",
     );

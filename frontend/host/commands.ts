@@ -14,7 +14,7 @@ import { parseProjectBytes, parseProjectText, serializeProjectBytes, serializePr
 import { needsCodecWorker } from "../model/project-format";
 import { composeAtlas, type AtlasOptions } from "../export/atlas-layout";
 import { parseFramedProject } from "../files/framed-project";
-import { checkPngHeader, PNG_HEADER_BYTES, rasterFromRgba, type Raster } from "../import/raster";
+import { assertRaster, checkPngHeader, PNG_HEADER_BYTES, rasterFromRgba, type Raster } from "../import/raster";
 import { invoke, invokeForResponse, isDesktop } from "./bridge";
 import { byteList } from "./json-arguments";
 import { decodePngToRgba, encodeRgbaPng } from "./png-codec";
@@ -218,4 +218,20 @@ export async function exportAtlasBundle(doc: Project, indices: readonly number[]
     frames: atlas.frames,
     rgba: byteList(pixelsToRgba(atlas.raster.pixels)),
   });
+}
+
+// ---- system clipboard ----------------------------------------------------------
+
+/** The clipboard's image named "Clipboard", or null when it holds none. */
+export async function readClipboardImage(): Promise<Raster | null> {
+  if (!isDesktop) throw new Error("CLIPBOARD_DESKTOP_ONLY");
+  const answer = await readRgbaImageAnswer(await invokeForResponse("read_clipboard_image"));
+  if (answer === null) return null;
+  return rasterFromRgba("Clipboard", answer.width, answer.height, answer.rgba);
+}
+
+export async function writeClipboardImage(raster: Raster): Promise<void> {
+  if (!isDesktop) throw new Error("CLIPBOARD_DESKTOP_ONLY");
+  assertRaster(raster);
+  await invoke("write_clipboard_image", { width: raster.width, height: raster.height, rgba: byteList(pixelsToRgba(raster.pixels)) });
 }

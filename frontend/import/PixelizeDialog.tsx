@@ -12,7 +12,7 @@ import { writeRgba } from "../canvas/surface";
 import { isDesktop } from "../host/bridge";
 import type { MessageKey } from "../i18n";
 import { MAX_CANVAS_SIZE } from "../model/document";
-import { isIntegerIn } from "../model/integer-range";
+import { isIntegerIn } from "../model/values";
 import { ChoiceSelect } from "../app/widgets/ChoiceSelect";
 import { ModalFrame } from "../app/widgets/ModalFrame";
 import { fitPixelSize, resizePixelSource, type FitAxis, type PixelSource } from "./pixel-source";

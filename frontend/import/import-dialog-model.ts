@@ -9,7 +9,7 @@
  * what becomes of them: a new grid or mode clears them, sorting and deleting
  * carry them along with their cells.
  */
-import { isIntegerIn } from "../model/integer-range";
+import { isIntegerIn } from "../model/values";
 import { MAX_CANVAS_SIZE, MAX_DOCUMENT_PIXELS, MAX_FRAMES, MAX_FRAME_DURATION_MS, MIN_FRAME_DURATION_MS, type Project } from "../model/document";
 import { isCellInside, type Raster, type SliceCell } from "./raster";
 import {

@@ -6,7 +6,7 @@
  * pure reduction that both the worker and the page's fallback run.
  */
 import { MAX_CANVAS_SIZE } from "../model/document";
-import { isIntegerIn } from "../model/integer-range";
+import { isIntegerIn } from "../model/values";
 import { MAX_PALETTE_COLORS, isPaletteColor } from "../panels/palette-library";
 import { medianCutPalette } from "./median-cut";
 import { assertRaster, type Raster } from "./raster";

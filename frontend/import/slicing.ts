@@ -10,7 +10,7 @@
  * thrown as "importGridError" (the message key the dialog shows) or the
  * raster check's "Invalid raster dimensions".
  */
-import { isIntegerIn } from "../model/integer-range";
+import { isIntegerIn } from "../model/values";
 import {
   MAX_CANVAS_SIZE,
   MAX_DOCUMENT_PIXELS,

@@ -9,7 +9,7 @@
  * pair of boxes, which the box limit keeps small. It runs in a worker of its
  * own per run (`runSpriteDetect`) so the page stays responsive on large sheets.
  */
-import { isIntegerIn } from "../model/integer-range";
+import { isIntegerIn } from "../model/values";
 import type { Pixel } from "../model/document";
 import { runWorkerJob, workersAvailable } from "../workers/protocol";
 import { assertRaster, type Raster, type SliceCell } from "./raster";

@@ -9,7 +9,7 @@
 namespace vintra {
 
 ImportLayerValue import_layer_value(size_t index, std::string name, double opacity) {
-  return ImportLayerValue{"import-layer-" + std::to_string(index), std::move(name), opacity, true, false};
+  return ImportLayerValue{"import-layer-" + std::to_string(index), std::move(name), opacity, true, false, std::nullopt};
 }
 
 ImportFrameValue import_frame_value(size_t index, uint32_t duration_ms, std::vector<std::vector<uint32_t>> cels) {
@@ -50,6 +50,7 @@ Result<std::string> write_import_project(const ImportProject& project) {
   w.key("layers").begin_array();
   for (const ImportLayerValue& layer : project.layers) {
     w.begin_object();
+    if (layer.blend_mode) w.key("blendMode").string(*layer.blend_mode);
     w.key("id").string(layer.id);
     w.key("locked").boolean(layer.locked);
     w.key("name").string(layer.name);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,8 @@ struct ImportLayerValue {
   double opacity = 1;  // finite, 0..1
   bool visible = true;
   bool locked = false;
+  // Written only when set; projects of version 5 alone may carry it.
+  std::optional<std::string> blend_mode;
 };
 
 struct ImportFrameValue {

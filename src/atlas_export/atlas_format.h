@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/result.h"
+
 namespace vintra::atlas {
 
 inline constexpr std::string_view kSheetEntry = "spritesheet.png";
@@ -80,5 +82,15 @@ bool rects_overlap(const Rect& a, const Rect& b);
 // level, one member or element per line, "key": value, no line feed after the
 // final "}".
 std::string write_atlas_json(const Atlas& atlas);
+
+// Reads a "spritesheet.json" entry: one JSON document (white space after it
+// allowed) in which every field of every record is required and an unknown
+// or repeated key is refused. A record is an object, keys in any order, or
+// an array of its field values in the order the format has always listed
+// them (`Meta`: app, version, schemaVersion, image, format, size, scale;
+// `Frame`: sourceFrameIndex, frame, sourceSize, duration; `Rect`: x, y, w, h;
+// `Size`: w, h; `Atlas`: meta, frames). Integers are plain JSON integers from
+// 0 to 4,294,967,295. The failure says what was wrong and where.
+Result<Atlas> read_atlas_json(std::string_view text);
 
 }  // namespace vintra::atlas

@@ -3,13 +3,17 @@
 #pragma once
 
 #include "lib/guarded.h"
+#include "lib/services.h"
 
 namespace vintra {
 
 inline constexpr const char* kClipboardUnavailable = "CLIPBOARD_FAILED";
 
-// What the process keeps between clipboard uses; nothing yet.
-struct ClipboardHandle {};
+// The process's hold on the system clipboard: none until the first clipboard
+// command takes it, then kept for the life of the process.
+struct ClipboardHandle {
+  ClipboardService* service = nullptr;
+};
 
 struct ClipboardSession {
   Guarded<ClipboardHandle> handle{kClipboardUnavailable};

@@ -5,6 +5,7 @@
 
 #include "files/base64.h"
 #include "files/png_export.h"
+#include "lib/args.h"
 #include "lib/json_writer.h"
 
 namespace vintra::piskel {
@@ -29,7 +30,181 @@ void append_layout(std::string& out, const std::vector<std::vector<uint64_t>>& l
   out += ']';
 }
 
+using json_detail::Span;
+
+std::string_view text_of(Span value) { return {value.begin, static_cast<size_t>(value.end - value.begin)}; }
+
+// The members of one record object: looked up by key, the others ignored.
+class Record {
+ public:
+  static Result<Record> of(Span value, std::string_view where) {
+    if (*value.begin != '{') return fail(std::string(where) + ": expected an object, found " + json_detail::kind_of(value));
+    auto entries = json_detail::scan_object(text_of(value));
+    if (!entries) return fail(std::string(where) + ": " + entries.error());
+    return Record(std::move(*entries), where);
+  }
+
+  // Reads field `key` with `parse` into `out`; an absent field is a failure
+  // only when it is required.
+  template <class T, class Parse>
+  bool read(std::string_view key, T& out, Parse parse, bool required = true) {
+    if (error_) return false;
+    const Span* value = find(key);
+    if (!value) {
+      if (required) error_ = where_ + ": missing field `" + std::string(key) + "`";
+      return false;
+    }
+    auto parsed = parse(*value);
+    if (!parsed) {
+      error_ = where_ + "." + std::string(key) + ": " + parsed.error();
+      return false;
+    }
+    out = std::move(*parsed);
+    return true;
+  }
+
+  // The first failure, once the fields are read.
+  const std::optional<std::string>& error() const { return error_; }
+
+ private:
+  Record(std::vector<json_detail::Entry> entries, std::string_view where)
+      : entries_(std::move(entries)), where_(where) {}
+
+  const Span* find(std::string_view key) const {
+    for (const json_detail::Entry& entry : entries_) {
+      if (entry.key == key) return &entry.value;
+    }
+    return nullptr;
+  }
+
+  std::vector<json_detail::Entry> entries_;
+  std::string where_;
+  std::optional<std::string> error_;
+};
+
+Result<std::vector<Span>> array_of(Span value) {
+  if (*value.begin != '[') return fail(std::string("expected an array, found ") + json_detail::kind_of(value));
+  return json_detail::array_items(value);
+}
+
+Result<std::vector<uint64_t>> u64_list(Span value) {
+  auto items = array_of(value);
+  if (!items) return std::move(items).failure();
+  std::vector<uint64_t> out;
+  out.reserve(items->size());
+  for (size_t i = 0; i < items->size(); ++i) {
+    auto number = json_detail::parse_u64((*items)[i]);
+    if (!number) return fail("[" + std::to_string(i) + "]: " + number.error());
+    out.push_back(*number);
+  }
+  return out;
+}
+
+Result<std::vector<std::vector<uint64_t>>> layout_of(Span value) {
+  auto columns = array_of(value);
+  if (!columns) return std::move(columns).failure();
+  std::vector<std::vector<uint64_t>> out;
+  out.reserve(columns->size());
+  for (size_t c = 0; c < columns->size(); ++c) {
+    auto column = u64_list((*columns)[c]);
+    if (!column) return fail("[" + std::to_string(c) + "]" + (column.error().starts_with("[") ? "" : ": ") + column.error());
+    out.push_back(std::move(*column));
+  }
+  return out;
+}
+
+Result<std::vector<std::string>> text_list(Span value) {
+  auto items = array_of(value);
+  if (!items) return std::move(items).failure();
+  std::vector<std::string> out;
+  out.reserve(items->size());
+  for (size_t i = 0; i < items->size(); ++i) {
+    auto text = json_detail::parse_text((*items)[i]);
+    if (!text) return fail("[" + std::to_string(i) + "]: " + text.error());
+    out.push_back(std::move(*text));
+  }
+  return out;
+}
+
+// Any JSON values, each kept as its own text.
+Result<std::vector<std::string>> value_list(Span value) {
+  auto items = array_of(value);
+  if (!items) return std::move(items).failure();
+  std::vector<std::string> out;
+  out.reserve(items->size());
+  for (const Span item : *items) out.emplace_back(text_of(item));
+  return out;
+}
+
+Result<uint32_t> u32_of(Span value) { return json_detail::parse_u32(value); }
+Result<uint64_t> u64_of(Span value) { return json_detail::parse_u64(value); }
+Result<double> double_of(Span value) { return json_detail::parse_double(value); }
+Result<std::string> string_of(Span value) { return json_detail::parse_text(value); }
+
+Result<Chunk> chunk_of(Span value, const std::string& where) {
+  auto record = Record::of(value, where);
+  if (!record) return std::move(record).failure();
+  Chunk chunk;
+  record->read("layout", chunk.layout, layout_of);
+  record->read("base64PNG", chunk.base64_png, string_of);
+  if (record->error()) return fail(*record->error());
+  return chunk;
+}
+
 }  // namespace
+
+Result<PiskelFile> read_piskel_file(std::string_view text) {
+  auto document = json_detail::scan_document(text);
+  if (!document) return std::move(document).failure();
+  auto top = Record::of(*document, "the file");
+  if (!top) return std::move(top).failure();
+  PiskelFile file;
+  Span piskel_value{};
+  top->read("modelVersion", file.model_version, u32_of);
+  top->read("piskel", piskel_value, [](Span v) { return Result<Span>(v); });
+  if (top->error()) return fail(*top->error());
+
+  auto record = Record::of(piskel_value, "piskel");
+  if (!record) return std::move(record).failure();
+  Piskel& piskel = file.piskel;
+  record->read("name", piskel.name, string_of);
+  record->read("width", piskel.width, u32_of);
+  record->read("height", piskel.height, u32_of);
+  record->read("fps", piskel.fps, double_of, false);
+  record->read("layers", piskel.layers, text_list);
+  record->read("description", piskel.description, string_of, false);
+  record->read("hiddenFrames", piskel.hidden_frames, value_list, false);
+  if (record->error()) return fail(*record->error());
+  return file;
+}
+
+Result<PiskelLayer> read_piskel_layer(std::string_view text) {
+  auto document = json_detail::scan_document(text);
+  if (!document) return std::move(document).failure();
+  auto record = Record::of(*document, "layer");
+  if (!record) return std::move(record).failure();
+  PiskelLayer layer;
+  Span chunks_value{};
+  std::string base64_png;
+  record->read("name", layer.name, string_of);
+  record->read("frameCount", layer.frame_count, u64_of);
+  record->read("opacity", layer.opacity, double_of, false);
+  const bool has_chunks = record->read("chunks", chunks_value, [](Span v) { return Result<Span>(v); }, false);
+  if (record->read("base64PNG", base64_png, string_of, false)) layer.base64_png = std::move(base64_png);
+  if (record->error()) return fail(*record->error());
+  if (has_chunks) {
+    auto items = array_of(chunks_value);
+    if (!items) return fail("layer.chunks: " + items.error());
+    layer.chunks.emplace();
+    layer.chunks->reserve(items->size());
+    for (size_t i = 0; i < items->size(); ++i) {
+      auto chunk = chunk_of((*items)[i], "layer.chunks[" + std::to_string(i) + "]");
+      if (!chunk) return std::move(chunk).failure();
+      layer.chunks->push_back(std::move(*chunk));
+    }
+  }
+  return layer;
+}
 
 std::string json_double(double value) {
   char buffer[64];

@@ -54,6 +54,16 @@ struct PiskelFile {
   Piskel piskel;
 };
 
+// Reading, for the exchange import. Every record is a JSON object; keys it
+// does not define are ignored at every level, while a key given twice in one
+// record, a value of the wrong JSON type (an integer field given 8.0, say)
+// or anything but white space after the top-level value makes the whole text
+// unreadable. Absent optional fields take their defaults (fps 12, opacity 1,
+// empty description and hidden-frame list). The failure says what and where.
+Result<PiskelFile> read_piskel_file(std::string_view text);
+// One text of `Piskel::layers`, read by the same rules.
+Result<PiskelLayer> read_piskel_layer(std::string_view text);
+
 // The shortest decimal text that reads back to `value`, with ".0" when it is
 // whole (12 gives "12.0"); exponent form only outside 1e-5..1e16.
 std::string json_double(double value);

@@ -98,4 +98,100 @@ TEST(PngScaled, EnlargesEachValueToABlockOfItsBytes) {
 }
 
 }  // namespace
+// ---- reading ----------------------------------------------------------------------
+
+TEST(PiskelReader, OptionalFieldsTakeTheirDefaults) {
+  auto file = read_piskel_file(R"({"modelVersion":2,"piskel":{"name":"a","width":8,"height":9,"layers":[]}})");
+  ASSERT_TRUE(file) << file.error();
+  EXPECT_EQ(file->model_version, 2u);
+  EXPECT_EQ(file->piskel.name, "a");
+  EXPECT_EQ(file->piskel.width, 8u);
+  EXPECT_EQ(file->piskel.height, 9u);
+  EXPECT_EQ(file->piskel.fps, 12.0);
+  EXPECT_TRUE(file->piskel.layers.empty());
+  EXPECT_EQ(file->piskel.description, "");
+  EXPECT_TRUE(file->piskel.hidden_frames.empty());
+
+  auto layer = read_piskel_layer(R"({"name":"l","frameCount":3})");
+  ASSERT_TRUE(layer) << layer.error();
+  EXPECT_EQ(layer->frame_count, 3u);
+  EXPECT_EQ(layer->opacity, 1.0);
+  EXPECT_FALSE(layer->chunks);
+  EXPECT_FALSE(layer->base64_png);
+}
+
+TEST(PiskelReader, ReadsEveryFieldAndIgnoresUnknownKeysAtEveryLevel) {
+  auto file = read_piskel_file(
+      R"( {"x":[1,{"y":2}],"modelVersion":1,"piskel":{"description":"d\u00e9","fps":0.5,"height":1,)"
+      R"("hiddenFrames":[null, "" ,3,{"a":[]}],"layers":["{\"k\":1}","[]"],"name":"n","width":2,"more":null}} )");
+  ASSERT_TRUE(file) << file.error();
+  EXPECT_EQ(file->model_version, 1u);
+  EXPECT_EQ(file->piskel.description, "d\xC3\xA9");
+  EXPECT_EQ(file->piskel.fps, 0.5);
+  EXPECT_EQ(file->piskel.hidden_frames, (std::vector<std::string>{"null", R"("")", "3", R"({"a":[]})"}));
+  EXPECT_EQ(file->piskel.layers, (std::vector<std::string>{R"({"k":1})", "[]"}));
+
+  auto layer = read_piskel_layer(
+      R"({"name":"l","frameCount":18446744073709551615,"opacity":-0.0,"base64PNG":"data:x","chunks":[)"
+      R"({"layout":[[0,1],[2,3]],"base64PNG":"data:y","z":true},{"layout":[],"base64PNG":""}],"w":0})");
+  ASSERT_TRUE(layer) << layer.error();
+  EXPECT_EQ(layer->frame_count, UINT64_MAX);
+  EXPECT_EQ(layer->base64_png, "data:x");
+  ASSERT_TRUE(layer->chunks);
+  ASSERT_EQ(layer->chunks->size(), 2u);
+  EXPECT_EQ((*layer->chunks)[0].layout, (std::vector<std::vector<uint64_t>>{{0, 1}, {2, 3}}));
+  EXPECT_EQ((*layer->chunks)[0].base64_png, "data:y");
+  EXPECT_TRUE((*layer->chunks)[1].layout.empty());
+}
+
+TEST(PiskelReader, AnyFaultMakesTheWholeTextUnreadable) {
+  const std::string top = R"({"modelVersion":2,"piskel":{"name":"a","width":8,"height":9,"layers":[]}})";
+  auto replaced = [&](std::string_view from, std::string_view to) {
+    std::string text = top;
+    return text.replace(text.find(from), from.size(), to);
+  };
+  const std::string files[] = {
+      replaced(R"("width":8)", R"("width":8.0)"),
+      replaced(R"("width":8)", R"("width":8e0)"),
+      replaced(R"("width":8)", R"("width":-8)"),
+      replaced(R"("width":8)", R"("width":4294967296)"),
+      replaced(R"("name":"a")", R"("name":"a","name":"a")"),
+      replaced(R"("modelVersion":2)", R"("modelVersion":2,"modelVersion":2)"),
+      replaced(R"("layers":[])", R"("layers":[1])"),
+      replaced(R"("layers":[])", R"("layers":{})"),
+      replaced(R"("layers":[])", R"("layers":[],"fps":"12")"),
+      replaced(R"("layers":[])", R"("layers":[],"fps":null)"),
+      replaced(R"("layers":[])", R"("layers":[],"hiddenFrames":{})"),
+      replaced(R"("layers":[])", R"("layers":[],"description":1)"),
+      replaced(R"("name":"a",)", ""),
+      replaced(R"("modelVersion":2,)", ""),
+      top + "x",
+      top + "{}",
+      top.substr(0, top.size() - 1),
+      replaced(R"("a")", "\"\xFF\""),
+      R"({"modelVersion":2,"piskel":[]})",
+      "[]",
+      "",
+  };
+  for (const std::string& text : files) EXPECT_FALSE(read_piskel_file(text)) << text;
+  EXPECT_TRUE(read_piskel_file(top + " \n\t"));
+
+  const char* layers[] = {
+      R"({"name":"l"})",
+      R"({"name":"l","frameCount":1.0})",
+      R"({"name":"l","frameCount":-1})",
+      R"({"name":"l","frameCount":18446744073709551616})",
+      R"({"name":"l","frameCount":1,"frameCount":1})",
+      R"({"name":"l","frameCount":1,"opacity":"1"})",
+      R"({"name":"l","frameCount":1,"chunks":{}})",
+      R"({"name":"l","frameCount":1,"chunks":[{"layout":[[0]]}]})",
+      R"({"name":"l","frameCount":1,"chunks":[{"base64PNG":""}]})",
+      R"({"name":"l","frameCount":1,"chunks":[{"layout":[0],"base64PNG":""}]})",
+      R"({"name":"l","frameCount":1,"chunks":[{"layout":[[0.5]],"base64PNG":""}]})",
+      R"({"name":"l","frameCount":1,"chunks":[{"layout":[[0]],"layout":[[0]],"base64PNG":""}]})",
+      R"({"name":"l","frameCount":1,"base64PNG":7})",
+  };
+  for (const char* text : layers) EXPECT_FALSE(read_piskel_layer(text)) << text;
+}
+
 }  // namespace vintra::piskel

@@ -3,6 +3,10 @@
 // compression would cost time for nothing, and a reader that accepts only
 // stored entries stays small enough to trust with outside files.
 //
+// The reader finds entries through the central directory by their exact
+// name and hands out their bytes; an entry's name is only compared, never
+// turned into a path, and nothing is ever extracted to the file system.
+//
 // What the writer puts down is fixed so that the same input always gives the
 // same bytes: every entry is a regular file with mode 0644, dated 1980-01-01
 // 00:00:00 (DOS date 0x0021, time 0), carries its CRC-32 and the UTF-8 name
@@ -16,6 +20,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 #include "lib/result.h"
 
@@ -65,6 +71,52 @@ class StoredZipWriter {
   std::string out_;
   std::string central_;
   size_t entries_ = 0;
+};
+
+// What a reader is told about one entry of an archive.
+enum class ZipEntryFault {
+  Missing,          // no entry has the name
+  NotStored,        // written with a compression method
+  NotARegularFile,  // a folder (name ending in "/" or "\\", or marked so) or a link or device (Unix mode)
+  Encrypted,
+  TooLarge,  // more bytes than the reader's limit
+  Damaged,   // headers that disagree or point outside the archive, or a CRC-32 mismatch
+};
+
+// One archive in memory, read through its central directory. ZIP64 records,
+// archives spanning disks and an end record that is not the archive's last
+// are refused; the archive is not copied and must outlive the reader.
+class StoredZipReader {
+ public:
+  struct Entry {
+    std::string_view name;
+    uint16_t made_by = 0;
+    uint16_t flags = 0;
+    uint16_t method = 0;
+    uint32_t crc = 0;
+    uint32_t compressed_size = 0;
+    uint32_t size = 0;
+    uint32_t external_attributes = 0;
+    uint32_t local_header_offset = 0;
+  };
+
+  // Fails with "Invalid ZIP archive".
+  static Result<StoredZipReader> open(std::string_view archive);
+
+  const std::vector<Entry>& entries() const { return entries_; }
+
+  // The bytes of the first entry named exactly `name`, when it is a stored,
+  // unencrypted regular file of at most `limit` bytes whose CRC-32 matches.
+  // The bytes are a view into the archive.
+  std::variant<std::string_view, ZipEntryFault> read(std::string_view name, uint64_t limit) const;
+
+ private:
+  StoredZipReader(std::string_view archive, uint64_t directory_offset, std::vector<Entry> entries)
+      : archive_(archive), directory_offset_(directory_offset), entries_(std::move(entries)) {}
+
+  std::string_view archive_;
+  uint64_t directory_offset_ = 0;  // local headers and data lie before it
+  std::vector<Entry> entries_;
 };
 
 }  // namespace vintra::zip

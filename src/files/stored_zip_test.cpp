@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 
 namespace vintra::zip {
 namespace {
@@ -84,6 +85,159 @@ TEST(StoredZip, RefusesNamesItCannotRecord) {
 TEST(StoredZip, Crc32MatchesTheStandardCheckValue) {
   EXPECT_EQ(crc32_of("123456789"), 0xCBF43926u);
   EXPECT_EQ(crc32_of(""), 0u);
+}
+
+// ---- reading ----------------------------------------------------------------------
+
+std::string two_entry_archive() {
+  StoredZipWriter writer;
+  EXPECT_TRUE(writer.add("spritesheet.png", "sheet bytes"));
+  EXPECT_TRUE(writer.add("spritesheet.json", "{}"));
+  return writer.finish();
+}
+
+void put(std::string& bytes, size_t at, uint32_t value, int width) {
+  for (int i = 0; i < width; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// Where the central record of entry `index` starts.
+size_t central_record(const std::string& archive, size_t index) {
+  size_t at = archive.find("PK\x01\x02");
+  for (size_t i = 0; i < index; ++i) at = archive.find("PK\x01\x02", at + 4);
+  return at;
+}
+
+std::string read_text(const StoredZipReader& reader, std::string_view name, uint64_t limit = 1000) {
+  auto read = reader.read(name, limit);
+  if (const auto* data = std::get_if<std::string_view>(&read)) return std::string(*data);
+  return "fault " + std::to_string(static_cast<int>(std::get<ZipEntryFault>(read)));
+}
+
+TEST(StoredZipReader, ReadsWhatTheWriterAndPythonWrite) {
+  const std::string archive = two_entry_archive();
+  auto reader = StoredZipReader::open(archive);
+  ASSERT_TRUE(reader) << reader.error();
+  ASSERT_EQ(reader->entries().size(), 2u);
+  EXPECT_EQ(read_text(*reader, "spritesheet.png"), "sheet bytes");
+  EXPECT_EQ(read_text(*reader, "spritesheet.json"), "{}");
+
+  const std::string python = from_hex(kPythonArchive);
+  auto from_python = StoredZipReader::open(python);
+  ASSERT_TRUE(from_python) << from_python.error();
+  EXPECT_EQ(read_text(*from_python, "像素_01.png"), "\x89PNG fake");
+  EXPECT_EQ(read_text(*from_python, "层/b.txt"), "");
+}
+
+// Names are compared byte for byte and never made into paths.
+TEST(StoredZipReader, LooksNamesUpExactly) {
+  const std::string archive = two_entry_archive();
+  auto reader = StoredZipReader::open(archive);
+  ASSERT_TRUE(reader);
+  for (const char* name : {"./spritesheet.json", "SPRITESHEET.JSON", "spritesheet.json/", "/spritesheet.json", ""}) {
+    EXPECT_EQ(std::get<ZipEntryFault>(reader->read(name, 1000)), ZipEntryFault::Missing) << name;
+  }
+}
+
+TEST(StoredZipReader, SaysWhyAnEntryCannotBeRead) {
+  struct Case {
+    const char* label;
+    void (*edit)(std::string&);
+    uint64_t limit;
+    ZipEntryFault fault;
+  };
+  const size_t kFlags = 8, kMethod = 10, kCrc = 16, kAttributes = 38;
+  const Case cases[] = {
+      {"deflated", [](std::string& a) { put(a, central_record(a, 1) + kMethod, 8, 2); }, 1000, ZipEntryFault::NotStored},
+      {"symbolic link", [](std::string& a) { put(a, central_record(a, 1) + kAttributes, 0120777u << 16, 4); }, 1000,
+       ZipEntryFault::NotARegularFile},
+      {"character device", [](std::string& a) { put(a, central_record(a, 1) + kAttributes, 0020644u << 16, 4); },
+       1000, ZipEntryFault::NotARegularFile},
+      {"DOS folder attribute", [](std::string& a) { put(a, central_record(a, 1) + kAttributes, 0x10, 4); }, 1000,
+       ZipEntryFault::NotARegularFile},
+      {"encrypted", [](std::string& a) { put(a, central_record(a, 1) + kFlags, 0x0801, 2); }, 1000,
+       ZipEntryFault::Encrypted},
+      {"one byte over the limit", [](std::string&) {}, 1, ZipEntryFault::TooLarge},
+      {"CRC-32 differs", [](std::string& a) { a[central_record(a, 1) + kCrc] ^= 1; }, 1000, ZipEntryFault::Damaged},
+      {"local header method differs",
+       [](std::string& a) { put(a, a.find("PK\x03\x04", 4) + 8, 8, 2); }, 1000, ZipEntryFault::Damaged},
+      {"local header name differs", [](std::string& a) { a[a.find("spritesheet.json")] = 'S'; }, 1000,
+       ZipEntryFault::Damaged},
+      {"local header beyond the directory",
+       [](std::string& a) { put(a, central_record(a, 1) + 42, static_cast<uint32_t>(a.size()), 4); }, 1000,
+       ZipEntryFault::Damaged},
+      {"compressed size differs", [](std::string& a) { put(a, central_record(a, 1) + 20, 1, 4); }, 1000,
+       ZipEntryFault::Damaged},
+  };
+  for (const Case& c : cases) {
+    std::string archive = two_entry_archive();
+    c.edit(archive);
+    auto reader = StoredZipReader::open(archive);
+    ASSERT_TRUE(reader) << c.label;
+    auto read = reader->read("spritesheet.json", c.limit);
+    ASSERT_TRUE(std::holds_alternative<ZipEntryFault>(read)) << c.label;
+    EXPECT_EQ(std::get<ZipEntryFault>(read), c.fault) << c.label;
+  }
+  // A size equal to the limit is within it.
+  const std::string archive = two_entry_archive();
+  auto reader = StoredZipReader::open(archive);
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(read_text(*reader, "spritesheet.json", 2), "{}");
+  // A name ending in a slash or a backslash is a folder, whatever its mode says.
+  for (const char* folder : {"frames/", "frames\\"}) {
+    StoredZipWriter writer;
+    ASSERT_TRUE(writer.add(folder, ""));
+    const std::string with_folder = writer.finish();
+    auto folder_reader = StoredZipReader::open(with_folder);
+    ASSERT_TRUE(folder_reader);
+    EXPECT_EQ(std::get<ZipEntryFault>(folder_reader->read(folder, 10)), ZipEntryFault::NotARegularFile) << folder;
+  }
+}
+
+TEST(StoredZipReader, RefusesArchivesItCannotFindItsWayThrough) {
+  const std::string good = two_entry_archive();
+  const size_t end = good.size() - kEndOfCentralDirectoryBytes;
+  struct Case {
+    const char* label;
+    std::string bytes;
+  };
+  auto edited = [&](size_t at, uint32_t value, int width) {
+    std::string bytes = good;
+    put(bytes, at, value, width);
+    return bytes;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"not an archive", std::string(100, 'x')},
+      {"cut before the end record", good.substr(0, good.size() - 1)},
+      {"bytes after the end record", good + "x"},
+      {"comment longer than the rest", edited(end + 20, 5, 2)},
+      {"more entries than the directory holds", [&] {
+         std::string bytes = edited(end + 8, 3, 2);
+         put(bytes, end + 10, 3, 2);
+         return bytes;
+       }()},
+      {"fewer entries than the directory holds", [&] {
+         std::string bytes = edited(end + 8, 1, 2);
+         put(bytes, end + 10, 1, 2);
+         return bytes;
+       }()},
+      {"counts that disagree", edited(end + 8, 1, 2)},
+      {"another disk", edited(end + 4, 1, 2)},
+      {"ZIP64 count", edited(end + 10, 0xFFFF, 2)},
+      {"ZIP64 offset", edited(end + 16, 0xFFFFFFFF, 4)},
+      {"directory past the end record", edited(end + 12, static_cast<uint32_t>(good.size()), 4)},
+      {"directory shorter than its records", edited(end + 12, 10, 4)},
+  };
+  for (const Case& c : cases) {
+    auto reader = StoredZipReader::open(c.bytes);
+    ASSERT_FALSE(reader) << c.label;
+    EXPECT_EQ(reader.error(), "Invalid ZIP archive") << c.label;
+  }
+  // An archive comment of the length its record gives is fine.
+  std::string commented = edited(end + 20, 4, 2) + "note";
+  auto reader = StoredZipReader::open(commented);
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(read_text(*reader, "spritesheet.png"), "sheet bytes");
 }
 
 }  // namespace

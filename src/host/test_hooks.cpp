@@ -10,6 +10,11 @@
 #include <gdk/gdkx.h>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -132,6 +137,9 @@ void on_main_loaded(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   if (event != WEBKIT_LOAD_FINISHED || started) return;
   started = true;
   run_script(view, test_script, [](std::string json, std::optional<std::string> error) {
+    // A case that destroys the editor's window ends with its page: the
+    // program then ends by itself, through its own shutdown.
+    if (error && the_host().find_label(config::kMainWindow.label) == nullptr) return;
     if (error) finish_test("{\"scriptError\":" + json_string(*error) + "}", 1);
     finish_test(json, 0);
   });
@@ -371,19 +379,23 @@ std::string screen_look(GtkWidget* window, const std::string& name = "dialog") {
 
 // The dialogs are answered from a source of their own: a dialog that ran a
 // loop of its own inside its answer would otherwise hold up this timer too.
-void answer_later(GtkWidget* dialog, int response) {
+// A chooser's name is typed again right before the answer: the chooser
+// completes a name that begins an existing file's name as the folder loads.
+void answer_later(GtkWidget* dialog, int response, std::string name = "") {
   struct Answer {
     GtkWidget* dialog;
     int response;
+    std::string name;
   };
   g_idle_add(
       [](gpointer data) {
         std::unique_ptr<Answer> answer(static_cast<Answer*>(data));
+        if (!answer->name.empty()) gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(answer->dialog), answer->name.c_str());
         gtk_dialog_response(GTK_DIALOG(answer->dialog), answer->response);
         g_object_unref(answer->dialog);
         return G_SOURCE_REMOVE;
       },
-      new Answer{GTK_WIDGET(g_object_ref(dialog)), response});
+      new Answer{GTK_WIDGET(g_object_ref(dialog)), response, std::move(name)});
 }
 
 gboolean drive_dialog(gpointer data) {
@@ -412,7 +424,11 @@ gboolean drive_dialog(gpointer data) {
         drive->report.pop_back();
         drive->report += ",\"screen\":" + screen_look(chooser) + "}";
       }
-      answer_later(chooser, drive->respond == "accept" ? GTK_RESPONSE_ACCEPT : GTK_RESPONSE_CANCEL);
+      if (drive->respond == "accept") {
+        answer_later(chooser, GTK_RESPONSE_ACCEPT, drive->name);
+      } else {
+        answer_later(chooser, GTK_RESPONSE_CANCEL);
+      }
       drive->waited = 0;
       drive->stage = drive->replace.empty() ? Stage::Done : Stage::Question;
       break;
@@ -447,6 +463,53 @@ gboolean drive_dialog(gpointer data) {
   }
   if (!keep) drive->timer = 0;
   return keep ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+}
+
+// The host process's resident memory now and at its peak, in KiB, as the
+// kernel counts it: cases check that refused input was never decoded.
+std::string process_memory_json() {
+  gchar* status = nullptr;
+  if (!g_file_get_contents("/proc/self/status", &status, nullptr, nullptr)) return "null";
+  auto field = [status](const char* name) -> std::string {
+    const char* at = std::strstr(status, name);
+    return at ? std::to_string(std::strtoull(at + std::strlen(name), nullptr, 10)) : "null";
+  };
+  std::string json = "{\"residentKiB\":" + field("VmRSS:") + ",\"peakKiB\":" + field("VmHWM:") + "}";
+  g_free(status);
+  return json;
+}
+
+// Another program's use of the clipboard: xclip reads the clipboard as
+// `target` into the file at `path` ("out"), or offers that file's bytes as
+// `target` ("in"; xclip then serves them from the background). Answers
+// xclip's exit status and, for "out", what it read (base64). Blocks: call it off the main thread, which must stay
+// free to answer xclip while vintra owns the clipboard.
+std::string run_xclip(const std::string& mode, const std::string& target, const std::string& path) {
+  const bool out = mode == "out";
+  const char* argv[] = {"xclip", "-selection", "clipboard", "-t", target.c_str(), out ? "-o" : "-i",
+                        out ? nullptr : path.c_str(), nullptr};
+  int output = out ? open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644) : -1;
+  if (out && output < 0) return "{\"status\":-1}";
+  const auto flags = static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD |
+                                              G_SPAWN_STDERR_TO_DEV_NULL | (out ? 0 : G_SPAWN_STDOUT_TO_DEV_NULL));
+  GPid pid = 0;
+  int status = -1;
+  if (g_spawn_async_with_fds(nullptr, const_cast<char**>(argv), nullptr, flags, nullptr, nullptr, &pid, -1, output, -1,
+                             nullptr)) {
+    waitpid(pid, &status, 0);
+    g_spawn_close_pid(pid);
+  }
+  if (output >= 0) close(output);
+  std::string json = "{\"status\":" + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  gchar* bytes = nullptr;
+  gsize length = 0;
+  if (out && g_file_get_contents(path.c_str(), &bytes, &length, nullptr)) {
+    gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(bytes), length);
+    json += ",\"base64\":" + json_string(encoded);
+    g_free(encoded);
+    g_free(bytes);
+  }
+  return json + "}";
 }
 
 // ---- the page's test channel --------------------------------------------------
@@ -500,18 +563,16 @@ gboolean on_test_message(WebKitUserContentManager* content, JSCValue* message, W
   } else if (operation == "openPreview") {
     auto failure = gtk_windows().open_preview(string_property(message, "session").value_or(""));
     reply_json(reply, context, failure ? json_string(*failure) : "null");
-  } else if (operation == "clipboardRoundTrip") {
-    // The services block, so they are called from a thread of their own, as a command's job would.
+  } else if (operation == "xclip") {
     WebKitScriptMessageReply* held = webkit_script_message_reply_ref(reply);
-    std::thread([held, label = window->label] {
-      ClipboardImage written{3, 2, {}};
-      for (int i = 0; i < 24; ++i) written.rgba.push_back(static_cast<uint8_t>(i * 11 + (i % 4 == 3 ? 7 : 0)));
-      auto write_error = gtk_clipboard().write_image(written);
-      std::optional<ClipboardError> read_error;
-      auto read = gtk_clipboard().read_image(read_error);
-      bool same = !write_error && !read_error && read && read->width == 3 && read->height == 2 && read->rgba == written.rgba;
-      post_to_main([held, label, same] { return_reply_later(held, label, Reply::json(same ? "true" : "false")); });
+    std::thread([held, label = window->label, mode = string_property(message, "mode").value_or(""),
+                 target = string_property(message, "target").value_or("image/png"),
+                 path = string_property(message, "path").value_or("")] {
+      std::string json = run_xclip(mode, target, path);
+      post_to_main([held, label, json] { return_reply_later(held, label, Reply::json(json)); });
     }).detach();
+  } else if (operation == "processMemory") {
+    reply_json(reply, context, process_memory_json());
   } else if (operation == "realSaveDialog") {
     auto* drive = new DialogDrive;
     drive->respond = string_property(message, "respond").value_or("cancel");

@@ -199,6 +199,8 @@ PngDecode failed(PngFault fault, std::string text) { return PngDecode{std::nullo
 
 long PngMemorySource::read(uint8_t* into, size_t size) {
   const size_t n = std::min(size, bytes_.size() - at_);
+  // An empty span may hold no pointer at all, which memcpy must never be given.
+  if (n == 0) return 0;
   std::memcpy(into, bytes_.data() + at_, n);
   at_ += n;
   return static_cast<long>(n);
@@ -249,6 +251,10 @@ PngDecode decode_png(PngByteSource& source, const PngLimits& limits) {
   if (header.animated) {
     png_destroy_read_struct(&png, &info, nullptr);
     return failed(PngFault::Animated, "Animated PNG images are not supported");
+  }
+  if (limits.rgba8_only && (header.colour_type != PNG_COLOR_TYPE_RGB_ALPHA || header.bit_depth != 8)) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return failed(PngFault::Malformed, "PNG image is not 8-bit RGBA");
   }
 
   size_t row_bytes = 0;

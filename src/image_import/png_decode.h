@@ -34,6 +34,9 @@ struct PngLimits {
   uint64_t max_pixels = 4'194'304;
   // When given, the image must have exactly this size (and the two limits above still hold).
   std::optional<PngSize> exact_size;
+  // When set, the file itself must hold 8-bit RGBA (colour type 6): a file
+  // that would need any conversion is refused as malformed.
+  bool rgba8_only = false;
   // Everything libpng itself allocates (structures, chunk data, zlib state).
   size_t decoder_memory = 67'108'864;
 };

@@ -299,9 +299,21 @@ Result<std::vector<Entry>> scan_object(std::string_view text) {
   return entries;
 }
 
-namespace {
+Result<Span> scan_document(std::string_view text) {
+  if (auto invalid = first_invalid_utf8(text)) return fail("invalid UTF-8 at byte " + std::to_string(*invalid));
+  Parser parser(text.data(), text.data() + text.size());
+  parser.skip_space();
+  Span value{parser.position(), nullptr};
+  if (!parser.skip_value(0)) return fail(parser.error());
+  value.end = parser.position();
+  parser.skip_space();
+  if (!parser.at_end()) {
+    parser.fail("trailing characters");
+    return fail(parser.error());
+  }
+  return value;
+}
 
-// The elements of a well-formed JSON array, as spans.
 std::vector<Span> array_items(Span array) {
   std::vector<Span> items;
   Parser parser(array.begin + 1, array.end);
@@ -329,6 +341,8 @@ const char* kind_of(Span value) {
   }
 }
 
+namespace {
+
 std::string quoted_excerpt(Span value) {
   constexpr size_t kShown = 24;
   const size_t n = static_cast<size_t>(value.end - value.begin);
@@ -352,6 +366,8 @@ Result<uint64_t> parse_unsigned(Span value, uint64_t max, const char* type_name)
   return result;
 }
 
+}  // namespace
+
 Result<uint64_t> parse_u64(Span v) {
   return parse_unsigned(v, std::numeric_limits<uint64_t>::max(), "an unsigned 64-bit integer");
 }
@@ -362,11 +378,15 @@ Result<uint32_t> parse_u32(Span v) {
   return static_cast<uint32_t>(*r);
 }
 
+namespace {
+
 Result<bool> parse_bool(Span v) {
   if (*v.begin == 't') return true;
   if (*v.begin == 'f') return false;
   return fail(std::string("expected a boolean, found ") + kind_of(v));
 }
+
+}  // namespace
 
 Result<std::string> parse_text(Span v) {
   if (*v.begin != '"') return fail(std::string("expected a string, found ") + kind_of(v));
@@ -376,6 +396,16 @@ Result<std::string> parse_text(Span v) {
   if (!parser.string(&out)) return fail(parser.error());
   return out;
 }
+
+Result<double> parse_double(Span v) {
+  if (*v.begin != '-' && !is_digit(*v.begin)) return fail(std::string("expected a number, found ") + kind_of(v));
+  // The span is a checked JSON number, which g_ascii_strtod reads in any
+  // locale; it needs the digits on their own.
+  const std::string digits(v.begin, v.end);
+  return g_ascii_strtod(digits.c_str(), nullptr);
+}
+
+namespace {
 
 Failure byte_error(size_t index, const char* start, const char* end, const char* what) {
   const char* stop = start;
@@ -529,32 +559,35 @@ Result<std::optional<bool>> ArgReader::optional_bool(std::string_view key) {
   return read_optional<bool>(key, json_detail::parse_bool);
 }
 
-Result<std::vector<ArgReader::RecordItem>> ArgReader::record_entries(std::string_view key) {
+Result<std::vector<RecordReader>> ArgReader::record_readers(std::string_view key, RecordShape shape) {
   auto span = find(key, true);
   if (!span) return std::move(span).failure();
   if (*span->begin != '[') {
     return argument_error(command_, key, std::string("expected an array, found ") + json_detail::kind_of(*span));
   }
-  std::vector<RecordItem> records;
+  std::vector<RecordReader> records;
   const std::vector<Span> items = json_detail::array_items(*span);
   records.reserve(items.size());
   for (size_t i = 0; i < items.size(); ++i) {
-    const Span item = items[i];
-    const std::string where = "item " + std::to_string(i) + ": ";
-    if (*item.begin == '[') {
-      RecordItem record{{}, true};
-      for (const Span value : json_detail::array_items(item)) record.entries.push_back(Entry{{}, value, false});
-      records.push_back(std::move(record));
-      continue;
-    }
-    if (*item.begin != '{') {
-      return argument_error(command_, key, where + "expected an object, found " + json_detail::kind_of(item));
-    }
-    auto entries = json_detail::scan_object(std::string_view(item.begin, static_cast<size_t>(item.end - item.begin)));
-    if (!entries) return argument_error(command_, key, where + entries.error());
-    records.push_back(RecordItem{std::move(*entries), false});
+    auto record = RecordReader::of(items[i], shape);
+    if (!record) return argument_error(command_, key, "item " + std::to_string(i) + ": " + record.error());
+    records.push_back(std::move(*record));
   }
   return records;
+}
+
+Result<RecordReader> RecordReader::of(Span value, RecordShape shape) {
+  if (*value.begin == '[') {
+    std::vector<Entry> entries;
+    for (const Span item : json_detail::array_items(value)) entries.push_back(Entry{{}, item, false});
+    return RecordReader(std::move(entries), true, shape);
+  }
+  if (*value.begin != '{') {
+    return fail("expected struct " + std::string(shape.name) + ", found " + json_detail::kind_of(value));
+  }
+  auto entries = json_detail::scan_object(std::string_view(value.begin, static_cast<size_t>(value.end - value.begin)));
+  if (!entries) return std::move(entries).failure();
+  return RecordReader(std::move(*entries), false, shape);
 }
 
 std::string RecordReader::length_error() const {
@@ -598,6 +631,9 @@ void RecordReader::u32(std::string_view key, uint32_t& out) { read(key, out, jso
 void RecordReader::u64(std::string_view key, uint64_t& out) { read(key, out, json_detail::parse_u64); }
 void RecordReader::boolean(std::string_view key, bool& out) { read(key, out, json_detail::parse_bool); }
 void RecordReader::bytes(std::string_view key, std::vector<uint8_t>& out) { read(key, out, json_detail::parse_bytes); }
+void RecordReader::value(std::string_view key, Span& out) {
+  read(key, out, [](Span v) { return Result<Span>(v); });
+}
 
 std::optional<std::string> RecordReader::finish() {
   if (error_) return error_;

@@ -47,6 +47,24 @@ struct Entry {
 // Reads the members of a well-formed JSON object; fails with a description
 // (including a repeated key).
 Result<std::vector<Entry>> scan_object(std::string_view text);
+
+// The one JSON value `text` holds, white space around it allowed: the whole
+// text is checked (UTF-8, grammar, nesting at most 128 deep) before the span
+// of the value is answered. Files read with the record readers start here.
+Result<Span> scan_document(std::string_view text);
+
+// The elements of an array span of text that has already been checked.
+std::vector<Span> array_items(Span array);
+
+// One checked value read as a field type; the failure describes what was found.
+Result<uint32_t> parse_u32(Span value);
+Result<uint64_t> parse_u64(Span value);
+Result<std::string> parse_text(Span value);
+// Any JSON number, read as the nearest double: beyond the double range it is
+// infinite, below it zero, and the callers' own range checks decide.
+Result<double> parse_double(Span value);
+// "a string", "an object", ... for failure texts.
+const char* kind_of(Span value);
 }  // namespace json_detail
 
 // The text of the host's argument error: it names the key and the command.
@@ -65,21 +83,29 @@ struct RecordShape {
 // set the first error.
 class RecordReader {
  public:
+  // A record read from a checked value of a file, nested records included:
+  // an object (fields by key) or an array of its field values.
+  static Result<RecordReader> of(json_detail::Span value, RecordShape shape);
+
   void text(std::string_view key, std::string& out);
   void u32(std::string_view key, uint32_t& out);
   void u64(std::string_view key, uint64_t& out);
   void boolean(std::string_view key, bool& out);
   void bytes(std::string_view key, std::vector<uint8_t>& out);
+  // The field's value as it stands, for a nested record or a list.
+  void value(std::string_view key, json_detail::Span& out);
+
+  // The first failure: a field missing or of the wrong type, an unknown key,
+  // or an array of the wrong length. None once every field was read.
+  std::optional<std::string> finish();
 
  private:
-  friend class ArgReader;
   RecordReader(std::vector<json_detail::Entry> entries, bool positional, RecordShape shape)
       : entries_(std::move(entries)), positional_(positional), shape_(shape) {}
   const json_detail::Entry* take(std::string_view key);
   std::string length_error() const;
   template <class T, class Parse>
   void read(std::string_view key, T& out, Parse parse);
-  std::optional<std::string> finish();
 
   std::vector<json_detail::Entry> entries_;
   bool positional_ = false;
@@ -106,12 +132,12 @@ class ArgReader {
   // A list of records: `fill(RecordReader&, T&)` reads one record's fields.
   template <class T, class Fill>
   Result<std::vector<T>> records(std::string_view key, RecordShape shape, Fill fill) {
-    auto items = record_entries(key);
+    auto items = record_readers(key, shape);
     if (!items) return std::move(items).failure();
     std::vector<T> out;
     out.reserve(items->size());
     for (size_t i = 0; i < items->size(); ++i) {
-      RecordReader record(std::move((*items)[i].entries), (*items)[i].positional, shape);
+      RecordReader& record = (*items)[i];
       T value{};
       fill(record, value);
       if (auto error = record.finish()) return argument_error(command_, key, "item " + std::to_string(i) + ": " + *error);
@@ -123,11 +149,7 @@ class ArgReader {
  private:
   // The argument's value, or the failure for a missing or unreadable one.
   Result<json_detail::Span> find(std::string_view key, bool required);
-  struct RecordItem {
-    std::vector<json_detail::Entry> entries;  // keyless for an array
-    bool positional = false;
-  };
-  Result<std::vector<RecordItem>> record_entries(std::string_view key);
+  Result<std::vector<RecordReader>> record_readers(std::string_view key, RecordShape shape);
   template <class T, class Parse>
   Result<T> read(std::string_view key, Parse parse);
   template <class T, class Parse>

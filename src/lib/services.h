@@ -30,24 +30,39 @@ class DialogService {
                                                          const std::string& default_name) = 0;
 };
 
-struct ClipboardImage {
-  uint32_t width = 0;
-  uint32_t height = 0;
-  std::vector<uint8_t> rgba;  // width * height * 4, straight (not premultiplied) alpha
+// What the system clipboard offers as an image. Programs put images there
+// encoded; only PNG is taken, and it is decoded by the command, off the main
+// thread and under the clipboard image limits, never by the host.
+struct ClipboardOffer {
+  enum class Kind {
+    Nothing,     // empty, or only other kinds of content (text, files ...)
+    Png,         // `bytes` holds the PNG as its owner gave it
+    OtherImage,  // an image, but not as PNG: `type` names the first image type offered
+  };
+  Kind kind = Kind::Nothing;
+  std::vector<uint8_t> bytes;
+  std::string type;
 };
 
-// Failures of the clipboard service: `busy` when another program holds it.
+// Failures of the clipboard service: `busy` when another program holds the
+// clipboard and does not answer.
 struct ClipboardError {
   bool busy = false;
   std::string message;
 };
 
+struct ClipboardRead {
+  ClipboardOffer offer;
+  std::optional<ClipboardError> error;  // set: `offer` means nothing
+};
+
 class ClipboardService {
  public:
   virtual ~ClipboardService() = default;
-  // nullopt image with no error: the clipboard holds no image.
-  virtual std::optional<ClipboardImage> read_image(std::optional<ClipboardError>& error) = 0;
-  virtual std::optional<ClipboardError> write_image(const ClipboardImage& image) = 0;
+  virtual ClipboardRead read_image() = 0;
+  // Puts an encoded PNG on the clipboard, replacing what it held. Where a
+  // clipboard manager runs, the image is handed to it when the process ends.
+  virtual std::optional<ClipboardError> write_png(std::string png) = 0;
 };
 
 class WindowService {

@@ -47,6 +47,15 @@ std::string to_valid_utf8(std::string_view bytes) {
   return out;
 }
 
+std::string_view utf8_prefix(std::string_view text, size_t max_characters) {
+  size_t characters = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    // Every byte but a continuation byte starts a character.
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && characters++ == max_characters) return text.substr(0, i);
+  }
+  return text;
+}
+
 void append_utf8(std::string& out, char32_t code_point) {
   char buffer[6];
   const gint length = g_unichar_to_utf8(static_cast<gunichar>(code_point), buffer);

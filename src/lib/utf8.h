@@ -23,6 +23,9 @@ std::string invalid_utf8_text(size_t position);
 // by U+FFFD.
 std::string to_valid_utf8(std::string_view bytes);
 
+// The first `max_characters` characters (code points) of valid UTF-8 text.
+std::string_view utf8_prefix(std::string_view text, size_t max_characters);
+
 // Appends the UTF-8 form of a code point (at most U+10FFFF). A surrogate gets
 // the three bytes of generalised UTF-8, which is not well-formed UTF-8.
 void append_utf8(std::string& out, char32_t code_point);

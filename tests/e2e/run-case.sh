@@ -7,7 +7,8 @@
 # A case may also prepare and check files: "// setup: <shell>" lines run in a
 # scratch folder before the start (the program's working directory), "// args:
 # <words>" are passed to the program, "// verify: <shell>" lines run in the
-# folder afterwards and must succeed, and "@FILES@" in the case is that folder.
+# folder afterwards (also after a program that ended by itself, with its
+# display still there) and must succeed, and "@FILES@" in the case is that folder.
 # Setup lines find this folder in E2E_DIR and the program in E2E_BIN.
 set -uo pipefail
 bin=$(realpath "$1")
@@ -53,10 +54,17 @@ cat "$here/prelude.js" "$case_file" | sed "s|@FILES@|$files|g" >"$work/script.js
 status=$?
 output=$(tail -n1 "$work/stdout")
 
+verify() {
+  while IFS= read -r line; do
+    (cd "$files" && E2E_DIR="$here" bash -c "$line") || { echo "FAIL: verify failed: $line"; return 1; }
+  done < <(header_lines verify)
+}
+
 if head -n1 "$case_file" | grep -q "expect: exit"; then
   if [ "$status" = 0 ] && [ -z "$output" ]; then
-    echo "PASS: the program ended by itself"
-    exit 0
+    echo "the program ended by itself"
+    verify && echo PASS
+    exit
   fi
   echo "FAIL: status $status, output: $output"
   tail -n 20 "$work/stderr"
@@ -75,7 +83,5 @@ if [ "$verdict" != 0 ]; then
   echo "program status $status; stderr tail:"
   tail -n 20 "$work/stderr"
 fi
-while [ "$verdict" = 0 ] && IFS= read -r line; do
-  (cd "$files" && E2E_DIR="$here" bash -c "$line") || { echo "FAIL: verify failed: $line"; verdict=1; }
-done < <(header_lines verify)
+[ "$verdict" = 0 ] && { verify || verdict=1; }
 exit $verdict

@@ -3,6 +3,7 @@
 // engine, then the open of the largest sheet from its file dialog to the
 // import dialog, and a detection from the click to the boxes in the dialog.
 const SHEET = "@FILES@/sheet.png";
+// Polled every frame rather than with the prelude's waitUntil: its 50 ms steps would blur the figures.
 const until = async (test, what, ms = 120000) => {
   const end = Date.now() + ms;
   while (Date.now() < end) {

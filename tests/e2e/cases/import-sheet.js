@@ -3,12 +3,7 @@
 // frames in the timeline; and a PNG of the document's size as a new layer.
 // setup: /usr/bin/python3 -c 'from PIL import Image, ImageDraw; im = Image.new("RGBA", (64, 32)); d = ImageDraw.Draw(im); [d.rectangle((x * 16 + 2, y * 16 + 3, x * 16 + 9 + x, y * 16 + 12), fill=(40 * x, 200, 60 * y, 255)) for x in range(4) for y in range(2)]; im.save("walk.png"); Image.new("RGBA", (16, 16), (9, 8, 7, 255)).save("tile.png")'
 const until = async (test, what, ms = 30000) => {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    if (test()) return true;
-    await sleep(20);
-  }
-  throw new Error(`timed out waiting for ${what}`);
+  if (!(await waitUntil(test, ms))) throw new Error(`timed out waiting for ${what}`);
 };
 const buttonWithText = (text, scope = document) => [...scope.querySelectorAll("button")].find((b) => b.textContent.trim() === text);
 const dialog = () => document.querySelector("dialog.import-modal");

@@ -15,7 +15,7 @@ check("a name that replaces nothing is not questioned", accepted.question === nu
 
 // "taken" becomes "taken.png", which exists: the dialog asks before replacing it.
 const replaced = await testHost("realSaveDialog", { respond: "accept", folder: "@FILES@", name: "taken", replace: "yes" });
-check("completing to an existing name asks first", /“taken\.png” already exists/.test(replaced.question?.text ?? ""), replaced);
+check("completing to an existing name asks first", replaced.question?.text === "“taken.png” already exists. Replace it?", replaced);
 check("the question runs no loop of its own", replaced.question?.nestedLoop === false, replaced.question);
 check("yes chooses the completed name", replaced.chosen === "@FILES@/taken.png", replaced);
 const kept = await testHost("realSaveDialog", { respond: "accept", folder: "@FILES@", name: "taken", replace: "no" });

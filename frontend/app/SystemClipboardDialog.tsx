@@ -1,0 +1,37 @@
+/**
+ * The system clipboard dialog of the header: copy the current frame's
+ * visible image, or its selection, to other programs, or paste theirs.
+ */
+import { ClipboardPaste, Copy, SquareDashed } from "lucide-react";
+import { useTranslation } from "react-i18next";
+import { ModalFrame } from "./widgets/ModalFrame";
+
+export interface SystemClipboardDialogProps {
+  hasSelection: boolean;
+  onCopy(selectionOnly: boolean): void;
+  onPaste(): void;
+  onClose(): void;
+}
+
+export function SystemClipboardDialog({ hasSelection, onCopy, onPaste, onClose }: SystemClipboardDialogProps) {
+  const { t } = useTranslation();
+  return (
+    <ModalFrame title={t("systemClipboard")} onClose={onClose} className="clipboard-modal">
+      <p className="modal-body">{t("clipboardHint")}</p>
+      <div className="clipboard-actions">
+        <button type="button" onClick={() => onCopy(false)}>
+          <Copy aria-hidden="true" size={15} />
+          {t("clipboardCopyFrame")}
+        </button>
+        <button type="button" disabled={!hasSelection} onClick={() => onCopy(true)}>
+          <SquareDashed aria-hidden="true" size={15} />
+          {t("clipboardCopySelection")}
+        </button>
+        <button type="button" className="primary" onClick={onPaste}>
+          <ClipboardPaste aria-hidden="true" size={15} />
+          {t("clipboardPasteImage")}
+        </button>
+      </div>
+    </ModalFrame>
+  );
+}

@@ -512,6 +512,21 @@ std::string run_xclip(const std::string& mode, const std::string& target, const 
   return json + "}";
 }
 
+// A real press and release of the first mouse button at a point of the
+// screen, through the X server's test extension: the page gets the whole
+// sequence a user's click gives, each event in a task of its own.
+int run_pointer_click(int x, int y) {
+  std::string at_x = std::to_string(x), at_y = std::to_string(y);
+  const char* argv[] = {"xdotool", "mousemove", "--sync", at_x.c_str(), at_y.c_str(), "click", "1", nullptr};
+  int status = -1;
+  if (!g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr,
+                    static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+                    nullptr, nullptr, nullptr, nullptr, &status, nullptr)) {
+    return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // ---- the page's test channel --------------------------------------------------
 
 
@@ -571,6 +586,29 @@ gboolean on_test_message(WebKitUserContentManager* content, JSCValue* message, W
       std::string json = run_xclip(mode, target, path);
       post_to_main([held, label, json] { return_reply_later(held, label, Reply::json(json)); });
     }).detach();
+  } else if (operation == "pointerClick") {
+    // x and y are page coordinates (CSS pixels from the top left of the window's page).
+    HostWindow* target = host.find_label(string_property(message, "label").value_or(""));
+    GdkWindow* shown = target ? gtk_widget_get_window(GTK_WIDGET(target->view)) : nullptr;
+    if (shown == nullptr) {
+      reply_json(reply, context, "{\"status\":-1}");
+    } else {
+      gint origin_x = 0, origin_y = 0;
+      gdk_window_get_origin(shown, &origin_x, &origin_y);
+      if (!gtk_widget_get_has_window(GTK_WIDGET(target->view))) {
+        GtkAllocation place;
+        gtk_widget_get_allocation(GTK_WIDGET(target->view), &place);
+        origin_x += place.x;
+        origin_y += place.y;
+      }
+      const int x = origin_x + static_cast<int>(number_property(message, "x").value_or(0));
+      const int y = origin_y + static_cast<int>(number_property(message, "y").value_or(0));
+      WebKitScriptMessageReply* held = webkit_script_message_reply_ref(reply);
+      std::thread([held, label = window->label, x, y] {
+        std::string json = "{\"status\":" + std::to_string(run_pointer_click(x, y)) + "}";
+        post_to_main([held, label, json] { return_reply_later(held, label, Reply::json(json)); });
+      }).detach();
+    }
   } else if (operation == "processMemory") {
     reply_json(reply, context, process_memory_json());
   } else if (operation == "realSaveDialog") {

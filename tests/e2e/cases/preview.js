@@ -65,6 +65,29 @@ await preview(`${pin}.click(); return true`);
 check("unpinning lets the window go", await waitUntil(async () => !(await testHost("windowState", { label: "animation-preview" })).above));
 check("no pin failure was shown", (await preview(`return document.querySelector('[role="alert"]')`)) === null);
 
+// The preview's own choices do what they show, and a choice picked with the
+// mouse closes its list (each choice sits in a label, which passes a click on
+// to its control).
+const choose = async (label, option) => {
+  const at = await preview(`
+    document.querySelector('button[aria-label="${label}"]').click();
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    const box = [...document.querySelectorAll('[role="option"]')].find((item) => item.textContent === "${option}").getBoundingClientRect();
+    return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  `);
+  await testHost("pointerClick", { label: "animation-preview", ...at });
+  const picked = `document.querySelector('button[aria-label="${label}"]').textContent === "${option}"`;
+  await waitUntil(() => preview(`return ${picked}`));
+  return preview(`
+    const canvas = document.querySelector("canvas[data-frame]");
+    return { picked: ${picked}, open: document.querySelector('[role="listbox"]') !== null, background: canvas.dataset.background, width: canvas.style.width };
+  `);
+};
+const dark = await choose("Preview background", "Dark");
+check("a picked background shows and its list closes", dark.picked && dark.background === "dark" && !dark.open, dark);
+const zoomed = await choose("Preview zoom", "400%");
+check("a picked zoom shows and its list closes", zoomed.picked && zoomed.width === "128px" && !zoomed.open, zoomed);
+
 // Opening again brings the same window forward: same page, now with the focus.
 await preview(`window.__sameWindow = true; return true`);
 await testHost("presentWindow", { label: "main" });

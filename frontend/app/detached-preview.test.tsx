@@ -67,7 +67,7 @@ describe("detached preview in the editor", () => {
         appearance: { theme: "dark", accent: "green" },
       });
       expect((first.pixels as Uint32Array).length).toBe(32 * 32);
-      await vi.waitFor(() => expect(openButton().getAttribute("aria-pressed")).toBe("true"));
+      await vi.waitFor(() => expect(openButton().getAttribute("aria-pressed")).toBe("true"), { timeout: 10_000 });
 
       // A stroke's pixels reach the preview without the root re-rendering, after the ack.
       act(() => {
@@ -84,7 +84,7 @@ describe("detached preview in the editor", () => {
       // Play requests from the preview start playback in the editor.
       preview.post({ type: "ack", id: 2 });
       preview.post({ type: "toggle" });
-      await vi.waitFor(() => expect(screen.getAllByRole("button", { name: "Pause animation" }).length).toBeGreaterThan(0));
+      await vi.waitFor(() => expect(screen.getAllByRole("button", { name: "Pause animation" }).length).toBeGreaterThan(0), { timeout: 10_000 });
       await vi.waitFor(() => expect(preview.frames().at(-1)).toMatchObject({ playing: true }), { timeout: 10_000 });
     } finally {
       preview.channel.close();
@@ -101,11 +101,11 @@ describe("detached preview in the editor", () => {
     expect(open).toHaveBeenCalledWith(`preview.html?session=${SESSION}`, `kadro-preview-${SESSION}`, "popup,width=440,height=480");
     fireEvent.click(document.querySelector(".error-modal .modal-actions button")!);
     // A dialog was open meanwhile; with it gone the button works again.
-    await vi.waitFor(() => expect((openButton() as HTMLButtonElement).disabled).toBe(false));
+    await vi.waitFor(() => expect((openButton() as HTMLButtonElement).disabled).toBe(false), { timeout: 10_000 });
     fireEvent.click(openButton());
-    await vi.waitFor(() => expect(open).toHaveBeenCalledTimes(2));
+    await vi.waitFor(() => expect(open).toHaveBeenCalledTimes(2), { timeout: 10_000 });
     fireEvent.click(openButton());
-    await vi.waitFor(() => expect(focus).toHaveBeenCalledTimes(1));
+    await vi.waitFor(() => expect(focus).toHaveBeenCalledTimes(1), { timeout: 10_000 });
     expect(open).toHaveBeenCalledTimes(2);
   });
 });

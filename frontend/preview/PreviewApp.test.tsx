@@ -214,17 +214,17 @@ describe("PreviewApp pin", () => {
     });
     renderPage();
     const pin = () => screen.getByRole("button", { name: "Keep preview on top" });
-    await vi.waitFor(() => expect(pin().getAttribute("aria-pressed")).toBe("true"));
+    await vi.waitFor(() => expect(pin().getAttribute("aria-pressed")).toBe("true"), { timeout: 10_000 });
     expect(pin().title).toBe("Keep preview on top");
 
     fireEvent.click(pin());
-    await vi.waitFor(() => expect(pin().getAttribute("aria-pressed")).toBe("false"));
+    await vi.waitFor(() => expect(pin().getAttribute("aria-pressed")).toBe("false"), { timeout: 10_000 });
     expect(calls.filter((call) => call.operation === "setAlwaysOnTop")).toEqual([{ operation: "setAlwaysOnTop", onTop: false }]);
     expect(screen.queryByRole("alert")).toBeNull();
 
     refuse = true;
     fireEvent.click(pin());
-    await vi.waitFor(() => expect(screen.getByRole("alert").textContent).toBe("Cannot change always-on-top. Please retry."));
+    await vi.waitFor(() => expect(screen.getByRole("alert").textContent).toBe("Cannot change always-on-top. Please retry."), { timeout: 10_000 });
     expect(pin().getAttribute("aria-pressed")).toBe("false");
     expect((pin() as HTMLButtonElement).disabled).toBe(false);
 

@@ -5,6 +5,8 @@ import { i18n, setLanguage, setupI18n } from "../i18n";
 import { EditorEngine } from "../model/engine";
 import { withoutCanvasContext } from "../panels/panel-test-helpers";
 import { App } from "./App";
+import { SHORTCUT_COMMANDS, type ShortcutCommand } from "./shortcuts";
+import { useToolStore } from "../canvas/tool-store";
 
 
 beforeAll(() => {
@@ -36,7 +38,7 @@ describe("App", () => {
     for (const region of [".app-header", ".tool-rail", ".editor-main", ".canvas-stage", ".timeline", ".inspector", ".status-bar"]) {
       expect(document.querySelector(region), region).not.toBeNull();
     }
-    expect(screen.getByRole("button", { name: "Undo" })).toHaveProperty("disabled", true);
+    expect(screen.getByRole("button", { name: "Undo (Ctrl+Z)" })).toHaveProperty("disabled", true);
   });
 
   it("marks unsaved changes in the title and status, and undo makes the document clean again", () => {
@@ -45,7 +47,7 @@ describe("App", () => {
     expect(document.title).toBe("• Untitled — vintra");
     expect(document.querySelector(".status-bar")?.textContent).toContain("Unsaved changes");
     expect(document.querySelector(".status-dot")?.classList.contains("modified")).toBe(true);
-    fireEvent.click(screen.getByRole("button", { name: "Undo" }));
+    fireEvent.click(screen.getByRole("button", { name: "Undo (Ctrl+Z)" }));
     expect(engine.dirty).toBe(false);
     expect(document.title).toBe("Untitled — vintra");
   });
@@ -113,19 +115,54 @@ describe("App", () => {
     expect(document.querySelector(".workspace-notice")?.textContent).toBe("Cannot read layout; using defaults. Apply settings to replace invalid data.");
   });
 
-  it("names no key the page does not answer", () => {
+  it("shows the default chords, and the palette keys' hint, with nothing stored", () => {
+    renderApp();
+    expect(document.querySelector(".keyboard-hint")!.textContent).toBe("Space/Middle drag to pan · Wheel zoom · F Fit · P Play · Ctrl+S Save");
+    expect(document.querySelector(".canvas-footnote")!.textContent).toBe("Space or middle-drag to pan · Wheel to zoom · F to fit");
+    expect(document.querySelector(".palette-keys")!.textContent).toBe("Keys: , . 1–9");
+    expect(document.querySelector(".palette-panel-grid")!.getAttribute("aria-description")).toBe(i18n.t("paletteKeyboardHelp"));
+  });
+
+  it("lists size, zoom and mode in the navigator, the zoom following the view", () => {
+    renderApp();
+    const rows = () => [...document.querySelectorAll(".navigator dd")].map((row) => row.textContent);
+    act(() => useToolStore.getState().setView({ zoom: 12 }));
+    expect(rows()).toEqual(["32 × 32 px", "1200%", "RGBA · 8 bit"]);
+    act(() => useToolStore.getState().setView({ zoom: 0.5 }));
+    expect(rows()[1]).toBe("50%");
+  });
+
+  it("takes every chord it shows from the user's bindings", () => {
+    // 39 chords no command has by default: Shift with each letter, digit, bracket and comma.
+    const keys = [..."ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789[],"];
+    const bindings = Object.fromEntries(SHORTCUT_COMMANDS.map((command, i) => [command, `Shift+${keys[i]}`]));
+    localStorage.setItem("kadro.shortcuts.v1", JSON.stringify({ version: 1, bindings }));
     const { engine } = renderApp();
     act(() => engine.setSelection({ x: 0, y: 0, width: 4, height: 4 }));
-    // Keys that do work where these texts are shown: the timeline's, the splitter's and a name field's own.
-    const working = new Set([i18n.t("frameSelectionHelp"), i18n.t("workspaceResizeHelp"), i18n.t("renameHint")]);
+    const shown = (command: ShortcutCommand) => `(${bindings[command]})`;
+    const labelled = (selector: string) => document.querySelector(selector)!.getAttribute("aria-label") ?? document.querySelector(selector)!.getAttribute("title");
+    const expectations: Array<[string, ShortcutCommand]> = [
+      ['.tool-rail [data-tool="pencil"]', "pencil"],
+      ['.tool-rail [data-tool="move"]', "move"],
+      [".tool-rail .color-pair.compact [aria-label^='Swap']", "swapColors"],
+      ['.selection-bar [data-action="selectAll"]', "selectAll"],
+      ['.selection-bar [data-action="paste"]', "paste"],
+    ];
+    for (const [selector, command] of expectations) expect(labelled(selector)?.endsWith(` ${shown(command)}`), selector).toBe(true);
+    expect(screen.getByRole("button", { name: `Undo ${shown("undo")}` })).toBeTruthy();
+    expect(screen.getByRole("button", { name: `Save as ${shown("saveAs")}` })).toBeTruthy();
+    expect(screen.getByRole("button", { name: `Fit canvas ${shown("fitCanvas")}` })).toBeTruthy();
+    expect(document.querySelector(".deselect-button")!.getAttribute("title")).toBe(`Deselect (Esc / ${bindings.deselect})`);
+    expect(document.querySelector(".keyboard-hint")!.textContent).toBe(`Space/Middle drag to pan · Wheel zoom · ${bindings.fitCanvas} Fit · ${bindings.play} Play · ${bindings.save} Save`);
+    expect(document.querySelector(".canvas-footnote")!.textContent).toBe(`Space or middle-drag to pan · Wheel to zoom · ${bindings.fitCanvas} to fit`);
+    expect(document.querySelector(".brush-rail .rail-help")!.textContent).toBe(`Brush size · ${bindings.brushSmaller} smaller · ${bindings.brushLarger} larger`);
+    // No default chord survives anywhere (the timeline names its own fixed keys), and the palette hint that names the default keys is gone.
     const texts = [...document.querySelectorAll("[title], [aria-label]")]
       .flatMap((element) => [element.getAttribute("title"), element.getAttribute("aria-label")])
-      .filter((text): text is string => Boolean(text) && !working.has(text!));
-    texts.push(...[".keyboard-hint", ".canvas-footnote", ".brush-rail", ".selection-bar"].map((region) => document.querySelector(region)!.textContent!));
-    const CHORD = /Ctrl\+|Shift\+|\bEsc\b|\((?:[A-Z0-9]|\[|\]|,|\.)\)/;
-    expect(texts.filter((text) => CHORD.test(text))).toEqual([]);
-    expect(document.querySelector(".keyboard-hint")!.textContent).toBe("Space/Middle drag to pan · Wheel zoom");
-    expect(document.querySelector(".canvas-footnote")!.textContent).toBe("Space or middle-drag to pan · Wheel to zoom");
+      .filter((text) => text !== i18n.t("frameSelectionHelp"));
+    texts.push(document.body.textContent);
+    expect(texts.filter((text) => text && /Ctrl\+|\((?:[A-Z0-9]|\[|\]|,|\.)\)/.test(text))).toEqual([]);
+    expect(document.querySelector(".palette-keys")).toBeNull();
   });
 
   it("opens the canvas dialogs from the selection bar and the canvas toolbar, one at a time", () => {

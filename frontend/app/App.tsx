@@ -7,7 +7,7 @@
  * Regions whose panels are built elsewhere (tool rail tools, canvas, frames,
  * layers, palettes) are laid out here for them to fill.
  */
-import { ChevronLeft, ChevronUp, ClipboardCopy, Download, FilePlus2, FolderOpen, Import, Languages, LayoutPanelLeft, Palette, Pause, PictureInPicture2, Play, Redo2, Save, SaveAll, Undo2 } from "lucide-react";
+import { ChevronLeft, ChevronUp, ClipboardCopy, Download, FilePlus2, FolderOpen, Import, Keyboard, Languages, LayoutPanelLeft, Palette, Pause, PictureInPicture2, Play, Redo2, Save, SaveAll, Undo2 } from "lucide-react";
 import { Suspense, lazy, useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from "react";
 import { useTranslation } from "react-i18next";
 import { isDesktop, loadWindowInterface } from "../host/bridge";
@@ -24,8 +24,13 @@ import type { RecoveryStore } from "../files/recovery-types";
 import { useRecovery } from "../files/use-recovery";
 import { NewCanvasDialog } from "./NewCanvasDialog";
 import { useToolStore } from "../canvas/tool-store";
+import { zoomPercent } from "../canvas/viewport";
 import { APP_VERSION } from "./version";
-import { BOUND_CHORDS, hintWithChords, shortcutLabel } from "./shortcut-labels";
+import { withShortcutLabel } from "./shortcut-labels";
+import { paletteKeysAtDefaults } from "./shortcuts";
+import { useShortcuts } from "./use-shortcuts";
+import { useKeyboardDispatcher } from "./keyboard-dispatcher";
+import { ShortcutDialog } from "./ShortcutDialog";
 import { previewDisplayName, windowTitle } from "./title";
 import { useEngineFacts } from "./use-engine";
 import { useRootActions } from "./use-root-actions";
@@ -173,9 +178,11 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
   const [appearanceOpen, setAppearanceOpen] = useState(false);
   const [workspaceOpen, setWorkspaceOpen] = useState(false);
   const [onionOpen, setOnionOpen] = useState(false);
+  const [shortcutsOpen, setShortcutsOpen] = useState(false);
   const [appearancePreview, setAppearancePreview] = useState<AppearanceSettings | null>(null);
-  /** The chords of the rebindable commands, shown in every label, tooltip and hint below. */
-  const shortcuts = BOUND_CHORDS;
+  const shortcutSettings = useShortcuts();
+  /** The user's chords: every label, tooltip and hint below shows them, and the dispatcher answers them. */
+  const shortcuts = shortcutSettings.bindings;
   const palettes = usePalettes({
     engine,
     busy,
@@ -184,12 +191,14 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
     edit,
     stopPlayback,
     setStatus: actions.setStatus,
-    swapLabel: shortcutLabel(t("swapColors"), shortcuts, "swapColors"),
-    resetLabel: shortcutLabel(t("resetColors"), shortcuts, "resetColors"),
+    swapLabel: withShortcutLabel(t("swapColors"), shortcuts.swapColors),
+    resetLabel: withShortcutLabel(t("resetColors"), shortcuts.resetColors),
+    paletteKeys: paletteKeysAtDefaults(shortcuts),
   });
   const anyDialogOpen =
     appearanceOpen ||
     workspaceOpen ||
+    shortcutsOpen ||
     onionOpen ||
     tagDialogOpen ||
     canvasDialogs.open ||
@@ -207,6 +216,24 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
   const workspace = useWorkspace();
   const [splitterPreview, setSplitterPreview] = useState<SplitterPreview>({ inspector: null, timeline: null });
   useFocusRestore(anyDialogOpen, busy);
+  const zoom = useToolStore((store) => store.zoom);
+
+  useKeyboardDispatcher({
+    bindings: shortcuts,
+    playing,
+    busy: runner.busy,
+    dialogOpen: anyDialogOpen,
+    engine,
+    tools: useToolStore.getState,
+    paletteColors: palettes.colors,
+    edit,
+    togglePlayback,
+    startNewDocument: flows.startNewDocument,
+    openDocument: flows.openDocument,
+    saveDocument: (saveAs) => void flows.saveDocument(saveAs),
+    copyToSystemClipboard: (selectionOnly) => void clipboard.copyToSystemClipboard(selectionOnly),
+    pasteFromSystemClipboard: () => void clipboard.pasteFromSystemClipboard(),
+  });
 
   /** Settings and dialog buttons stop playback and end the stroke before opening. */
   const openDialog = (open: () => void) => {
@@ -323,7 +350,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
   const footnote: string = playing
     ? t("playing")
     : facts.editable
-      ? hintWithChords((values) => t("navigationHint", values), { fit: shortcuts.fitCanvas })
+      ? t("navigationHint", { fit: shortcuts.fitCanvas })
       : t(facts.locked ? "lockedHint" : "hiddenHint");
   const statusText = busy ? t("working") : dirty ? t("unsaved") : t(status);
 
@@ -360,7 +387,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
             <Save aria-hidden="true" size={15} />
             {t("save")}
           </button>
-          <ToolbarButton label={shortcutLabel(t("saveAs"), shortcuts, "saveAs")} disabled={busy} onClick={() => void flows.saveDocument(true)}>
+          <ToolbarButton label={withShortcutLabel(t("saveAs"), shortcuts.saveAs)} disabled={busy} onClick={() => void flows.saveDocument(true)}>
             <SaveAll aria-hidden="true" size={17} />
           </ToolbarButton>
           <ToolbarButton label={t("systemClipboard")} className="system-clipboard-button" disabled={busy || !isDesktop} onClick={clipboard.openDialog}>
@@ -368,19 +395,22 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
           </ToolbarButton>
         </nav>
         <div className="header-end">
-          <button type="button" className="export-button" disabled={busy} onClick={exports.openExport}>
-            <Download aria-hidden="true" size={15} />
-            {t("export")}
-          </button>
           <ToolbarButton label={t("appearanceSettings")} disabled={busy} onClick={() => openDialog(() => setAppearanceOpen(true))}>
             <Palette aria-hidden="true" size={17} />
           </ToolbarButton>
           <ToolbarButton label={t("workspaceSettings")} disabled={busy} onClick={() => openDialog(() => setWorkspaceOpen(true))}>
             <LayoutPanelLeft aria-hidden="true" size={17} />
           </ToolbarButton>
+          <ToolbarButton label={t("shortcutSettings")} disabled={busy} onClick={() => openDialog(() => setShortcutsOpen(true))}>
+            <Keyboard aria-hidden="true" size={17} />
+          </ToolbarButton>
           <button type="button" className="language-button" title={t("language")} aria-label={t("language")} onClick={() => void toggleLanguage()}>
             <Languages aria-hidden="true" size={15} />
             <span>{english ? "EN" : "中文"}</span>
+          </button>
+          <button type="button" className="export-button" disabled={busy} onClick={exports.openExport}>
+            <Download aria-hidden="true" size={15} />
+            {t("export")}
           </button>
         </div>
       </header>
@@ -390,17 +420,17 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
           <div className="rail-top" aria-hidden="true" />
           <ToolButtons shortcuts={shortcuts} disabled={busy} />
           <div className="rail-divider" />
-          <ToolbarButton label={shortcutLabel(t("undo"), shortcuts, "undo")} disabled={busy || !facts.canUndo} onClick={() => edit(() => engine.undo())}>
+          <ToolbarButton label={withShortcutLabel(t("undo"), shortcuts.undo)} disabled={busy || !facts.canUndo} onClick={() => edit(() => engine.undo())}>
             <Undo2 aria-hidden="true" size={17} />
           </ToolbarButton>
-          <ToolbarButton label={shortcutLabel(t("redo"), shortcuts, "redo")} disabled={busy || !facts.canRedo} onClick={() => edit(() => engine.redo())}>
+          <ToolbarButton label={withShortcutLabel(t("redo"), shortcuts.redo)} disabled={busy || !facts.canRedo} onClick={() => edit(() => engine.redo())}>
             <Redo2 aria-hidden="true" size={17} />
           </ToolbarButton>
           <ColorPair
             compact
             disabled={busy}
-            swapLabel={shortcutLabel(t("swapColors"), shortcuts, "swapColors")}
-            resetLabel={shortcutLabel(t("resetColors"), shortcuts, "resetColors")}
+            swapLabel={withShortcutLabel(t("swapColors"), shortcuts.swapColors)}
+            resetLabel={withShortcutLabel(t("resetColors"), shortcuts.resetColors)}
           />
         </aside>
 
@@ -425,6 +455,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
           <div className="canvas-toolbar">
             <CanvasToolbar
               busy={busy}
+              playing={playing}
               dialogOpen={anyDialogOpen}
               shortcuts={shortcuts}
               onOnionSettings={() => openDialog(() => setOnionOpen(true))}
@@ -548,6 +579,8 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
                   <dd>
                     {document.width} × {document.height} px
                   </dd>
+                  <dt>{t("zoom")}</dt>
+                  <dd>{zoomPercent(zoom)}</dd>
                   <dt>{t("mode")}</dt>
                   <dd>RGBA · 8 bit</dd>
                 </dl>
@@ -577,7 +610,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
           {recovery.draftText}
         </span>
         <span className="keyboard-hint">
-          {hintWithChords((values) => t("hint", values), { fit: shortcuts.fitCanvas, play: shortcuts.play, save: shortcuts.save })}
+          {t("hint", { fit: shortcuts.fitCanvas, play: shortcuts.play, save: shortcuts.save })}
         </span>
         <span className="renderer-note">Canvas 2D</span>
       </footer>
@@ -610,6 +643,15 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
       {flows.newCanvasOpen && (
         <NewCanvasDialog form={flows.newCanvasForm} onChange={flows.setNewCanvasForm} onSubmit={flows.submitNewCanvas} onClose={flows.closeNewCanvas} />
       )}
+      {shortcutsOpen && (
+        <ShortcutDialog
+          bindings={shortcuts}
+          raw={shortcutSettings.raw}
+          warning={shortcutSettings.warning}
+          onClose={() => setShortcutsOpen(false)}
+          onSave={(next, rawAtOpen) => shortcutSettings.save(next, rawAtOpen)}
+        />
+      )}
       {workspaceOpen && (
         <WorkspaceDialog
           layout={layout}
@@ -624,6 +666,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
       {clipboard.dialogOpen && (
         <SystemClipboardDialog
           hasSelection={engine.selection !== null}
+          chords={{ copyImage: shortcuts.clipboardCopySelection, pasteImage: shortcuts.clipboardPasteImage, copy: shortcuts.copy, paste: shortcuts.paste }}
           onCopy={(selectionOnly) => void clipboard.copyToSystemClipboard(selectionOnly)}
           onPaste={() => void clipboard.pasteFromSystemClipboard()}
           onClose={clipboard.closeDialog}

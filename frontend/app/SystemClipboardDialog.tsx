@@ -8,12 +8,14 @@ import { ModalFrame } from "./widgets/ModalFrame";
 
 export interface SystemClipboardDialogProps {
   hasSelection: boolean;
+  /** The current chords of the clipboard commands, for the dialog's key help. */
+  chords: { copyImage: string; pasteImage: string; copy: string; paste: string };
   onCopy(selectionOnly: boolean): void;
   onPaste(): void;
   onClose(): void;
 }
 
-export function SystemClipboardDialog({ hasSelection, onCopy, onPaste, onClose }: SystemClipboardDialogProps) {
+export function SystemClipboardDialog({ hasSelection, chords, onCopy, onPaste, onClose }: SystemClipboardDialogProps) {
   const { t } = useTranslation();
   return (
     <ModalFrame title={t("systemClipboard")} onClose={onClose} className="clipboard-modal">
@@ -32,6 +34,7 @@ export function SystemClipboardDialog({ hasSelection, onCopy, onPaste, onClose }
           {t("clipboardPasteImage")}
         </button>
       </div>
+      <p className="modal-help clipboard-shortcuts">{t("clipboardShortcuts", chords)}</p>
     </ModalFrame>
   );
 }

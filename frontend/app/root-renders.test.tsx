@@ -84,7 +84,7 @@ describe("editor root during a stroke", () => {
     expect(count.result).toBe(0);
     expect(count.commits).toBeLessThanOrEqual(4);
     expect(document.title).toBe("• Test — vintra");
-    expect(document.querySelector<HTMLButtonElement>("button[aria-label='Undo']")?.disabled).toBe(false);
+    expect(document.querySelector<HTMLButtonElement>("button[aria-label='Undo (Ctrl+Z)']")?.disabled).toBe(false);
   });
 
   it("still follows what it shows: lock, undo back to clean, another document's size", () => {
@@ -94,8 +94,8 @@ describe("editor root during a stroke", () => {
     expect(document.querySelector(".canvas-footnote")?.textContent).toBe("This layer is locked. Unlock it to draw.");
     act(() => engine.undo());
     expect(document.title).toBe("Test — vintra");
-    expect(document.querySelector<HTMLButtonElement>("button[aria-label='Undo']")?.disabled).toBe(true);
-    expect(document.querySelector<HTMLButtonElement>("button[aria-label='Redo']")?.disabled).toBe(false);
+    expect(document.querySelector<HTMLButtonElement>("button[aria-label='Undo (Ctrl+Z)']")?.disabled).toBe(true);
+    expect(document.querySelector<HTMLButtonElement>("button[aria-label='Redo (Ctrl+Y)']")?.disabled).toBe(false);
     act(() => engine.replace({ ...testProject(2, 1, 48, 20), name: "Other" }));
     expect(document.querySelector(".document-size")?.textContent).toBe("48 × 20 px");
     expect(document.querySelector(".document-name")?.textContent).toBe("Other");

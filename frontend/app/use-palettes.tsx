@@ -29,6 +29,8 @@ export interface PaletteDeps {
   setStatus(key: MessageKey): void;
   swapLabel: string;
   resetLabel: string;
+  /** The palette commands hold their usual chords, which the panel's hint names. */
+  paletteKeys: boolean;
 }
 
 export interface PaletteRoot {
@@ -39,7 +41,7 @@ export interface PaletteRoot {
   dialogs: ReactNode;
 }
 
-export function usePalettes({ engine, busy, isBusy, runAction, edit, stopPlayback, setStatus, swapLabel, resetLabel }: PaletteDeps): PaletteRoot {
+export function usePalettes({ engine, busy, isBusy, runAction, edit, stopPlayback, setStatus, swapLabel, resetLabel, paletteKeys }: PaletteDeps): PaletteRoot {
   const { t } = useTranslation();
   const library = usePaletteLibrary();
   const activeColor = useToolStore((store) => (store.activeColorSlot === "primary" ? store.color : store.secondaryColor));
@@ -86,6 +88,7 @@ export function usePalettes({ engine, busy, isBusy, runAction, edit, stopPlaybac
       onReplace={() => open(setReplaceOpen)}
       swapLabel={swapLabel}
       resetLabel={resetLabel}
+      paletteKeys={paletteKeys}
     />
   );
 

@@ -11,14 +11,17 @@ import { CanvasViewport } from "./CanvasViewport";
 import { useOnionSettings } from "./onion-settings";
 import { PixelCanvas } from "./PixelCanvas";
 import { SelectionActionBar } from "./SelectionActionBar";
-import { shortcutLabel, type ShortcutBindings } from "../app/shortcut-labels";
+import { withShortcutLabel } from "../app/shortcut-labels";
+import type { ShortcutBindings } from "../app/shortcuts";
 import { ToolRail } from "./ToolRail";
 import { useToolStore } from "./tool-store";
-import { MAX_ZOOM, MIN_ZOOM, stepZoom } from "./viewport";
+import { MAX_ZOOM, MIN_ZOOM, stepZoom, zoomPercent } from "./viewport";
 import "../styles/canvas.css";
 
 export interface CanvasToolbarProps {
   busy: boolean;
+  /** Playback runs: tile mode, like drawing, waits for it to stop. */
+  playing: boolean;
   /** A dialog of the root is open, the onion settings included. */
   dialogOpen: boolean;
   shortcuts: ShortcutBindings;
@@ -35,10 +38,16 @@ export function toolCaptionKey(tool: string, pencilMode: string, selectionTool: 
   return tool as MessageKey;
 }
 
-export function CanvasToolbar({ busy, dialogOpen, shortcuts, onOnionSettings, onResize }: CanvasToolbarProps) {
+/**
+ * The caption of the current tool, the filled-shape option of the shape tools,
+ * then the canvas controls. The display toggles, fit and zoom only change the
+ * view, so they stay usable while an action runs.
+ */
+export function CanvasToolbar({ busy, playing, dialogOpen, shortcuts, onOnionSettings, onResize }: CanvasToolbarProps) {
   const { t } = useTranslation();
   const s = useToolStore();
   const caption = t(toolCaptionKey(s.tool, s.pencilMode, s.selectionTool));
+  const fitLabel = withShortcutLabel(t("fitCanvas"), shortcuts.fitCanvas);
 
   return (
     <>
@@ -49,53 +58,56 @@ export function CanvasToolbar({ busy, dialogOpen, shortcuts, onOnionSettings, on
           {t("filledShape")}
         </label>
       )}
-      <span className="canvas-toolbar-spacer" />
-      <button type="button" className="icon-button resize-canvas-button" title={t("resizeTitle")} aria-label={t("resizeTitle")} disabled={busy || dialogOpen} onClick={onResize}>
-        <Scaling aria-hidden="true" size={16} />
-      </button>
-      <button type="button" className="icon-button" title={t("zoomOut")} aria-label={t("zoomOut")} disabled={s.zoom <= MIN_ZOOM} onClick={() => s.setZoom(stepZoom(s.zoom, -1))}>
-        <ZoomOut aria-hidden="true" size={16} />
-      </button>
-      <span className="zoom-value" aria-label={t("zoom")}>
-        {s.zoom * 100}%
-      </span>
-      <button type="button" className="icon-button" title={t("zoomIn")} aria-label={t("zoomIn")} disabled={s.zoom >= MAX_ZOOM} onClick={() => s.setZoom(stepZoom(s.zoom, 1))}>
-        <ZoomIn aria-hidden="true" size={16} />
-      </button>
-      <button
-        type="button"
-        className="icon-button"
-        title={shortcutLabel(t("fitCanvas"), shortcuts, "fitCanvas")}
-        aria-label={shortcutLabel(t("fitCanvas"), shortcuts, "fitCanvas")}
-        onClick={() => s.requestFit()}
-      >
-        <Maximize aria-hidden="true" size={16} />
-      </button>
-      <button type="button" className={s.grid ? "icon-button active" : "icon-button"} title={t("grid")} aria-label={t("grid")} aria-pressed={s.grid} onClick={() => s.toggleGrid()}>
-        <Grid3x3 aria-hidden="true" size={16} />
-      </button>
-      <button type="button" className={s.tiled ? "icon-button active" : "icon-button"} title={t("tileMode")} aria-label={t("tileMode")} aria-pressed={s.tiled} onClick={() => s.toggleTiled()}>
-        <LayoutGrid aria-hidden="true" size={16} />
-      </button>
-      {s.tiled && (
-        <label className="canvas-toolbar-check">
-          <input type="checkbox" checked={s.tileGuides} onChange={() => s.toggleTileGuides()} />
-          {t("tileGuides")}
-        </label>
-      )}
-      <button type="button" className={s.onion ? "icon-button active" : "icon-button"} title={t("onion")} aria-label={t("onion")} aria-pressed={s.onion} onClick={() => s.toggleOnion()}>
-        <Layers aria-hidden="true" size={16} />
-      </button>
-      <button
-        type="button"
-        className="icon-button onion-settings-button"
-        title={t("onionSettings")}
-        aria-label={t("onionSettings")}
-        disabled={busy || dialogOpen}
-        onClick={onOnionSettings}
-      >
-        <Settings2 aria-hidden="true" size={13} />
-      </button>
+      <div className="canvas-controls">
+        <button type="button" className="icon-button resize-canvas-button" title={t("resizeTitle")} aria-label={t("resizeTitle")} disabled={busy || dialogOpen} onClick={onResize}>
+          <Scaling aria-hidden="true" size={16} />
+        </button>
+        <button type="button" className={s.onion ? "icon-button active" : "icon-button"} title={t("onion")} aria-label={t("onion")} aria-pressed={s.onion} onClick={() => s.toggleOnion()}>
+          <Layers aria-hidden="true" size={16} />
+        </button>
+        <button
+          type="button"
+          className="icon-button onion-settings-button"
+          title={t("onionSettings")}
+          aria-label={t("onionSettings")}
+          disabled={busy || dialogOpen}
+          onClick={onOnionSettings}
+        >
+          <Settings2 aria-hidden="true" size={13} />
+        </button>
+        <button
+          type="button"
+          className={s.tiled ? "icon-button active" : "icon-button"}
+          title={t("tileMode")}
+          aria-label={t("tileMode")}
+          aria-pressed={s.tiled}
+          disabled={busy || playing}
+          onClick={() => s.toggleTiled()}
+        >
+          <LayoutGrid aria-hidden="true" size={16} />
+        </button>
+        {s.tiled && (
+          <label className="canvas-toolbar-check">
+            <input type="checkbox" checked={s.tileGuides} onChange={() => s.toggleTileGuides()} />
+            {t("tileGuides")}
+          </label>
+        )}
+        <button type="button" className={s.grid ? "icon-button active" : "icon-button"} title={t("grid")} aria-label={t("grid")} aria-pressed={s.grid} onClick={() => s.toggleGrid()}>
+          <Grid3x3 aria-hidden="true" size={16} />
+        </button>
+        <button type="button" className="icon-button" title={fitLabel} aria-label={fitLabel} onClick={() => s.requestFit()}>
+          <Maximize aria-hidden="true" size={16} />
+        </button>
+        <button type="button" className="icon-button" title={t("zoomOut")} aria-label={t("zoomOut")} disabled={s.zoom <= MIN_ZOOM} onClick={() => s.setZoom(stepZoom(s.zoom, -1))}>
+          <ZoomOut aria-hidden="true" size={16} />
+        </button>
+        <span className="zoom-value" aria-label={t("zoom")}>
+          {zoomPercent(s.zoom)}
+        </span>
+        <button type="button" className="icon-button" title={t("zoomIn")} aria-label={t("zoomIn")} disabled={s.zoom >= MAX_ZOOM} onClick={() => s.setZoom(stepZoom(s.zoom, 1))}>
+          <ZoomIn aria-hidden="true" size={16} />
+        </button>
+      </div>
     </>
   );
 }

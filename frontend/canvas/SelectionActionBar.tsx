@@ -11,7 +11,8 @@ import { useTranslation } from "react-i18next";
 import type { MessageKey } from "../i18n";
 import type { EditorEngine } from "../model/engine";
 import type { CelTransformKind } from "../model/algorithms/cel-transform";
-import { commandLabel, shortcutLabel, withShortcutLabel, type ShortcutBindings } from "../app/shortcut-labels";
+import { commandLabel, withShortcutLabel } from "../app/shortcut-labels";
+import type { ShortcutBindings, ShortcutCommand } from "../app/shortcuts";
 import { useToolStore } from "./tool-store";
 import "../styles/canvas.css";
 
@@ -64,7 +65,7 @@ export function SelectionActionBar({ engine, shortcuts, disabled, edit, onCelOpe
   const selection = engine.selection;
   const editable = engine.editable;
   const someLayerOpen = engine.document.layers.some((layer) => layer.visible && !layer.locked);
-  const label = (key: MessageKey, command?: string) => (command ? shortcutLabel(t(key), shortcuts, command) : t(key));
+  const label = (key: MessageKey, command?: ShortcutCommand) => (command ? withShortcutLabel(t(key), shortcuts[command]) : t(key));
   const unavailable = (key: MessageKey) => `${t(key)} · ${t("notAvailableYet")}`;
 
   const runTransform = (button: TransformButton) => (event: MouseEvent<HTMLButtonElement>) => {
@@ -75,7 +76,7 @@ export function SelectionActionBar({ engine, shortcuts, disabled, edit, onCelOpe
     });
   };
 
-  const action = (key: MessageKey, run: (event: MouseEvent<HTMLButtonElement>) => void, off: boolean, icon: ReactNode, command?: string, transform = false) => {
+  const action = (key: MessageKey, run: (event: MouseEvent<HTMLButtonElement>) => void, off: boolean, icon: ReactNode, command?: ShortcutCommand, transform = false) => {
     const text = label(key, command);
     const title = transform ? `${text} · ${t("transformModifierHelp")}` : text;
     return (
@@ -95,9 +96,6 @@ export function SelectionActionBar({ engine, shortcuts, disabled, edit, onCelOpe
     );
   };
 
-  // Escape deselects through the keyboard dispatcher, which comes with the bindings.
-  const deselectBound = Boolean(shortcuts.deselect);
-
   return (
     <div className={selection ? "selection-bar has-selection" : "selection-bar"} role="toolbar" aria-label={t("selectionActions")}>
       <span className="selection-size">
@@ -109,13 +107,13 @@ export function SelectionActionBar({ engine, shortcuts, disabled, edit, onCelOpe
           <button
             type="button"
             className="deselect-button"
-            title={deselectBound ? withShortcutLabel(t("deselect"), `Esc / ${shortcuts.deselect}`) : commandLabel(t("deselect"))}
+            title={withShortcutLabel(t("deselect"), `Esc / ${shortcuts.deselect}`)}
             disabled={disabled}
             onClick={() => edit(() => engine.setSelection(null))}
           >
             <X aria-hidden="true" size={13} />
             {t("deselectButton")}
-            {deselectBound && <kbd>Esc</kbd>}
+            <kbd>Esc</kbd>
           </button>
         </>
       )}
@@ -143,7 +141,7 @@ export function SelectionActionBar({ engine, shortcuts, disabled, edit, onCelOpe
           </button>
         );
       })}
-      {action("invertSelection", () => edit(() => engine.invertSelection()), false, null, "invertSelection")}
+      {action("invertSelection", () => edit(() => engine.invertSelection()), false, null)}
       {action("selectAll", () => edit(() => engine.selectAll()), false, null, "selectAll")}
       {action("copy", () => edit(() => engine.copySelection()), false, <Copy aria-hidden="true" size={13} />, "copy")}
       {action("cut", () => edit(() => engine.cutSelection()), !editable, <Scissors aria-hidden="true" size={13} />, "cut")}
@@ -160,10 +158,10 @@ export function SelectionActionBar({ engine, shortcuts, disabled, edit, onCelOpe
         <ClipboardPaste aria-hidden="true" size={13} />,
         "paste",
       )}
-      {action("flipX", runTransform("flipX"), !editable, <FlipHorizontal2 aria-hidden="true" size={13} />, "flipX", true)}
-      {action("flipY", runTransform("flipY"), !editable, <FlipVertical2 aria-hidden="true" size={13} />, "flipY", true)}
-      {action("rotate", runTransform("rotate"), !editable || !engine.canRotate, <RotateCw aria-hidden="true" size={13} />, "rotate", true)}
-      {action("clearPixels", () => edit(() => engine.clearPixels()), !editable, <Trash2 aria-hidden="true" size={13} />, "clearPixels")}
+      {action("flipX", runTransform("flipX"), !editable, <FlipHorizontal2 aria-hidden="true" size={13} />, undefined, true)}
+      {action("flipY", runTransform("flipY"), !editable, <FlipVertical2 aria-hidden="true" size={13} />, undefined, true)}
+      {action("rotate", runTransform("rotate"), !editable || !engine.canRotate, <RotateCw aria-hidden="true" size={13} />, undefined, true)}
+      {action("clearPixels", () => edit(() => engine.clearPixels()), !editable, <Trash2 aria-hidden="true" size={13} />)}
     </div>
   );
 }

@@ -24,7 +24,8 @@ import { useTranslation } from "react-i18next";
 import type { MessageKey } from "../i18n";
 import { DITHER_MODES, ditherAllows, type DitherMode } from "../model/algorithms/dither";
 import { MAX_BRUSH_SIZE } from "../model/algorithms/brush";
-import { hintWithChords, shortcutLabel, type ShortcutBindings } from "../app/shortcut-labels";
+import { withShortcutLabel } from "../app/shortcut-labels";
+import type { ShortcutBindings } from "../app/shortcuts";
 import { WheelSteps } from "./viewport";
 import { TOOLS, allowsTwoColor, useToolStore, type Tool } from "./tool-store";
 import { isIntegerIn } from "../model/values";
@@ -58,7 +59,7 @@ export function ToolButtons({ shortcuts, disabled = false }: ToolButtonsProps) {
       {TOOLS.map((id) => {
         const special = id === "select" && selectionTool !== "rectangle" ? selectionTool : null;
         const Icon = special === "wand" ? WandSparkles : special === "lasso" ? Lasso : TOOL_ICONS[id];
-        const label = shortcutLabel(t((special ?? id) as MessageKey), shortcuts, id);
+        const label = withShortcutLabel(t((special ?? id) as MessageKey), shortcuts[id]);
         const active = tool === id;
         return (
           <button
@@ -175,7 +176,7 @@ export function ToolRail({ shortcuts, disabled = false, onChange }: ToolRailProp
       {text ?? t(key)}
     </p>
   );
-  const sizeHint = hintWithChords((values) => t("brushSizeSliderHint", values), { smaller: shortcuts.brushSmaller, larger: shortcuts.brushLarger });
+  const sizeHint = t("brushSizeSliderHint", { smaller: shortcuts.brushSmaller, larger: shortcuts.brushLarger });
 
   if (tool === "eyedropper") {
     sections.push(

@@ -9,6 +9,7 @@ import { OnionSettingsDialog } from "./OnionSettingsDialog";
 import { ONION_CONCERN, resetOnionRecord, useOnionSettings } from "./onion-settings";
 import { DEFAULT_ONION, ONION_STORAGE_KEY, type OnionSettings } from "./overlays";
 import { recordText } from "../app/settings-record";
+import { DEFAULT_SHORTCUTS, type ShortcutBindings } from "../app/shortcuts";
 import { CanvasViewport } from "./CanvasViewport";
 import { CanvasToolbar, toolCaptionKey } from "./CanvasWorkspace";
 import { PixelCanvas } from "./PixelCanvas";
@@ -40,7 +41,7 @@ const tools = () => useToolStore.getState();
 
 describe("tool buttons", () => {
   it("label tools with the user's chords and follow the selection tool", () => {
-    render(<ToolButtons shortcuts={{ select: "Shift+S", pencil: "B" }} />);
+    render(<ToolButtons shortcuts={{ ...DEFAULT_SHORTCUTS, select: "Shift+S" }} />);
     expect(screen.getByRole("button", { name: "Pencil (B)" }).getAttribute("aria-pressed")).toBe("true");
     const select = document.querySelector<HTMLButtonElement>('[data-tool="select"]')!;
     expect(select.title.endsWith("(Shift+S)")).toBe(true);
@@ -53,7 +54,7 @@ describe("tool buttons", () => {
 
 describe("tool options rail", () => {
   const renderRail = (onChange = vi.fn()) => {
-    render(<ToolRail shortcuts={{ brushSmaller: "[", brushLarger: "]" }} onChange={onChange} />);
+    render(<ToolRail shortcuts={DEFAULT_SHORTCUTS} onChange={onChange} />);
     return onChange;
   };
   const button = (name: string) => screen.getByRole("button", { name });
@@ -71,10 +72,10 @@ describe("tool options rail", () => {
   });
 
   it.each([
-    [{}, "Brush size"],
-    [{ brushSmaller: "[", brushLarger: "]" }, "Brush size · [ smaller · ] larger"],
-  ])("names the size keys only when they are bound (%j)", (shortcuts, hint) => {
-    render(<ToolRail shortcuts={shortcuts} onChange={vi.fn()} />);
+    [{}, "Brush size · [ smaller · ] larger"],
+    [{ brushSmaller: "Shift+9", brushLarger: "Shift+0" }, "Brush size · Shift+9 smaller · Shift+0 larger"],
+  ])("names the user's size keys (%j)", (chords, hint) => {
+    render(<ToolRail shortcuts={{ ...DEFAULT_SHORTCUTS, ...chords }} onChange={vi.fn()} />);
     expect(screen.getByRole("slider", { name: "Brush size" }).title).toBe(hint);
     expect(document.querySelector(".rail-help")!.textContent).toBe(hint);
   });
@@ -127,7 +128,7 @@ describe("tool options rail", () => {
 
 describe("selection action bar", () => {
   let engine: EditorEngine;
-  const renderBar = (shortcuts = {}, dialogs: { onCelOperation?(kind: string): void; onTransform?(): void } = { onCelOperation: vi.fn(), onTransform: vi.fn() }) => {
+  const renderBar = (shortcuts: ShortcutBindings = DEFAULT_SHORTCUTS, dialogs: { onCelOperation?(kind: string): void; onTransform?(): void } = { onCelOperation: vi.fn(), onTransform: vi.fn() }) => {
     const edit = (change: () => void) => act(change);
     render(<SelectionActionBar engine={engine} shortcuts={shortcuts} disabled={false} edit={edit} {...dialogs} />);
   };
@@ -138,7 +139,7 @@ describe("selection action bar", () => {
   });
 
   it("shows the current layer without a selection and the size with one", () => {
-    renderBar({ deselect: "Ctrl+Shift+D" });
+    renderBar({ ...DEFAULT_SHORTCUTS, deselect: "Ctrl+Shift+D" });
     expect(document.querySelector(".selection-size")!.textContent).toBe("Current layer");
     expect(document.querySelector(".deselect-button")).toBeNull();
     act(() => engine.setSelection({ x: 0, y: 0, width: 16, height: 8 }));
@@ -148,26 +149,24 @@ describe("selection action bar", () => {
     expect(engine.selection).toBeNull();
   });
 
-  it("names no chord and shows no Esc key cap while nothing is bound", () => {
-    renderBar();
+  it("labels the actions with the user's chords, and those without a command with none", () => {
+    renderBar({ ...DEFAULT_SHORTCUTS, selectAll: "Shift+A", paste: "Ctrl+Shift+1" });
     act(() => engine.setSelection({ x: 0, y: 0, width: 2, height: 2 }));
     const deselect = document.querySelector<HTMLButtonElement>(".deselect-button")!;
-    expect([deselect.title, deselect.querySelector("kbd")]).toEqual(["Deselect", null]);
-    const labels = ["selectAll", "copy", "cut", "paste"].map((name) => [action(name).title, action(name).textContent]);
+    expect([deselect.title, deselect.querySelector("kbd")!.textContent]).toEqual(["Deselect (Esc / Ctrl+D)", "Esc"]);
+    const labels = ["selectAll", "copy", "cut", "paste", "invertSelection", "clearPixels"].map((name) => [action(name).title, action(name).textContent]);
     expect(labels).toEqual([
-      ["Select all", "Select all"],
-      ["Copy selection/layer", "Copy selection/layer"],
-      ["Cut selection/layer", "Cut selection/layer"],
-      ["Paste", "Paste"],
+      ["Select all (Shift+A)", "Select all"],
+      ["Copy selection/layer (Ctrl+C)", "Copy selection/layer"],
+      ["Cut selection/layer (Ctrl+X)", "Cut selection/layer"],
+      ["Paste (Ctrl+Shift+1)", "Paste"],
+      ["Invert selection", "Invert selection"],
+      ["Clear pixels", "Clear pixels"],
     ]);
-    cleanup();
-    renderBar({ selectAll: "Ctrl+A", deselect: "Ctrl+D" });
-    expect([action("selectAll").title, action("selectAll").textContent]).toEqual(["Select all (Ctrl+A)", "Select all"]);
-    expect(document.querySelector(".deselect-button kbd")!.textContent).toBe("Esc");
   });
 
   it("keeps the dialog buttons disabled, saying why, until the root opens their dialogs", () => {
-    renderBar({}, {});
+    renderBar(DEFAULT_SHORTCUTS, {});
     const reasons = ["canvasTransform", "cloneToFrames", "centerContent"].map((name) => [action(name).disabled, action(name).title]);
     expect(reasons).toEqual([
       [true, "Batch transform · Not available yet"],
@@ -176,7 +175,7 @@ describe("selection action bar", () => {
     ]);
     cleanup();
     const dialogs = { onCelOperation: vi.fn(), onTransform: vi.fn() };
-    renderBar({}, dialogs);
+    renderBar(DEFAULT_SHORTCUTS, dialogs);
     fireEvent.click(action("canvasTransform"));
     fireEvent.click(action("centerContent"));
     expect([dialogs.onTransform.mock.calls.length, dialogs.onCelOperation.mock.calls]).toEqual([1, [["center"]]]);
@@ -376,7 +375,7 @@ describe("canvas toolbar", () => {
   it("shows the zoom, stops at the ends of the scale and asks the root for the onion settings and the resize dialog", () => {
     const open = vi.fn();
     const resize = vi.fn();
-    render(<CanvasToolbar busy={false} dialogOpen={false} shortcuts={{}} onOnionSettings={open} onResize={resize} />);
+    render(<CanvasToolbar busy={false} playing={false} dialogOpen={false} shortcuts={DEFAULT_SHORTCUTS} onOnionSettings={open} onResize={resize} />);
     act(() => tools().setView({ zoom: 0.125 }));
     expect(document.querySelector(".zoom-value")!.textContent).toBe("12.5%");
     expect(screen.getByRole("button", { name: "Zoom out" })).toHaveProperty("disabled", true);
@@ -389,13 +388,25 @@ describe("canvas toolbar", () => {
   });
 
   it.each([
-    [{}, "Fit canvas"],
+    [{}, "Fit canvas (F)"],
     [{ fitCanvas: "Shift+F" }, "Fit canvas (Shift+F)"],
-  ])("names the fit button with its chord only when bound (%j)", (shortcuts, label) => {
-    render(<CanvasToolbar busy={false} dialogOpen shortcuts={shortcuts} onOnionSettings={vi.fn()} onResize={vi.fn()} />);
+  ])("names the fit button with the user's chord (%j)", (chords, label) => {
+    render(<CanvasToolbar busy={false} playing={false} dialogOpen shortcuts={{ ...DEFAULT_SHORTCUTS, ...chords }} onOnionSettings={vi.fn()} onResize={vi.fn()} />);
     expect(screen.getByRole("button", { name: label }).title).toBe(label);
     expect(screen.getByRole("button", { name: "Onion skin settings" })).toHaveProperty("disabled", true);
     expect(screen.getByRole("button", { name: "Canvas size & scale" })).toHaveProperty("disabled", true);
+  });
+
+  it("lays out the controls in their order; tile mode waits while playing, the view controls never do", () => {
+    act(() => tools().setView({ zoom: 12 }));
+    act(() => tools().toggleTiled());
+    render(<CanvasToolbar busy playing dialogOpen={false} shortcuts={DEFAULT_SHORTCUTS} onOnionSettings={vi.fn()} onResize={vi.fn()} />);
+    const controls = document.querySelector(".canvas-controls")!;
+    const order = [...controls.children].map((element) => element.getAttribute("aria-label") ?? element.textContent);
+    expect(order).toEqual(["Canvas size & scale", "Onion skin", "Onion skin settings", "Tiled drawing", "Show original bounds", "Pixel grid", "Fit canvas (F)", "Zoom out", "Zoom", "Zoom in"]);
+    const disabled = (name: string) => (screen.getByRole("button", { name }) as HTMLButtonElement).disabled;
+    expect(["Tiled drawing", "Onion skin", "Pixel grid", "Fit canvas (F)", "Zoom out", "Zoom in"].map(disabled)).toEqual([true, false, false, false, false, false]);
+    expect(document.querySelector(".zoom-value")!.textContent).toBe("1200%");
   });
 
   it.each([

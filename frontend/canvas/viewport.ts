@@ -29,6 +29,11 @@ export function stepZoom(zoom: number, direction: number): number {
   return MIN_ZOOM;
 }
 
+/** The zoom as the toolbar and the navigator show it: 0.125 is "12.5%", 12 is "1200%". */
+export function zoomPercent(zoom: number): string {
+  return `${zoom * 100}%`;
+}
+
 /** The view at the new zoom that keeps the image point under (x, y) (relative to the viewport centre) in place. */
 export function zoomAtPoint(view: View, zoom: number, x: number, y: number): View {
   const z = Math.min(MAX_ZOOM, Math.max(MIN_ZOOM, zoom));

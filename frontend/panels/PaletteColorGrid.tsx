@@ -18,6 +18,8 @@ export interface PaletteColorGridProps {
   onPick(index: number): void;
   onSecondary?(index: number): void;
   editing?: boolean;
+  /** The palette keys (comma, period, 1–9) hold their usual chords, so the help may name them. */
+  paletteKeys?: boolean;
 }
 
 /** How many columns the grid shows: the swatches that share the first one's row. */
@@ -35,7 +37,7 @@ export function shownColumns(grid: HTMLElement): number {
   return Math.max(1, columns);
 }
 
-export function PaletteColorGrid({ colors, selected, disabled = false, className = "", onPick, onSecondary, editing = false }: PaletteColorGridProps) {
+export function PaletteColorGrid({ colors, selected, disabled = false, className = "", onPick, onSecondary, editing = false, paletteKeys = false }: PaletteColorGridProps) {
   const { t } = useTranslation();
   const gridRef = useRef<HTMLDivElement>(null);
   const focusable = Math.max(0, selected);
@@ -87,9 +89,7 @@ export function PaletteColorGrid({ colors, selected, disabled = false, className
       className={`palette-grid ${className}`.trim()}
       role="group"
       aria-label={t("paletteColorGrid")}
-      // The palette shortcuts (comma, period, 1–9) are not wired yet, so the
-      // help names only the grid's own keys.
-      aria-description={t("paletteGridHelp")}
+      aria-description={t(editing || !paletteKeys ? "paletteGridHelp" : "paletteKeyboardHelp")}
     >
       {colors.map((color, index) => (
         <button

@@ -33,11 +33,16 @@ export interface PalettePanelProps {
   onReplace(): void;
   swapLabel: string;
   resetLabel: string;
+  /**
+   * The palette commands hold their usual chords (comma, period, 1–9); the
+   * keyboard hint names those keys, so it shows only then.
+   */
+  paletteKeys?: boolean;
 }
 
 const percent = (alpha: number) => Math.round((alpha / 255) * 100);
 
-export function PalettePanel({ library, color, disabled, error, unreadable = false, onColor, onSelect, onAdd, onManage, onReplace, swapLabel, resetLabel }: PalettePanelProps) {
+export function PalettePanel({ library, color, disabled, error, unreadable = false, onColor, onSelect, onAdd, onManage, onReplace, swapLabel, resetLabel, paletteKeys = false }: PalettePanelProps) {
   const { t } = useTranslation();
   const tools = useToolStore(
     useShallow((store) => ({
@@ -129,7 +134,13 @@ export function PalettePanel({ library, color, disabled, error, unreadable = fal
         disabled={disabled}
         onPick={(index) => onColor(palette.colors[index])}
         onSecondary={(index) => tools.setSecondaryColor(palette.colors[index])}
+        paletteKeys={paletteKeys}
       />
+      {paletteKeys && (
+        <p className="palette-hint palette-keys" title={t("paletteKeyboardHelp")}>
+          {t("paletteKeyboardShort")}
+        </p>
+      )}
       <button type="button" className="palette-replace" disabled={disabled} onClick={onReplace}>
         <Replace aria-hidden="true" size={14} />
         {t("replaceColors")}

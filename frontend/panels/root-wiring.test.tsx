@@ -58,6 +58,6 @@ describe("panels in the editor root", () => {
     expect(document.querySelectorAll(".inspector .layer-row")).toHaveLength(2);
     expect(document.querySelector(".tool-rail .color-pair.compact .color-reset")).toBeNull();
     const rail = document.querySelector<HTMLElement>(".tool-rail")!;
-    expect(within(rail).getByRole("button", { name: "Swap foreground and background" })).toBeTruthy();
+    expect(within(rail).getByRole("button", { name: "Swap foreground and background (X)" })).toBeTruthy();
   });
 });

@@ -9,6 +9,7 @@
 
 #include <gdk/gdkx.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -286,6 +287,10 @@ struct DialogDrive {
   std::string folder, name;
   std::string replace;  // "yes" or "no"
   bool shot = false;
+  // For the shot: the chooser's draws since its list held the folder's files.
+  GtkWidget* watched = nullptr;
+  gulong draw_handler = 0;
+  int draws = 0;
   // JSON, filled as the dialogs are seen.
   std::string report, question, again;
   enum class Stage { Chooser, Answer, Question, Again, Done } stage = Stage::Chooser;
@@ -377,6 +382,22 @@ std::string screen_look(GtkWidget* window, const std::string& name = "dialog") {
          ",\"dark\":" + std::to_string(dark / area) + "}";
 }
 
+// The most rows any list view inside `widget` shows (the chooser's file list).
+int listed_files(GtkWidget* widget) {
+  int most = 0;
+  if (GTK_IS_TREE_VIEW(widget)) {
+    GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(widget));
+    if (model != nullptr) most = gtk_tree_model_iter_n_children(model, nullptr);
+  }
+  if (GTK_IS_CONTAINER(widget)) {
+    gtk_container_forall(
+        GTK_CONTAINER(widget),
+        [](GtkWidget* child, gpointer data) { *static_cast<int*>(data) = std::max(*static_cast<int*>(data), listed_files(child)); },
+        &most);
+  }
+  return most;
+}
+
 // The dialogs are answered from a source of their own: a dialog that ran a
 // loop of its own inside its answer would otherwise hold up this timer too.
 // A chooser's name is typed again right before the answer: the chooser
@@ -419,8 +440,22 @@ gboolean drive_dialog(gpointer data) {
     case Stage::Answer:
       if (drive->waited < 10) break;
       if (drive->shot) {
-        // Let it settle on the screen first: a loaded machine paints late.
-        if (drive->waited < 40) break;
+        // The shot shows the chooser as drawn with its file list filled: the
+        // list first holds the folder's files, then the chooser draws again.
+        if (drive->watched == nullptr) {
+          if (listed_files(chooser) < 1) break;
+          drive->watched = chooser;
+          drive->draw_handler = g_signal_connect_after(
+              chooser, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer data) -> gboolean {
+                ++static_cast<DialogDrive*>(data)->draws;
+                return FALSE;
+              }),
+              drive);
+          gtk_widget_queue_draw(chooser);
+          break;
+        }
+        if (drive->draws == 0) break;
+        g_signal_handler_disconnect(drive->watched, drive->draw_handler);
         drive->report.pop_back();
         drive->report += ",\"screen\":" + screen_look(chooser) + "}";
       }
@@ -527,6 +562,43 @@ int run_pointer_click(int x, int y) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A key pressed and released on a window as the window system delivers it:
+// the events enter GTK's queue, so they go through all of GTK's key handling
+// (accelerators, mnemonics, key bindings) before the web view sees them. `key`
+// is a GDK key name ("w", "Z", "bracketright"); `modifiers` names "control"
+// and "shift" in any order.
+bool press_key(HostWindow& target, const std::string& key, const std::string& modifiers) {
+  const guint keyval = gdk_keyval_from_name(key.c_str());
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(target.window));
+  GdkDisplay* display = gdk_display_get_default();
+  GdkKeymapKey* entries = nullptr;
+  gint count = 0;
+  if (keyval == GDK_KEY_VoidSymbol || gdk_window == nullptr ||
+      !gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &entries, &count)) {
+    return false;
+  }
+  const guint16 keycode = static_cast<guint16>(entries[0].keycode);
+  g_free(entries);
+  // Without a window manager nothing gives the window the keyboard; a user would have clicked into it.
+  gtk_window_present(target.window);
+  gtk_widget_grab_focus(GTK_WIDGET(target.view));
+  const auto state = static_cast<GdkModifierType>((modifiers.find("control") != std::string::npos ? GDK_CONTROL_MASK : 0) |
+                                                  (modifiers.find("shift") != std::string::npos ? GDK_SHIFT_MASK : 0));
+  GdkDevice* keyboard = gdk_seat_get_keyboard(gdk_display_get_default_seat(display));
+  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    event->key.window = GDK_WINDOW(g_object_ref(gdk_window));
+    event->key.time = GDK_CURRENT_TIME;
+    event->key.state = state;
+    event->key.keyval = keyval;
+    event->key.hardware_keycode = keycode;
+    gdk_event_set_device(event, keyboard);
+    gdk_event_put(event);
+    gdk_event_free(event);
+  }
+  return true;
+}
+
 // ---- the page's test channel --------------------------------------------------
 
 
@@ -609,6 +681,11 @@ gboolean on_test_message(WebKitUserContentManager* content, JSCValue* message, W
         post_to_main([held, label, json] { return_reply_later(held, label, Reply::json(json)); });
       }).detach();
     }
+  } else if (operation == "pressKey") {
+    HostWindow* target = host.find_label(string_property(message, "label").value_or("main"));
+    const bool pressed = target != nullptr && press_key(*target, string_property(message, "key").value_or(""),
+                                                         string_property(message, "modifiers").value_or(""));
+    reply_json(reply, context, pressed ? "true" : "false");
   } else if (operation == "processMemory") {
     reply_json(reply, context, process_memory_json());
   } else if (operation == "realSaveDialog") {

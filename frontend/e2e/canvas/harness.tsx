@@ -15,6 +15,7 @@ import { SelectionActionBar } from "../../canvas/SelectionActionBar";
 import { DEFAULT_TOOL_STATE, useToolStore } from "../../canvas/tool-store";
 import type { OnionSettings } from "../../canvas/overlays";
 import { DEFAULT_ONION } from "../../canvas/overlays";
+import { DEFAULT_SHORTCUTS } from "../../app/shortcuts";
 
 setupI18n("en");
 
@@ -37,7 +38,7 @@ function Harness() {
   return (
     <div key={state.key}>
       <input className="harness-text" aria-label="name" />
-      <SelectionActionBar engine={engine} shortcuts={{}} disabled={false} edit={(change) => change()} onCelOperation={() => undefined} onTransform={() => undefined} />
+      <SelectionActionBar engine={engine} shortcuts={DEFAULT_SHORTCUTS} disabled={false} edit={(change) => change()} onCelOperation={() => undefined} onTransform={() => undefined} />
       <div className="harness-viewport">
         <CanvasViewport width={engine.document.width} height={engine.document.height} epoch={engine.documentEpoch} busy={false}>
           <PixelCanvas engine={engine} onionSettings={state.onion} />

@@ -38,7 +38,7 @@ test("dragging frames 1 and 5 onto 2 gives f2 f1 f5 f3 f4, and one undo restores
   await page.locator(card("f4")).dragTo(page.locator(card("f1")));
   expectEqual(await order(page), ["f1", "f0", "f4", "f2", "f3"], "order after drop");
   expectEqual(await history(page), 1, "one history entry");
-  await button(page, "Undo").click();
+  await button(page, "Undo (Ctrl+Z)").click();
   expectEqual(await order(page), ["f0", "f1", "f2", "f3", "f4"], "order after undo");
 });
 

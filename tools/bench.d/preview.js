@@ -2,7 +2,8 @@
 // editor's page by tools/bench.d/preview.sh after lib/big-project.js:
 // - frames per second that reach the preview while the editor plays four
 //   1024x1024 frames of 10 ms each (every frame sent is one the preview drew
-//   and acknowledged before the next went out), beside the rate at which the
+//   and acknowledged before the next went out), beside the editor's own
+//   playback steps in that time and the rate at which the
 //   two windows can bounce a bare 1024x1024 pixel array over a broadcast
 //   channel and back (the channel's own limit);
 // - the editor's stroke latency on that canvas (pointer move to the next
@@ -76,9 +77,16 @@ const PLAY_MS = 5000;
 playButton().click();
 await new Promise((resolve) => setTimeout(resolve, 500));
 const before = framesSent;
+// The editor's own playback steps in the same time: the preview cannot get more frames than the editor shows.
+let steps = 0;
+const caption = document.querySelector(".preview-section .preview-caption");
+const stepWatch = new MutationObserver(() => (steps += 1));
+stepWatch.observe(caption, { childList: true, subtree: true, characterData: true });
 const stopWatch = watchStalls();
 await new Promise((resolve) => setTimeout(resolve, PLAY_MS));
+stepWatch.disconnect();
 figures["frames delivered to the preview per s (1024x1024, 10 ms frames)"] = ((framesSent - before) * 1000) / PLAY_MS;
+figures["editor's own playback steps shown per s"] = (steps * 1000) / PLAY_MS;
 figures["editor's longest page stall while playing, ms"] = stopWatch();
 playButton().click();
 const shown = await preview(`return document.querySelector('[role="status"]').textContent`);

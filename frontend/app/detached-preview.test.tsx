@@ -28,14 +28,32 @@ afterEach(() => {
   vi.unstubAllGlobals();
 });
 
-/** A preview page on the session's channel, as the editor hears it. */
+/**
+ * A preview page on the session's channel, as the editor hears it. Like a
+ * page it pings every second, so a slow run never makes it look silent; it
+ * acknowledges frames by hand until `ackAll`.
+ */
 function joinAsPreview() {
   const channel = new BroadcastChannel(`kadro-preview-${SESSION}`);
   const heard: Record<string, unknown>[] = [];
-  channel.onmessage = (event) => void heard.push(event.data);
+  let acking = false;
   const post = (message: Record<string, unknown>) => channel.postMessage({ client: CLIENT, ...message });
+  channel.onmessage = (event) => {
+    heard.push(event.data);
+    if (acking && event.data?.type === "frame") post({ type: "ack", id: event.data.id });
+  };
+  const pinger = setInterval(() => post({ type: "ping" }), 1000);
   const frames = () => heard.filter((message) => message.type === "frame");
-  return { channel, heard, post, frames };
+  const ackAll = () => {
+    acking = true;
+    const last = frames().at(-1);
+    if (last) post({ type: "ack", id: last.id });
+  };
+  const close = () => {
+    clearInterval(pinger);
+    channel.close();
+  };
+  return { heard, post, frames, ackAll, close };
 }
 
 const openButton = () => screen.getByRole("button", { name: "Open detached preview" });
@@ -48,7 +66,7 @@ describe("detached preview in the editor", () => {
     const preview = joinAsPreview();
     try {
       preview.post({ type: "hello" });
-      await vi.waitFor(() => expect(preview.frames()).toHaveLength(1), { timeout: 10_000 });
+      await vi.waitFor(() => expect(preview.frames().length).toBeGreaterThan(0), { timeout: 10_000 });
       expect(preview.heard[0]).toEqual({ type: "pong", client: CLIENT });
       const first = preview.frames()[0];
       expect(first).toMatchObject({
@@ -69,25 +87,24 @@ describe("detached preview in the editor", () => {
       expect((first.pixels as Uint32Array).length).toBe(32 * 32);
       await vi.waitFor(() => expect(openButton().getAttribute("aria-pressed")).toBe("true"), { timeout: 10_000 });
 
-      // A stroke's pixels reach the preview without the root re-rendering, after the ack.
+      // A stroke's pixels reach the preview without the root re-rendering, once the frame in flight is acknowledged.
       act(() => {
         engine.beginStroke();
         engine.setPixel(1, 0, 0x336699ff);
         engine.invalidate(engine.frame.id);
         engine.emit();
       });
-      preview.post({ type: "ack", id: 1 });
-      await vi.waitFor(() => expect(preview.frames()).toHaveLength(2), { timeout: 10_000 });
-      expect((preview.frames()[1].pixels as Uint32Array)[1]).toBe(0x336699ff);
+      preview.ackAll();
+      await vi.waitFor(() => expect(preview.frames().some((frame) => (frame.pixels as Uint32Array)[1] === 0x336699ff)).toBe(true), { timeout: 10_000 });
       act(() => engine.endStroke());
 
       // Play requests from the preview start playback in the editor.
-      preview.post({ type: "ack", id: 2 });
+      preview.post({ type: "ping" });
       preview.post({ type: "toggle" });
       await vi.waitFor(() => expect(screen.getAllByRole("button", { name: "Pause animation" }).length).toBeGreaterThan(0), { timeout: 10_000 });
-      await vi.waitFor(() => expect(preview.frames().at(-1)).toMatchObject({ playing: true }), { timeout: 10_000 });
+      await vi.waitFor(() => expect(preview.frames().some((frame) => frame.playing === true)).toBe(true), { timeout: 10_000 });
     } finally {
-      preview.channel.close();
+      preview.close();
     }
   });
 

@@ -35,6 +35,8 @@ check("the drawing came back", mineText && JSON.stringify(mineText.frames[0].cel
 
 // With no file, the next save asks where to write (the scripted dialog cancels).
 const save = document.querySelectorAll("nav.file-actions button")[3];
+// A click on the button while an action still runs (it is disabled then) does nothing.
+check("saving is possible", await waitUntil(() => !save.disabled));
 save.click();
 check("saving opens the save dialog", await waitUntil(async () => (await testHost("dialogLog")).some((d) => d.kind === "save")));
 

@@ -6,13 +6,20 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <iterator>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "files/project_rules.h"
+#include "lib/large_buffer.h"
 #include "lib/utf8.h"
 
 namespace vintra {
@@ -603,10 +610,9 @@ class ProjectReader {
   const char* failure_at_ = nullptr;
 };
 
-ProjectParse parse_padded(simdjson::padded_string_view padded) {
+ProjectParse parse_padded(od::parser& parser, simdjson::padded_string_view padded) {
   // Failure positions are offsets into the buffer the reader walks.
   std::string_view text = padded;
-  od::parser parser;
   od::document document;
   ProjectFacts facts;
   if (error_code e = parser.iterate(padded).get(document)) {
@@ -628,16 +634,156 @@ ProjectParse parse_padded(simdjson::padded_string_view padded) {
 
 }  // namespace
 
+// A JSON parser keeps its index buffers (four bytes per byte of text) between
+// calls, and a reader keeps the padded buffer for texts that come without room
+// to spare. Taking them afresh on each call cost more in page faults than the
+// reading itself for the largest texts, so readers are kept warm: one per
+// thread reading at the moment, reused most recently used first, and freed once
+// left idle for kProjectReaderIdleRelease, so that a burst of large texts does
+// not keep hundreds of megabytes for the life of the process.
+struct WarmProjectReader {
+  od::parser parser;
+  std::unique_ptr<char[]> buffer;
+  std::size_t buffer_capacity = 0;
+  std::chrono::steady_clock::time_point idle_since;
+
+  // A buffer of at least `size` bytes plus the padding the parser reads past them.
+  char* buffer_for(std::size_t size) {
+    const std::size_t needed = size + kProjectTextPadding;
+    if (buffer_capacity < needed) {
+      buffer.reset();  // the old one goes before the new one is taken
+      buffer.reset(new char[needed]);
+      buffer_capacity = needed;
+      prefer_huge_pages(buffer.get(), buffer_capacity);
+    }
+    return buffer.get();
+  }
+};
+
+namespace {
+
+class WarmProjectReaders {
+ public:
+  std::unique_ptr<WarmProjectReader> take() {
+    {
+      std::lock_guard guard(mutex_);
+      if (!idle_.empty()) {
+        std::unique_ptr<WarmProjectReader> reader = std::move(idle_.back());
+        idle_.pop_back();
+        return reader;
+      }
+    }
+    return std::make_unique<WarmProjectReader>();
+  }
+
+  void give_back(std::unique_ptr<WarmProjectReader> reader) {
+    reader->idle_since = std::chrono::steady_clock::now();
+    std::lock_guard guard(mutex_);
+    idle_.push_back(std::move(reader));
+    if (!janitor_started_) {
+      janitor_started_ = true;
+      // Never joined: the readers outlive every caller and the process ends
+      // with the janitor asleep.
+      std::thread([this] { release_when_idle(); }).detach();
+    }
+    wake_.notify_one();
+  }
+
+  std::size_t release_idle(std::chrono::steady_clock::time_point now) {
+    std::vector<std::unique_ptr<WarmProjectReader>> expired;
+    {
+      std::lock_guard guard(mutex_);
+      expired = take_expired(now);
+    }
+    return expired.size();  // freed here, outside the lock
+  }
+
+  std::size_t idle_count() {
+    std::lock_guard guard(mutex_);
+    return idle_.size();
+  }
+
+ private:
+  // The idle list is ordered by the time each reader came back, oldest first.
+  std::vector<std::unique_ptr<WarmProjectReader>> take_expired(std::chrono::steady_clock::time_point now) {
+    std::vector<std::unique_ptr<WarmProjectReader>> expired;
+    auto first_kept = idle_.begin();
+    while (first_kept != idle_.end() && (*first_kept)->idle_since + kProjectReaderIdleRelease <= now) ++first_kept;
+    std::move(idle_.begin(), first_kept, std::back_inserter(expired));
+    idle_.erase(idle_.begin(), first_kept);
+    return expired;
+  }
+
+  void release_when_idle() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      if (idle_.empty()) {
+        wake_.wait(lock);
+        continue;
+      }
+      const auto deadline = idle_.front()->idle_since + kProjectReaderIdleRelease;
+      if (wake_.wait_until(lock, deadline) != std::cv_status::timeout) continue;
+      std::vector<std::unique_ptr<WarmProjectReader>> expired = take_expired(std::chrono::steady_clock::now());
+      lock.unlock();
+      expired.clear();
+      lock.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::vector<std::unique_ptr<WarmProjectReader>> idle_;
+  bool janitor_started_ = false;
+};
+
+WarmProjectReaders& warm_readers() {
+  // Deliberately never destroyed: a pool thread may still be reading while
+  // the process exits.
+  static WarmProjectReaders* readers = new WarmProjectReaders;
+  return *readers;
+}
+
+struct ReaderLease {
+  std::unique_ptr<WarmProjectReader> reader = warm_readers().take();
+  ReaderLease() = default;
+  ReaderLease(const ReaderLease&) = delete;
+  ReaderLease& operator=(const ReaderLease&) = delete;
+  ~ReaderLease() { warm_readers().give_back(std::move(reader)); }
+};
+
+}  // namespace
+
+ProjectTextBuffer::ProjectTextBuffer(std::size_t size) : reader_(warm_readers().take()), size_(size) {
+  data_ = reader_->buffer_for(size);
+}
+
+ProjectTextBuffer::~ProjectTextBuffer() { warm_readers().give_back(std::move(reader_)); }
+
+ProjectParse ProjectTextBuffer::parse() {
+  if (size_ > kMaxProjectBytes) return {std::nullopt, kProjectTooLarge};
+  return parse_padded(reader_->parser, simdjson::padded_string_view(data_, size_, size_ + kProjectTextPadding));
+}
+
+std::size_t release_idle_project_readers(std::chrono::steady_clock::time_point now) {
+  return warm_readers().release_idle(now);
+}
+
+std::size_t idle_project_readers() { return warm_readers().idle_count(); }
+
 ProjectParse parse_project(std::string_view text) {
   if (text.size() > kMaxProjectBytes) return {std::nullopt, kProjectTooLarge};
-  simdjson::padded_string padded(text.data(), text.size());
-  return parse_padded(padded);
+  ProjectTextBuffer copy(text.size());
+  std::memcpy(copy.data(), text.data(), text.size());
+  return copy.parse();
 }
 
 ProjectParse parse_project_in_place(std::string& text) {
   if (text.size() > kMaxProjectBytes) return {std::nullopt, kProjectTooLarge};
-  if (text.capacity() - text.size() < kProjectTextPadding) text.reserve(text.size() + kProjectTextPadding);
-  return parse_padded(simdjson::padded_string_view(text, text.capacity()));
+  // Without room past its end the text is read from a warm copy: cheaper than
+  // growing the caller's string, which would take fresh pages for all of it.
+  if (text.capacity() - text.size() < kProjectTextPadding) return parse_project(text);
+  ReaderLease lease;
+  return parse_padded(lease.reader->parser, simdjson::padded_string_view(text, text.capacity()));
 }
 
 ProjectNameCheck validate_project_text(std::string_view text) {

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <simdjson.h>
 
+#include <chrono>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "files/project_text_samples.h"
@@ -169,6 +172,69 @@ SampleProject with_tag_name(std::string name) {
   SampleProject p;
   p.tag_name = std::move(name);
   return p;
+}
+
+TEST(ProjectParser, ReadsATextWithoutRoomToSpareFromACopyAndLeavesItAsItWas) {
+  std::string text = write_sample_project({});
+  text.shrink_to_fit();
+  ASSERT_LT(text.capacity() - text.size(), kProjectTextPadding);
+  const std::string before = text;
+  const char* data = text.data();
+  const std::size_t capacity = text.capacity();
+  EXPECT_EQ(answer_of(parse_project_in_place(text)), "ok");
+  EXPECT_EQ(text, before);
+  EXPECT_EQ(text.data(), data);
+  EXPECT_EQ(text.capacity(), capacity);
+}
+
+TEST(ProjectParser, ReadsATextFilledIntoItsBuffer) {
+  const std::string text = write_sample_project({});
+  ProjectTextBuffer buffer(text.size() + 10);
+  std::memcpy(buffer.data(), text.data(), text.size());
+  std::memset(buffer.data() + text.size(), '}', 10);
+  EXPECT_EQ(answer_of(buffer.parse()), "trailing characters at line 1 column " + std::to_string(text.size() + 1));
+  buffer.truncate(text.size());
+  EXPECT_EQ(buffer.size(), text.size());
+  EXPECT_EQ(answer_of(buffer.parse()), "ok");
+}
+
+// Readers are kept for the next call, one for each thread reading at once,
+// and only a reader idle long enough is freed.
+TEST(ProjectParser, KeepsReadersWarmAndFreesThemWhenIdle) {
+  const auto now = std::chrono::steady_clock::now();
+  release_idle_project_readers(now + kProjectReaderIdleRelease + std::chrono::hours(1));
+  ASSERT_EQ(idle_project_readers(), 0u);
+
+  const std::string small = write_sample_project({});
+  const std::string large = write_sample_project(sized(256, 256, 2, 2));
+  std::string broken = large;
+  broken[broken.size() / 2] = '#';
+  const std::string broken_answer = answer_of(parse_project(broken));
+  ASSERT_NE(broken_answer, "ok");
+  // Threads reading at once, each several texts in turn, never see each
+  // other's buffers.
+  std::vector<std::thread> threads;
+  std::vector<std::string> answers(8);
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    threads.emplace_back([&, i] {
+      for (int round = 0; round < 6; ++round) {
+        const std::string* text = round % 3 == 0 ? &small : round % 3 == 1 ? &large : &broken;
+        answers[i] += answer_of(parse_project(*text)) + ";";
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  const std::string expected = "ok;ok;" + broken_answer + ";ok;ok;" + broken_answer + ";";
+  for (std::size_t i = 0; i < answers.size(); ++i) EXPECT_EQ(answers[i], expected) << i;
+  const std::size_t kept = idle_project_readers();
+  EXPECT_GE(kept, 1u);
+  EXPECT_LE(kept, answers.size());
+
+  EXPECT_EQ(release_idle_project_readers(std::chrono::steady_clock::now()), 0u) << "none idle long enough";
+  EXPECT_EQ(idle_project_readers(), kept);
+  EXPECT_EQ(release_idle_project_readers(std::chrono::steady_clock::now() + kProjectReaderIdleRelease), kept);
+  EXPECT_EQ(idle_project_readers(), 0u);
+  EXPECT_EQ(answer_of(parse_project(large)), "ok") << "a reader is made afresh after the idle ones went";
 }
 
 TEST(ProjectParser, LimitsAreCheckedAtTheirEdges) {

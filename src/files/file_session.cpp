@@ -122,7 +122,7 @@ bool file_unchanged(const std::filesystem::path& path, uint64_t expected) {
 Result<std::optional<FileSessionInfo>> save_project_to_session(FileSession& session, DialogService& dialogs,
                                                                const std::string& window_label, std::string text,
                                                                std::optional<uint64_t> file_id, bool save_as) {
-  ProjectNameCheck check = validate_project_text_in_place(text);
+  ProjectNameCheck check = validate_owned_project_text(text);
   if (!check.ok()) return fail(std::move(check.error));
 
   std::optional<RecordedFile> target;

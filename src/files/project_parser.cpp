@@ -215,6 +215,77 @@ std::optional<std::string> decode_string_token(std::string_view raw, LoneSurroga
   return std::nullopt;
 }
 
+// How many ASCII digits start at `p` (none past `end`), eight bytes at a time:
+// pixel lists are mostly digits.
+std::size_t digit_run(const char* p, const char* end) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  std::size_t n = 0;
+  while (std::size_t(end - p) - n >= 8) {
+    uint64_t word;
+    std::memcpy(&word, p + n, 8);
+    // A byte is a digit when its high nibble is 3 and it stays so with 6
+    // added. A carry out of a byte over 0xF9 spoils only the bytes above it,
+    // which lie past the first byte that is no digit.
+    const uint64_t off = ((word & (0xF0 * kOnes)) ^ (0x30 * kOnes)) |
+                         (((word + 0x06 * kOnes) & (0xF0 * kOnes)) ^ (0x30 * kOnes));
+    const uint64_t not_digit = (((off & (0x7F * kOnes)) + 0x7F * kOnes) | off) & (0x80 * kOnes);
+    if (not_digit != 0) return n + std::size_t(std::countr_zero(not_digit)) / 8;
+    n += 8;
+  }
+  while (p + n < end && p[n] >= '0' && p[n] <= '9') ++n;
+  return n;
+}
+
+// The number of values in the pixel list starting at `p` (its opening
+// bracket), when it is written the plain way: integer literals from 0 to
+// 4294967295 without sign, fraction, exponent or leading zero, separated by
+// commas, with JSON white space around them. None for anything else: the list
+// is then read value by value, which finds and words the fault.
+std::optional<uint64_t> count_plain_pixels(const char* p, const char* end) {
+  constexpr std::string_view kLargest = "4294967295";
+  // Ten digits compare as text with the largest value; as two big-endian
+  // words, since most pixels (any opaque colour) have ten digits.
+  auto above_largest_pixel = [&](const char* digits) {
+    uint64_t head;
+    uint16_t tail;
+    std::memcpy(&head, digits, 8);
+    std::memcpy(&tail, digits + 8, 2);
+    constexpr uint64_t kLargestHead = 0x3432393439363732ull;  // "42949672"
+    constexpr uint16_t kLargestTail = 0x3935;                 // "95"
+    head = __builtin_bswap64(head);
+    tail = __builtin_bswap16(tail);
+    return head > kLargestHead || (head == kLargestHead && tail > kLargestTail);
+  };
+  auto skip_space = [&] {
+    while (p < end && is_json_space(*p)) ++p;
+  };
+  ++p;
+  skip_space();
+  if (p < end && *p == ']') return 0;
+  uint64_t count = 0;
+  for (;;) {
+    if (p >= end) return std::nullopt;
+    if (*p == '0') {
+      ++p;
+    } else if (*p >= '1' && *p <= '9') {
+      // Digits alone tell the range: literals of equal length compare as text.
+      const std::size_t digits = digit_run(p, end);
+      if (digits > kLargest.size()) return std::nullopt;
+      if (digits == kLargest.size() && above_largest_pixel(p)) return std::nullopt;
+      p += digits;
+    } else {
+      return std::nullopt;
+    }
+    ++count;
+    skip_space();
+    if (p >= end) return std::nullopt;
+    if (*p == ']') return count;
+    if (*p != ',') return std::nullopt;  // a fraction, a digit after a leading zero...
+    ++p;
+    skip_space();
+  }
+}
+
 // Streams one project text onto ProjectFacts. Every reading function answers
 // false after recording the first failure; the caller then stops at once.
 class ProjectReader {
@@ -404,6 +475,18 @@ class ProjectReader {
 
   // Pixel values are range-checked and counted, never kept.
   bool count_pixels(od::value& value, uint64_t& count) {
+    // Nearly every list is written the plain way, and scanning it directly
+    // takes a fraction of the time of walking it value by value.
+    std::string_view token = value.raw_json_token();
+    if (!token.empty() && token.front() == '[') {
+      if (std::optional<uint64_t> plain = count_plain_pixels(token.data(), text_.data() + text_.size())) {
+        od::array array;
+        if (error_code e = value.get_array().get(array)) return fail_syntax(e, nullptr);
+        if (error_code e = array.raw_json().error()) return fail_syntax(e, nullptr);
+        count = *plain;
+        return true;
+      }
+    }
     od::array array;
     if (error_code e = value.get_array().get(array)) return fail_value(value, e, "a sequence");
     uint64_t n = 0;
@@ -777,13 +860,29 @@ ProjectParse parse_project(std::string_view text) {
   return copy.parse();
 }
 
+namespace {
+
+// `text` must have kProjectTextPadding bytes of room past its end.
+ProjectParse parse_roomy_text(const std::string& text) {
+  ReaderLease lease;
+  return parse_padded(lease.reader->parser,
+                      simdjson::padded_string_view(text.data(), text.size(), text.capacity()));
+}
+
+}  // namespace
+
 ProjectParse parse_project_in_place(std::string& text) {
   if (text.size() > kMaxProjectBytes) return {std::nullopt, kProjectTooLarge};
+  if (text.capacity() - text.size() < kProjectTextPadding) text.reserve(text.size() + kProjectTextPadding);
+  return parse_roomy_text(text);
+}
+
+ProjectParse parse_owned_project(const std::string& text) {
+  if (text.size() > kMaxProjectBytes) return {std::nullopt, kProjectTooLarge};
   // Without room past its end the text is read from a warm copy: cheaper than
-  // growing the caller's string, which would take fresh pages for all of it.
+  // growing the string, which would take fresh pages for all of it.
   if (text.capacity() - text.size() < kProjectTextPadding) return parse_project(text);
-  ReaderLease lease;
-  return parse_padded(lease.reader->parser, simdjson::padded_string_view(text, text.capacity()));
+  return parse_roomy_text(text);
 }
 
 ProjectNameCheck validate_project_text(std::string_view text) {
@@ -794,6 +893,12 @@ ProjectNameCheck validate_project_text(std::string_view text) {
 
 ProjectNameCheck validate_project_text_in_place(std::string& text) {
   ProjectParse parsed = parse_project_in_place(text);
+  if (!parsed.ok()) return {std::nullopt, std::move(parsed.error)};
+  return {std::move(parsed.project->name), {}};
+}
+
+ProjectNameCheck validate_owned_project_text(const std::string& text) {
+  ProjectParse parsed = parse_owned_project(text);
   if (!parsed.ok()) return {std::nullopt, std::move(parsed.error)};
   return {std::move(parsed.project->name), {}};
 }

@@ -54,11 +54,17 @@ struct ProjectParse {
 // for the JSON reader; texts over the size limit are refused before that.
 ProjectParse parse_project(std::string_view text);
 
-// As `parse_project`, but reads `text` where it lies when it has at least
-// `kProjectTextPadding` bytes of spare capacity (else as `parse_project`); the
-// text is never changed or moved. Callers holding a large text (a request
-// body, a file just read) reserve that room and spare the copy.
+// As `parse_project`, but reads `text` where it lies, growing its capacity by
+// `kProjectTextPadding` when it has less spare room; the content never changes.
+// Callers holding a large text (a file just read) reserve that room and spare
+// the copy; a caller reading the text again with the JSON reader may rely on
+// the room being there afterwards.
 ProjectParse parse_project_in_place(std::string& text);
+
+// As `parse_project_in_place` when `text` has that room, else as
+// `parse_project`: the text is never changed or moved. For callers that only
+// need the answer (a request body, which mostly comes without room).
+ProjectParse parse_owned_project(const std::string& text);
 
 struct WarmProjectReader;
 
@@ -106,5 +112,6 @@ struct ProjectNameCheck {
 
 ProjectNameCheck validate_project_text(std::string_view text);
 ProjectNameCheck validate_project_text_in_place(std::string& text);
+ProjectNameCheck validate_owned_project_text(const std::string& text);
 
 }  // namespace vintra

@@ -174,17 +174,25 @@ SampleProject with_tag_name(std::string name) {
   return p;
 }
 
-TEST(ProjectParser, ReadsATextWithoutRoomToSpareFromACopyAndLeavesItAsItWas) {
-  std::string text = write_sample_project({});
-  text.shrink_to_fit();
-  ASSERT_LT(text.capacity() - text.size(), kProjectTextPadding);
-  const std::string before = text;
-  const char* data = text.data();
-  const std::size_t capacity = text.capacity();
-  EXPECT_EQ(answer_of(parse_project_in_place(text)), "ok");
-  EXPECT_EQ(text, before);
-  EXPECT_EQ(text.data(), data);
-  EXPECT_EQ(text.capacity(), capacity);
+// A caller that only needs the answer: the text is read where it lies when it
+// has room to spare, else copied, and never moved or changed either way.
+TEST(ProjectParser, ReadsAnOwnedTextWithoutGrowingIt) {
+  for (const bool roomy : {false, true}) {
+    std::string text = write_sample_project({});
+    text.shrink_to_fit();
+    if (roomy) text.reserve(text.size() + kProjectTextPadding);
+    ASSERT_EQ(text.capacity() - text.size() >= kProjectTextPadding, roomy);
+    const std::string before = text;
+    const char* data = text.data();
+    const std::size_t capacity = text.capacity();
+    EXPECT_EQ(answer_of(parse_owned_project(text)), "ok") << roomy;
+    EXPECT_EQ(validate_owned_project_text(text).name, "a") << roomy;
+    EXPECT_EQ(text, before);
+    EXPECT_EQ(text.data(), data);
+    EXPECT_EQ(text.capacity(), capacity);
+    text.back() = ',';
+    EXPECT_EQ(answer_of(parse_owned_project(text)), answer_of(parse_project(text))) << roomy;
+  }
 }
 
 TEST(ProjectParser, ReadsATextFilledIntoItsBuffer) {
@@ -235,6 +243,53 @@ TEST(ProjectParser, KeepsReadersWarmAndFreesThemWhenIdle) {
   EXPECT_EQ(release_idle_project_readers(std::chrono::steady_clock::now() + kProjectReaderIdleRelease), kept);
   EXPECT_EQ(idle_project_readers(), 0u);
   EXPECT_EQ(answer_of(parse_project(large)), "ok") << "a reader is made afresh after the idle ones went";
+}
+
+// Pixel lists: the counts and every fault's wording and position, whether
+// the list is written the plain way or not.
+TEST(ProjectParser, PixelListsAreCountedAndTheirFaultsWorded) {
+  struct Case {
+    const char* pixels;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {R"([])", "Invalid v1 pixel data"},
+      {R"([ ])", "Invalid v1 pixel data"},
+      {R"([0])", "Invalid v1 pixel data"},
+      {R"([4294967295])", "Invalid v1 pixel data"},
+      {R"([4294967296])", "invalid value: integer `4294967296`, expected u32 at line 1 column 73"},
+      {R"([42949672950])", "invalid value: integer `42949672950`, expected u32 at line 1 column 73"},
+      {R"([01])", "invalid number at line 1 column 73"},
+      {R"([00])", "invalid number at line 1 column 73"},
+      {R"([-0])", "invalid value: integer `-0`, expected u32 at line 1 column 73"},
+      {R"([-1])", "invalid value: integer `-1`, expected u32 at line 1 column 73"},
+      {R"([1.0])", "invalid type: floating point `1.0`, expected u32 at line 1 column 73"},
+      {R"([1e0])", "invalid type: floating point `1e0`, expected u32 at line 1 column 73"},
+      {R"([1E2])", "invalid type: floating point `1E2`, expected u32 at line 1 column 73"},
+      {"[ 1 ,\n\t2\r ]", "ok"},
+      {R"([1,])", "expected value at line 1 column 75"},
+      {R"([,1])", "expected value at line 1 column 73"},
+      {R"([1 2])", "syntax error at line 1 column 75"},
+      {R"(["1"])", "invalid type: string, expected u32 at line 1 column 73"},
+      {R"([true])", "invalid type: boolean `true`, expected u32 at line 1 column 73"},
+      {R"([null])", "invalid type: null, expected u32 at line 1 column 73"},
+      {R"([[1]])", "invalid type: sequence, expected u32 at line 1 column 73"},
+      {R"([1,[2]])", "invalid type: sequence, expected u32 at line 1 column 75"},
+      {R"([1,{}])", "invalid type: map, expected u32 at line 1 column 75"},
+      {R"([1)", "syntax error at line 1 column 74"},
+      {R"([12345678901234567890])", "invalid value: integer `12345678901234567890`, expected u32 at line 1 column 73"},
+      {R"([123456789012345678901])", "invalid value: integer `123456789012345678901`, expected u32 at line 1 column 73"},
+      {R"([0x1])", "invalid number at line 1 column 73"},
+      {R"([1,2,3,4,5,6,7,8])", "Invalid v1 pixel data"},
+      {R"([1 ,2])", "ok"},
+      {R"([ 7 ])", "Invalid v1 pixel data"},
+  };
+  for (const Case& c : cases) {
+    const std::string text =
+        std::string("{\"format\":\"kadro\",\"version\":1,\"name\":\"a\",\"width\":2,\"height\":1,\"pixels\":") +
+        c.pixels + "}";
+    EXPECT_EQ(answer_of(parse_project(text)), c.answer) << c.pixels;
+  }
 }
 
 TEST(ProjectParser, LimitsAreCheckedAtTheirEdges) {

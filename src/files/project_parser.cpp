@@ -844,6 +844,9 @@ ProjectTextBuffer::~ProjectTextBuffer() { warm_readers().give_back(std::move(rea
 
 ProjectParse ProjectTextBuffer::parse() {
   if (size_ > kMaxProjectBytes) return {std::nullopt, kProjectTooLarge};
+  // Zeroed for the same reason as in parse_roomy_text: the buffer holds
+  // whatever earlier texts left.
+  std::memset(data_ + size_, 0, kProjectTextPadding);
   return parse_padded(reader_->parser, simdjson::padded_string_view(data_, size_, size_ + kProjectTextPadding));
 }
 
@@ -863,7 +866,13 @@ ProjectParse parse_project(std::string_view text) {
 namespace {
 
 // `text` must have kProjectTextPadding bytes of room past its end.
-ProjectParse parse_roomy_text(const std::string& text) {
+ProjectParse parse_roomy_text(std::string& text) {
+  // The JSON reader looks at the padding when a text ends early, so its answer
+  // to a broken text would depend on whatever lay there: the room is zeroed
+  // (written as content and taken back, which leaves the bytes in place).
+  const std::size_t size = text.size();
+  text.append(kProjectTextPadding, '\0');
+  text.resize(size);
   ReaderLease lease;
   return parse_padded(lease.reader->parser,
                       simdjson::padded_string_view(text.data(), text.size(), text.capacity()));
@@ -877,7 +886,7 @@ ProjectParse parse_project_in_place(std::string& text) {
   return parse_roomy_text(text);
 }
 
-ProjectParse parse_owned_project(const std::string& text) {
+ProjectParse parse_owned_project(std::string& text) {
   if (text.size() > kMaxProjectBytes) return {std::nullopt, kProjectTooLarge};
   // Without room past its end the text is read from a warm copy: cheaper than
   // growing the string, which would take fresh pages for all of it.
@@ -897,7 +906,7 @@ ProjectNameCheck validate_project_text_in_place(std::string& text) {
   return {std::move(parsed.project->name), {}};
 }
 
-ProjectNameCheck validate_owned_project_text(const std::string& text) {
+ProjectNameCheck validate_owned_project_text(std::string& text) {
   ProjectParse parsed = parse_owned_project(text);
   if (!parsed.ok()) return {std::nullopt, std::move(parsed.error)};
   return {std::move(parsed.project->name), {}};

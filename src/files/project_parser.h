@@ -62,9 +62,9 @@ ProjectParse parse_project(std::string_view text);
 ProjectParse parse_project_in_place(std::string& text);
 
 // As `parse_project_in_place` when `text` has that room, else as
-// `parse_project`: the text is never changed or moved. For callers that only
-// need the answer (a request body, which mostly comes without room).
-ProjectParse parse_owned_project(const std::string& text);
+// `parse_project`: the content never changes and the text is never moved. For
+// callers that only need the answer (a request body mostly comes without room).
+ProjectParse parse_owned_project(std::string& text);
 
 struct WarmProjectReader;
 
@@ -112,6 +112,6 @@ struct ProjectNameCheck {
 
 ProjectNameCheck validate_project_text(std::string_view text);
 ProjectNameCheck validate_project_text_in_place(std::string& text);
-ProjectNameCheck validate_owned_project_text(const std::string& text);
+ProjectNameCheck validate_owned_project_text(std::string& text);
 
 }  // namespace vintra

@@ -174,6 +174,31 @@ SampleProject with_tag_name(std::string name) {
   return p;
 }
 
+// The JSON reader looks at the byte after a text that ends in a closing brace
+// and holds an unclosed bracket: whatever an earlier text or the string's
+// spare room left there must not change the answer.
+TEST(ProjectParser, AnswersDoNotDependOnWhatLayPastTheText) {
+  const std::string broken = "{\"a\":[}";
+  const std::string answer = answer_of(parse_project(broken));
+  ASSERT_EQ(answer.substr(0, 19), "unknown field `a`, ");
+
+  EXPECT_EQ(answer_of(parse_project(std::string(broken.size(), ' ') + "}}}}}}}}")), "syntax error at line 1 column 8");
+  EXPECT_EQ(answer_of(parse_project(broken)), answer) << "copied after a longer text";
+
+  ProjectTextBuffer buffer(broken.size() + 8);
+  std::memcpy(buffer.data(), broken.data(), broken.size());
+  std::memset(buffer.data() + broken.size(), '}', 8);
+  buffer.truncate(broken.size());
+  EXPECT_EQ(answer_of(buffer.parse()), answer) << "filled buffer";
+
+  for (const bool owned : {false, true}) {
+    std::string text = broken + std::string(kProjectTextPadding, '}');
+    text.resize(broken.size());
+    EXPECT_EQ(answer_of(owned ? parse_owned_project(text) : parse_project_in_place(text)), answer) << owned;
+    EXPECT_EQ(text, broken);
+  }
+}
+
 // A caller that only needs the answer: the text is read where it lies when it
 // has room to spare, else copied, and never moved or changed either way.
 TEST(ProjectParser, ReadsAnOwnedTextWithoutGrowingIt) {

@@ -24,7 +24,7 @@ Result<std::filesystem::path> draft_path(const CommandContext& context, std::str
   return recovery_file_path(*folder, id);
 }
 
-Result<void> validate_and_store(const std::filesystem::path& draft, const std::string& text) {
+Result<void> validate_and_store(const std::filesystem::path& draft, std::string& text) {
   ProjectNameCheck check = validate_owned_project_text(text);
   if (!check.ok()) return fail(std::move(check.error));
   return store_recovery_draft(draft, text);

@@ -19,17 +19,14 @@ run: build
 
 # Tests use their own build with the test hooks compiled in, and a clang build
 # for the fuzz targets (libFuzzer with AddressSanitizer and UBSan); in both, a
-# compiler warning fails the build. A failing case is run once more before it
-# counts: the web engine's UI process has been seen to abort now and then in
-# the asset-probe case under Xvfb; the second run's output and the first
-# failure both stay in the log.
+# compiler warning fails the build.
 test: setup
 	cmake -S . -B build-test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVINTRA_TEST_HOOKS=ON -DVINTRA_WERROR=ON >/dev/null
 	cmake --build build-test -j $(JOBS)
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVINTRA_FUZZ=ON -DVINTRA_WERROR=ON >/dev/null
 	cmake --build build-fuzz -j $(JOBS)
 	ctest --test-dir build-fuzz --output-on-failure -j $(JOBS)
-	ctest --test-dir build-test --output-on-failure -j $(JOBS) --timeout 900 --repeat until-pass:2
+	ctest --test-dir build-test --output-on-failure -j $(JOBS) --timeout 900
 
 bench: setup
 	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVINTRA_TESTS=OFF -DVINTRA_BENCHMARKS=ON >/dev/null

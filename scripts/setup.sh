@@ -11,7 +11,7 @@ APT_PACKAGES=(
   libsimdjson-dev libpng-dev libjpeg62-turbo-dev libturbojpeg0-dev libgif-dev
   libbrotli-dev brotli
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils x11-apps webkit2gtk-driver
+  xvfb xauth x11-utils x11-apps webkit2gtk-driver openbox
   fonts-wqy-microhei
   chromium
   python3

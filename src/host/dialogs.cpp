@@ -41,12 +41,31 @@ struct ChooserRun {
 
 void show_chooser(std::unique_ptr<ChooserRun> run, const std::string& proposed_name);
 
-bool confirm_replace(GtkWindow* parent, const std::filesystem::path& path) {
-  GtkWidget* question = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO,
-                                               "“%s” already exists. Replace it?", path.filename().c_str());
-  int answer = gtk_dialog_run(GTK_DIALOG(question));
-  gtk_widget_destroy(question);
-  return answer == GTK_RESPONSE_YES;
+// Asks whether to replace the file at `path` and calls `answered` with the
+// answer once the question is gone, without running a loop of its own: page
+// calls and window events go on being handled in order meanwhile. A question
+// closed without an answer (or taken away with its window) counts as "no".
+void ask_replace(GtkWindow* parent, const std::filesystem::path& path, std::function<void(bool)> answered) {
+  struct Question {
+    std::function<void(bool)> answered;
+    bool replace = false;
+  };
+  GtkWidget* question =
+      gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                             GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO, "“%s” already exists. Replace it?",
+                             path.filename().c_str());
+  auto* pending = new Question{std::move(answered)};
+  g_signal_connect(question, "response", G_CALLBACK(+[](GtkDialog* dialog, int response, gpointer data) {
+                     static_cast<Question*>(data)->replace = response == GTK_RESPONSE_YES;
+                     gtk_widget_destroy(GTK_WIDGET(dialog));
+                   }),
+                   pending);
+  g_signal_connect(question, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                     std::unique_ptr<Question> asked(static_cast<Question*>(data));
+                     asked->answered(asked->replace);
+                   }),
+                   pending);
+  gtk_widget_show(question);
 }
 
 void on_response(GtkNativeDialog* dialog, int response, gpointer data) {
@@ -68,13 +87,18 @@ void on_response(GtkNativeDialog* dialog, int response, gpointer data) {
     std::filesystem::path completed = with_filter_extension(*chosen, run->filters[index]);
     // The dialog confirmed the name the user typed; a name we completed needs its own confirmation.
     if (completed != *chosen && std::filesystem::exists(completed)) {
+      g_object_unref(dialog);
       HostWindow* parent = the_host().find_label(run->window_label);
-      if (!confirm_replace(parent ? parent->window : nullptr, completed)) {
-        g_object_unref(dialog);
-        std::string name = completed.filename().string();
-        show_chooser(std::move(run), name);
-        return;
-      }
+      ChooserRun* asking = run.release();
+      ask_replace(parent ? parent->window : nullptr, completed, [asking, completed](bool replace) {
+        std::unique_ptr<ChooserRun> resumed(asking);
+        if (replace) {
+          resumed->done(completed);
+        } else {
+          show_chooser(std::move(resumed), completed.filename().string());
+        }
+      });
+      return;
     }
     chosen = completed;
   }

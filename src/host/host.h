@@ -50,17 +50,26 @@ Host& the_host();
 
 // windows.cpp
 HostWindow* open_window(const config::WindowConfig& config, const std::string& page);
+
+// navigation_policy.cpp
+std::string page_address(std::string_view page);  // "app://localhost/<page>"
+bool is_own_page(std::string_view uri);
+// The view shows our own pages only and opens no windows.
+void apply_navigation_policy(WebKitWebView* view);
+
+// window_operations.cpp: the window's "window" message channel.
+void connect_window_operations(HostWindow& window);
+
+// window_icons.cpp
 void set_default_icon(const DecodedIcon& icon);
 // Gives the window the default icon set as its own; the work happens on the
 // main thread (at once when called there).
 void sync_window_icon(const std::string& label);
-std::string page_address(std::string_view page);  // "app://localhost/<page>"
-bool is_own_page(std::string_view uri);
 
-// asset_scheme.cpp / ipc.cpp
+// asset_scheme.cpp / ipc_scheme.cpp
 void register_asset_scheme(WebKitWebContext* context);
 void register_ipc_scheme(WebKitWebContext* context);
-// Message channels of one window: "ipc" (JSON commands) and "window".
+// message_channel.cpp: the window's "ipc" message channel (JSON commands).
 void connect_message_handlers(HostWindow& window);
 
 // services; gtk_dialogs() is the one commands get (scripted in test builds)

@@ -15,4 +15,13 @@ std::optional<std::string> string_property(JSCValue* message, const char* name) 
   return text;
 }
 
+std::optional<bool> bool_property(JSCValue* message, const char* name) {
+  if (!jsc_value_is_object(message)) return std::nullopt;
+  JSCValue* value = jsc_value_object_get_property(message, name);
+  std::optional<bool> flag;
+  if (jsc_value_is_boolean(value)) flag = jsc_value_to_boolean(value);
+  g_object_unref(value);
+  return flag;
+}
+
 }  // namespace vintra::host

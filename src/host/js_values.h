@@ -12,4 +12,7 @@ namespace vintra::host {
 // missing property, another type, or a message that is not a record.
 std::optional<std::string> string_property(JSCValue* message, const char* name);
 
+// The named property of a posted record when it is true or false.
+std::optional<bool> bool_property(JSCValue* message, const char* name);
+
 }  // namespace vintra::host

@@ -3,11 +3,13 @@
 // command, and probes that look at the program from outside its pages.
 #include "host/host.h"
 #include "host/js_values.h"
+#include "host/message_replies.h"
 
 #ifdef VINTRA_TEST_HOOKS
 
 #include <gdk/gdkx.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -276,12 +278,24 @@ std::string window_properties(const std::string& label) {
 }
 
 // Drives the real file dialog as a user would: waits for it to show, reports
-// how it was set up, then cancels it or accepts a typed name in a folder.
+// how it was set up (and, when asked, how it looks on the screen), then
+// cancels it or accepts a typed name in a folder. A question whether to
+// replace a file is answered as told; a chooser shown again after "no" is
+// reported and cancelled.
 struct DialogDrive {
   std::string respond;  // "cancel" or "accept"
   std::string folder, name;
-  std::string report;   // JSON, filled when the dialog has been seen
+  std::string replace;  // "yes" or "no"
+  bool shot = false;
+  // For the shot: the chooser's draws since its list held the folder's files.
+  GtkWidget* watched = nullptr;
+  gulong draw_handler = 0;
+  int draws = 0;
+  // JSON, filled as the dialogs are seen.
+  std::string report, question, again;
+  enum class Stage { Chooser, Answer, Question, Again, Done } stage = Stage::Chooser;
   int waited = 0;
+  guint timer = 0;
 };
 
 std::string describe_chooser(GtkWidget* dialog) {
@@ -313,31 +327,176 @@ std::string describe_chooser(GtkWidget* dialog) {
   return json + "]}";
 }
 
-gboolean drive_dialog(gpointer data) {
-  auto* drive = static_cast<DialogDrive*>(data);
-  GtkWidget* chooser = nullptr;
+GtkWidget* visible_toplevel(GType type) {
+  GtkWidget* found = nullptr;
   GList* toplevels = gtk_window_list_toplevels();
   for (GList* item = toplevels; item != nullptr; item = item->next) {
-    if (GTK_IS_FILE_CHOOSER_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data))) {
-      chooser = GTK_WIDGET(item->data);
+    if (G_TYPE_CHECK_INSTANCE_TYPE(item->data, type) && gtk_widget_get_visible(GTK_WIDGET(item->data))) {
+      found = GTK_WIDGET(item->data);
     }
   }
   g_list_free(toplevels);
-  if (chooser == nullptr) return ++drive->waited < 200 ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
-  if (drive->report.empty()) {
-    drive->report = describe_chooser(chooser);
-    if (drive->respond == "accept") {
-      gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), drive->folder.c_str());
-      gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), drive->name.c_str());
+  return found;
+}
+
+// What the screen shows where the window is, as the X server holds it (one
+// read of the root window's pixels): its size, how many colours it has and
+// the share of light and of dark pixels. A window that does not paint shows
+// one flat colour.
+std::string screen_look(GtkWidget* window) {
+  GdkWindow* gdk_window = gtk_widget_get_window(window);
+  if (gdk_window == nullptr) return "null";
+  gdk_display_sync(gdk_display_get_default());
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(gdk_window, &frame);
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), frame.x, frame.y, frame.width,
+                                               frame.height);
+  if (shot == nullptr) return "null";
+  const int width = gdk_pixbuf_get_width(shot), height = gdk_pixbuf_get_height(shot);
+  const int channels = gdk_pixbuf_get_n_channels(shot), stride = gdk_pixbuf_get_rowstride(shot);
+  const guchar* pixels = gdk_pixbuf_read_pixels(shot);
+  std::vector<bool> seen(1 << 24);
+  std::size_t colours = 0, light = 0, dark = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const guchar* p = pixels + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * channels;
+      const unsigned rgb = (unsigned(p[0]) << 16) | (unsigned(p[1]) << 8) | p[2];
+      if (!seen[rgb]) {
+        seen[rgb] = true;
+        ++colours;
+      }
+      const int luma = (p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000;
+      light += luma >= 200;
+      dark += luma < 80;
+    }
+  }
+  if (const char* keep = g_getenv("VINTRA_TEST_SHOT_DIR")) {
+    std::string path = std::string(keep) + "/dialog.png";
+    gdk_pixbuf_save(shot, path.c_str(), "png", nullptr, nullptr);
+  }
+  g_object_unref(shot);
+  const double area = static_cast<double>(width) * height;
+  return "{\"width\":" + std::to_string(width) + ",\"height\":" + std::to_string(height) +
+         ",\"colours\":" + std::to_string(colours) + ",\"light\":" + std::to_string(light / area) +
+         ",\"dark\":" + std::to_string(dark / area) + "}";
+}
+
+// The most rows any list view inside `widget` shows (the chooser's file list).
+int listed_files(GtkWidget* widget) {
+  int most = 0;
+  if (GTK_IS_TREE_VIEW(widget)) {
+    GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(widget));
+    if (model != nullptr) most = gtk_tree_model_iter_n_children(model, nullptr);
+  }
+  if (GTK_IS_CONTAINER(widget)) {
+    gtk_container_forall(
+        GTK_CONTAINER(widget),
+        [](GtkWidget* child, gpointer data) { *static_cast<int*>(data) = std::max(*static_cast<int*>(data), listed_files(child)); },
+        &most);
+  }
+  return most;
+}
+
+// The dialogs are answered from a source of their own: a dialog that ran a
+// loop of its own inside its answer would otherwise hold up this timer too.
+// A chooser's name is typed again right before the answer: the chooser
+// completes a name that begins an existing file's name as the folder loads.
+void answer_later(GtkWidget* dialog, int response, std::string name = "") {
+  struct Answer {
+    GtkWidget* dialog;
+    int response;
+    std::string name;
+  };
+  g_idle_add(
+      [](gpointer data) {
+        std::unique_ptr<Answer> answer(static_cast<Answer*>(data));
+        if (!answer->name.empty()) gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(answer->dialog), answer->name.c_str());
+        gtk_dialog_response(GTK_DIALOG(answer->dialog), answer->response);
+        g_object_unref(answer->dialog);
+        return G_SOURCE_REMOVE;
+      },
+      new Answer{GTK_WIDGET(g_object_ref(dialog)), response, std::move(name)});
+}
+
+gboolean drive_dialog(gpointer data) {
+  using Stage = DialogDrive::Stage;
+  auto* drive = static_cast<DialogDrive*>(data);
+  GtkWidget* chooser = visible_toplevel(GTK_TYPE_FILE_CHOOSER_DIALOG);
+  GtkWidget* question = visible_toplevel(GTK_TYPE_MESSAGE_DIALOG);
+  bool keep = ++drive->waited < 400;
+  switch (drive->stage) {
+    case Stage::Chooser:
+      if (chooser == nullptr) break;
+      drive->report = describe_chooser(chooser);
+      if (drive->respond == "accept") {
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), drive->folder.c_str());
+        gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), drive->name.c_str());
+      }
       // The chooser ignores an answer given while it still loads the folder.
       drive->waited = 0;
-      return G_SOURCE_CONTINUE;
-    }
-  } else if (drive->waited++ < 10) {
-    return G_SOURCE_CONTINUE;
+      drive->stage = Stage::Answer;
+      break;
+    case Stage::Answer:
+      if (drive->waited < 10) break;
+      if (drive->shot) {
+        // The shot shows the chooser as drawn with its file list filled: the
+        // list first holds the folder's files, then the chooser draws again.
+        if (drive->watched == nullptr) {
+          if (listed_files(chooser) < 1) break;
+          drive->watched = chooser;
+          drive->draw_handler = g_signal_connect_after(
+              chooser, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer data) -> gboolean {
+                ++static_cast<DialogDrive*>(data)->draws;
+                return FALSE;
+              }),
+              drive);
+          gtk_widget_queue_draw(chooser);
+          break;
+        }
+        if (drive->draws == 0) break;
+        g_signal_handler_disconnect(drive->watched, drive->draw_handler);
+        drive->report.pop_back();
+        drive->report += ",\"screen\":" + screen_look(chooser) + "}";
+      }
+      if (drive->respond == "accept") {
+        answer_later(chooser, GTK_RESPONSE_ACCEPT, drive->name);
+      } else {
+        answer_later(chooser, GTK_RESPONSE_CANCEL);
+      }
+      drive->waited = 0;
+      drive->stage = drive->replace.empty() ? Stage::Done : Stage::Question;
+      break;
+    case Stage::Question:
+      if (question == nullptr) break;
+      {
+        char* text = nullptr;
+        g_object_get(question, "text", &text, nullptr);
+        // Inside a loop run from another source's callback the depth is above one.
+        drive->question = "{\"text\":" + json_string(text ? text : "") +
+                          ",\"nestedLoop\":" + (g_main_depth() > 1 ? "true" : "false") + "}";
+        g_free(text);
+      }
+      answer_later(question, drive->replace == "yes" ? GTK_RESPONSE_YES : GTK_RESPONSE_NO);
+      drive->waited = 0;
+      drive->stage = drive->replace == "yes" ? Stage::Done : Stage::Again;
+      break;
+    case Stage::Again:
+      if (chooser == nullptr || question != nullptr) break;
+      if (drive->again.empty()) {
+        drive->again = describe_chooser(chooser);
+        drive->waited = 0;
+        break;
+      }
+      if (drive->waited < 10) break;
+      answer_later(chooser, GTK_RESPONSE_CANCEL);
+      drive->stage = Stage::Done;
+      break;
+    case Stage::Done:
+      keep = false;
+      break;
   }
-  gtk_dialog_response(GTK_DIALOG(chooser), drive->respond == "accept" ? GTK_RESPONSE_ACCEPT : GTK_RESPONSE_CANCEL);
-  return G_SOURCE_REMOVE;
+  if (!keep) drive->timer = 0;
+  return keep ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
 }
 
 // The host process's resident memory now and at its peak, in KiB, as the
@@ -428,9 +587,7 @@ bool press_key(HostWindow& target, const std::string& key, const std::string& mo
 
 
 void reply_json(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& json) {
-  JSCValue* value = jsc_value_new_from_json(context, json.c_str());
-  webkit_script_message_reply_return_value(reply, value);
-  g_object_unref(value);
+  return_reply_now(reply, context, Reply::json(json));
 }
 
 gboolean on_test_message(WebKitUserContentManager* content, JSCValue* message, WebKitScriptMessageReply* reply,
@@ -479,16 +636,11 @@ gboolean on_test_message(WebKitUserContentManager* content, JSCValue* message, W
     reply_json(reply, context, failure ? json_string(*failure) : "null");
   } else if (operation == "xclip") {
     WebKitScriptMessageReply* held = webkit_script_message_reply_ref(reply);
-    auto* held_context = JSC_CONTEXT(g_object_ref(context));
-    std::thread([held, held_context, mode = string_property(message, "mode").value_or(""),
+    std::thread([held, label = window->label, mode = string_property(message, "mode").value_or(""),
                  target = string_property(message, "target").value_or("image/png"),
                  path = string_property(message, "path").value_or("")] {
       std::string json = run_xclip(mode, target, path);
-      post_to_main([held, held_context, json] {
-        reply_json(held, held_context, json);
-        webkit_script_message_reply_unref(held);
-        g_object_unref(held_context);
-      });
+      post_to_main([held, label, json] { return_reply_later(held, label, Reply::json(json)); });
     }).detach();
   } else if (operation == "pressKey") {
     HostWindow* target = host.find_label(string_property(message, "label").value_or("main"));
@@ -498,22 +650,26 @@ gboolean on_test_message(WebKitUserContentManager* content, JSCValue* message, W
   } else if (operation == "processMemory") {
     reply_json(reply, context, process_memory_json());
   } else if (operation == "realSaveDialog") {
-    auto* drive = new DialogDrive{string_property(message, "respond").value_or("cancel"), string_property(message, "folder").value_or(""),
-                                  string_property(message, "name").value_or(""), {}};
-    g_timeout_add(50, drive_dialog, drive);
+    auto* drive = new DialogDrive;
+    drive->respond = string_property(message, "respond").value_or("cancel");
+    drive->folder = string_property(message, "folder").value_or("");
+    drive->name = string_property(message, "name").value_or("");
+    drive->replace = string_property(message, "replace").value_or("");
+    drive->shot = bool_property(message, "shot").value_or(false);
+    drive->timer = g_timeout_add(50, drive_dialog, drive);
     WebKitScriptMessageReply* held = webkit_script_message_reply_ref(reply);
-    auto* held_context = JSC_CONTEXT(g_object_ref(context));
     std::string label = window->label;
-    std::thread([held, held_context, drive, label] {
+    std::thread([held, drive, label] {
       auto chosen = native_dialogs().save_file(label, {{"PNG", {"png"}}, {"vintra", {"vintra"}}}, "Sprite 1");
       std::string path = chosen ? chosen->string() : "";
-      post_to_main([held, held_context, drive, path, chosen = chosen.has_value()] {
-        reply_json(held, held_context,
-                   "{\"dialog\":" + (drive->report.empty() ? std::string("null") : drive->report) +
-                       ",\"chosen\":" + (chosen ? json_string(path) : "null") + "}");
+      post_to_main([held, drive, label, path, chosen = chosen.has_value()] {
+        if (drive->timer != 0) g_source_remove(drive->timer);
+        auto or_null = [](const std::string& json) { return json.empty() ? std::string("null") : json; };
+        return_reply_later(held, label,
+                           Reply::json("{\"dialog\":" + or_null(drive->report) + ",\"question\":" +
+                                       or_null(drive->question) + ",\"again\":" + or_null(drive->again) +
+                                       ",\"chosen\":" + (chosen ? json_string(path) : "null") + "}"));
         delete drive;
-        webkit_script_message_reply_unref(held);
-        g_object_unref(held_context);
       });
     }).detach();
   } else if (operation == "requestClose") {
@@ -525,15 +681,8 @@ gboolean on_test_message(WebKitUserContentManager* content, JSCValue* message, W
     reply_json(reply, context, asset_table_json());
   } else if (operation == "probeAsset" || operation == "evalIn" || operation == "foreignProbe") {
     WebKitScriptMessageReply* held = webkit_script_message_reply_ref(reply);
-    auto* held_context = JSC_CONTEXT(g_object_ref(context));
-    auto answer = [held, held_context](std::string json, std::optional<std::string> error) {
-      if (error) {
-        webkit_script_message_reply_return_error_message(held, error->c_str());
-      } else {
-        reply_json(held, held_context, json);
-      }
-      webkit_script_message_reply_unref(held);
-      g_object_unref(held_context);
+    auto answer = [held, label = window->label](std::string json, std::optional<std::string> error) {
+      return_reply_later(held, label, error ? Reply::failure(*error) : Reply::json(json));
     };
     if (operation == "probeAsset") {
       probe_asset(string_property(message, "uri").value_or(""), [answer](std::string json) { answer(json, std::nullopt); });

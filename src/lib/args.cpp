@@ -505,6 +505,7 @@ Result<Span> ArgReader::find(std::string_view key, bool required) {
   if (request_.raw_body) {
     return argument_error(command_, key, "expected named arguments, found a raw body");
   }
+  if (request_.body.size() > kMaxJsonBodyBytes) return Failure{std::string(kBodyOverLimitText)};
   if (!scanned_) {
     scanned_ = true;
     // A call without any body is read as an empty argument object.

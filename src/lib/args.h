@@ -11,6 +11,8 @@
 // The first argument read decides whether the body is an object at all; a
 // failure names the argument being read and the command, as the page's only
 // sign that its own call was wrong.
+// A body over kMaxJsonBodyBytes was cut short on its way: it is refused as a
+// whole with kBodyOverLimitText before anything of it is read.
 //
 // A byte array of 33,554,432 numbers arrives as a body of ~120 MB, so the
 // reader indexes only the top-level keys and parses each value straight from

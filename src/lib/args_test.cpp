@@ -113,6 +113,21 @@ TEST(ArgReader, RawBodyWhereArgumentsAreExpectedIsAnArgumentError) {
   expect_argument_error(args.text("id").error(), "id", "delete_recovery", "raw body");
 }
 
+TEST(ArgReader, ABodyOverTheLimitIsRefusedWholeEvenWhenItsStartParses) {
+  // What arrives of an over-long body is its first bytes; here they alone are a valid object.
+  std::string body = R"({"id":"abc"})";
+  body.resize(kMaxJsonBodyBytes, ' ');
+  Request request = named(std::move(body));
+  ArgReader fits(request, "read_recovery");
+  EXPECT_EQ(*fits.text("id"), "abc");
+
+  request.body.push_back(' ');
+  ArgReader cut(request, "read_recovery");
+  auto id = cut.text("id");
+  ASSERT_FALSE(id.ok());
+  EXPECT_EQ(id.error(), "Invalid project payload");
+}
+
 TEST(ArgReader, IllFormedBodiesFailEveryReadNamingTheKey) {
   const char* bodies[] = {
       R"({"id":"a","id":"b"})",          // repeated key

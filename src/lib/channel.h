@@ -7,6 +7,7 @@
 // the host finishes the web request on the main thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,15 +19,25 @@
 
 namespace vintra {
 
+// The longest bodies the channel carries: raw bodies hold project texts and
+// exports, JSON bodies pixel arguments written as arrays of numbers. A longer
+// body reaches its command one byte past the limit, the rest unread, so that
+// the command refuses it by size and never takes it for the whole body.
+inline constexpr std::size_t kMaxRawBodyBytes = 67'108'864;
+inline constexpr std::size_t kMaxJsonBodyBytes = 268'435'456;
+// The answer to named arguments over their limit.
+inline constexpr std::string_view kBodyOverLimitText = "Invalid project payload";
+
 struct Request {
   std::string command;
   // Label of the calling window ("main" or "animation-preview").
   std::string window_label;
-  // True when the page sent a raw byte body (with x-kadro-* headers); false
-  // when the body is the JSON text of the named-argument object.
+  // True when the page sent a raw byte body; false when the body is the JSON
+  // text of the named-argument object.
   bool raw_body = false;
   std::string body;
-  // Header names in lower case, values exactly as received (bytes).
+  // The call's x-kadro-* headers, whatever its body: names in lower case,
+  // values exactly as received (bytes).
   std::vector<std::pair<std::string, std::string>> headers;
 
   // The value of a header as text: present and made only of visible ASCII

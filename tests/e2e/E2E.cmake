@@ -10,8 +10,10 @@ if(VINTRA_TEST_HOOKS AND XVFB_EXECUTABLE)
     # Each case runs the program with its web and network processes beside it.
     set_tests_properties(e2e_${case_name} PROPERTIES TIMEOUT 240 LABELS e2e PROCESSORS 2)
   endforeach()
-  # 64 MiB each way through every process boundary.
-  if(TEST e2e_raw-body)
-    set_tests_properties(e2e_raw-body PROPERTIES PROCESSORS 4)
-  endif()
+  # 64 MiB each way, and 256 MiB up, through every process boundary.
+  foreach(heavy IN ITEMS e2e_raw-body e2e_body-rules)
+    if(TEST ${heavy})
+      set_tests_properties(${heavy} PROPERTIES PROCESSORS 4)
+    endif()
+  endforeach()
 endif()

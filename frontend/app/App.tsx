@@ -8,7 +8,7 @@
  * layers, palettes) are laid out here for them to fill.
  */
 import { ChevronLeft, ChevronUp, ClipboardCopy, Download, FilePlus2, FolderOpen, Import, Keyboard, Languages, LayoutPanelLeft, Palette, Pause, Play, Redo2, Save, SaveAll, Undo2 } from "lucide-react";
-import { Suspense, lazy, useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from "react";
+import { Suspense, lazy, useEffect, useLayoutEffect, useRef, useState, type ComponentType, type CSSProperties } from "react";
 import { useTranslation } from "react-i18next";
 import { getCurrentWindow, isDesktop } from "../host/bridge";
 import { currentLanguage, toggleLanguage } from "../i18n";
@@ -59,8 +59,53 @@ import { PixelizeDialog } from "../import/PixelizeDialog";
 import { useImportFlows } from "./import-flows";
 import { ImportConfirmDialog } from "../import/ImportConfirmDialog";
 
-const AppearanceDialog = lazy(() => import("../styles/AppearanceDialog"));
-const ImportDialog = lazy(() => import("../import/ImportDialog"));
+/**
+ * A dialog kept out of the start-up bundle. `preload` fetches it once the
+ * editor has shown its first frame; from then on `Component` is the loaded
+ * component itself. A lazy component suspends on its first render even when
+ * its module is already loaded, and React holds a suspended fallback for
+ * hundreds of milliseconds: the first opening waited that long.
+ */
+function deferredDialog<P extends object>(load: () => Promise<{ default: ComponentType<P> }>) {
+  let loaded: ComponentType<P> | null = null;
+  const Lazy = lazy(load);
+  return {
+    preload: () =>
+      load().then(
+        (module) => {
+          loaded = module.default;
+        },
+        () => undefined,
+      ),
+    Component: (props: P) => {
+      // Kept for the dialog's life: a change of component would remount it and lose its edits.
+      const [Shown] = useState<ComponentType<P>>(() => loaded ?? Lazy);
+      return <Shown {...props} />;
+    },
+  };
+}
+
+const appearanceDialog = deferredDialog(() => import("../styles/AppearanceDialog"));
+const importDialog = deferredDialog(() => import("../import/ImportDialog"));
+const AppearanceDialog = appearanceDialog.Component;
+const ImportDialog = importDialog.Component;
+
+function usePreloadedDialogs(): void {
+  useEffect(() => {
+    if (typeof requestAnimationFrame !== "function") return;
+    let timer = 0;
+    const frame = requestAnimationFrame(() => {
+      timer = window.setTimeout(() => {
+        void appearanceDialog.preload();
+        void importDialog.preload();
+      }, 0);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      window.clearTimeout(timer);
+    };
+  }, []);
+}
 
 /** The frame preview in the timeline never gets smaller or larger than these. */
 const FRAME_PREVIEW_MIN = 32;
@@ -102,6 +147,7 @@ function rootFacts(engine: EditorEngine) {
 
 export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }: AppProps) {
   const { t } = useTranslation();
+  usePreloadedDialogs();
   const facts = useEngineFacts(engine, rootFacts);
   const document = facts.document;
 

@@ -15,12 +15,17 @@ import { drawOverUnderlay, onionUnderlay, type OnionLayer, type OnionStyle } fro
 
 const LITTLE_ENDIAN = new Uint8Array(new Uint32Array([0x01020304]).buffer)[0] === 0x04;
 
+/** The same memory as signed words: see `blendCelInto` for why hot loops use these. */
+const signed = (words: Uint32Array): Int32Array => new Int32Array(words.buffer, words.byteOffset, words.length);
+
 /** Writes pixels 0xRRGGBBAA as RGBA bytes into a 32-bit view of image data. */
 export function writeRgba(target: Uint32Array, source: Uint32Array, from: number, to: number): void {
   if (LITTLE_ENDIAN) {
+    const into = signed(target);
+    const words = signed(source);
     for (let i = from; i < to; i++) {
-      const p = source[i];
-      target[i] = ((p >>> 24) | ((p >>> 8) & 0xff00) | ((p << 8) & 0xff0000) | (p << 24)) >>> 0;
+      const p = words[i];
+      into[i] = (p >>> 24) | ((p >>> 8) & 0xff00) | ((p << 8) & 0xff0000) | (p << 24);
     }
   } else {
     target.set(source.subarray(from, to), from);

@@ -69,11 +69,34 @@ const MULTIPLY = 1;
 const SCREEN = 2;
 
 /**
+ * (d * s) / 255 for every pair of channels, at d * 256 + s: the same double
+ * the expression gives, looked up instead of divided (the division dominated
+ * the multiply and screen loops). Built on first use.
+ */
+let channelProducts: Float64Array | null = null;
+function productTable(): Float64Array {
+  if (channelProducts === null) {
+    channelProducts = new Float64Array(65536);
+    for (let d = 0; d < 256; d++) {
+      for (let s = 0; s < 256; s++) channelProducts[d * 256 + s] = (d * s) / 255;
+    }
+  }
+  return channelProducts;
+}
+
+/**
  * Blends every non-empty pixel of `source` over the pixel at the same index
  * of `target`, in place. Both arrays hold the same number of pixels.
  */
-export function blendCelInto(target: Uint32Array, source: Cel, opacity: number, mode: BlendMode): void {
+export function blendCelInto(targetWords: Uint32Array, sourceWords: Cel, opacity: number, mode: BlendMode): void {
+  // The loop reads and writes the pixels as signed words. JavaScriptCore
+  // keeps a Uint32Array element above 2^31 (every pixel with red 128 or more)
+  // as a double, and a loop over them ran about twice as slow; the bit
+  // operations below give the same bits on either.
+  const target = new Int32Array(targetWords.buffer, targetWords.byteOffset, targetWords.length);
+  const source = new Int32Array(sourceWords.buffer, sourceWords.byteOffset, sourceWords.length);
   const modeIndex = BLEND_MODES.indexOf(mode);
+  const products = modeIndex === MULTIPLY || modeIndex === SCREEN ? productTable() : SATURATED_SUM;
   // The source and destination alpha fractions take only 256 values each.
   const sourceAlpha = new Float64Array(256);
   const destinationAlpha = new Float64Array(256);
@@ -125,13 +148,13 @@ export function blendCelInto(target: Uint32Array, source: Cel, opacity: number, 
       let mg: number;
       let mb: number;
       if (modeIndex === MULTIPLY) {
-        mr = (dr * sr) / 255;
-        mg = (dg * sg) / 255;
-        mb = (db * sb) / 255;
+        mr = products[(dr << 8) | sr];
+        mg = products[(dg << 8) | sg];
+        mb = products[(db << 8) | sb];
       } else if (modeIndex === SCREEN) {
-        mr = dr + sr - (dr * sr) / 255;
-        mg = dg + sg - (dg * sg) / 255;
-        mb = db + sb - (db * sb) / 255;
+        mr = dr + sr - products[(dr << 8) | sr];
+        mg = dg + sg - products[(dg << 8) | sg];
+        mb = db + sb - products[(db << 8) | sb];
       } else {
         mr = SATURATED_SUM[dr + sr];
         mg = SATURATED_SUM[dg + sg];
@@ -141,6 +164,6 @@ export function blendCelInto(target: Uint32Array, source: Cel, opacity: number, 
       green = roundHalfUp((under * dg + over * sg + both * mg) / outA);
       blue = roundHalfUp((under * db + over * sb + both * mb) / outA);
     }
-    target[i] = ((red << 24) | (green << 16) | (blue << 8) | roundHalfUp(outA * 255)) >>> 0;
+    target[i] = (red << 24) | (green << 16) | (blue << 8) | roundHalfUp(outA * 255);
   }
 }

@@ -631,6 +631,16 @@ export class EditorEngine {
   }
 
   /**
+   * `writeStrokePixel(index, paint(strokeBase(index)))` for every index in
+   * turn, in one loop: for callers painting many pixels with one paint (a
+   * fill). The indices are checked as for `writeStrokePixel`.
+   */
+  paintStrokeIndices(indices: Int32Array, paint: (before: number) => number, cel: Uint32Array = this.pixels): void {
+    if (this.pending.cel !== null && this.pending.cel !== cel) this.endStroke();
+    this.pending.paintIndices(cel, indices, paint);
+  }
+
+  /**
    * A hint from an operation that is about to paint `count` pixels of the
    * current cel into the open stroke: room for them is made at once.
    */

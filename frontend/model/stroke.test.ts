@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { PendingPixels, PixelPerfectStroke, type PixelPerfectBrush, type StrokePoint } from "./stroke";
+import { randomInt, randomPixel, seededRandom } from "./test-random";
 
 describe("pending pixels", () => {
   it("keeps the first before, the last after, insertion order and the changed count", () => {
@@ -36,6 +37,53 @@ describe("pending pixels", () => {
     pending.clear();
     pending.record(cel, 17, 0, 1);
     expect([pending.size, pending.get(17)?.before, pending.has(18)]).toEqual([1, 0, false]);
+  });
+});
+
+describe("painting many indices at once", () => {
+  /** What the engine does per index: paint from the value before the stroke, record, write. */
+  function onePerIndex(pending: PendingPixels, cel: Uint32Array, indices: Int32Array, paint: (before: number) => number): void {
+    for (const index of indices) {
+      const value = paint(pending.baseValue(index, cel[index])) >>> 0;
+      if (cel[index] === value) continue;
+      pending.record(cel, index, cel[index], value);
+      cel[index] = value;
+    }
+  }
+  const state = (pending: PendingPixels, cel: Uint32Array) => ({
+    cel: [...cel],
+    size: pending.size,
+    changed: pending.changedCount,
+    attached: pending.cel === cel,
+    triples: [...pending.changedTriples()],
+  });
+
+  // Random cels (many values above 2^31), strokes already holding some of the pixels, repeated indices,
+  // paints that depend on the value before, and paints that leave pixels as they are.
+  it.each([1, 2, 3, 4, 5, 6, 7, 8])("leaves the same cel, records and counts as painting one index at a time (seed %i)", (seed) => {
+    const random = seededRandom(seed);
+    const cel = Uint32Array.from({ length: 64 }, () => (random() < 0.5 ? randomPixel(random) : 0xff0000ff));
+    const earlier = Int32Array.from({ length: randomInt(random, 20) }, () => randomInt(random, 64));
+    const indices = Int32Array.from({ length: randomInt(random, 80) }, () => randomInt(random, 64));
+    const colour = randomPixel(random);
+    const paints = [() => colour, (before: number) => (before & 0xff) === 0 ? colour : before, (before: number) => (before ^ 0x80000000) >>> 0];
+    const paint = paints[seed % paints.length];
+    const results = [true, false].map((bulk) => {
+      const copy = cel.slice();
+      const pending = new PendingPixels();
+      onePerIndex(pending, copy, earlier, () => 0x12345678);
+      if (bulk) pending.paintIndices(copy, indices, paint);
+      else onePerIndex(pending, copy, indices, paint);
+      return state(pending, copy);
+    });
+    expect(results[0]).toEqual(results[1]);
+  });
+
+  it("stays unattached when no pixel changes", () => {
+    const cel = new Uint32Array([0xff0000ff, 0xff0000ff]);
+    const pending = new PendingPixels();
+    pending.paintIndices(cel, new Int32Array([0, 1]), () => 0xff0000ff);
+    expect([pending.size, pending.cel]).toEqual([0, null]);
   });
 });
 

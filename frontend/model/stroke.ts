@@ -120,6 +120,60 @@ export class PendingPixels {
     if (present !== value) this.changed++;
   }
 
+  /**
+   * Paints the pixels of `cel` at `indices` into the stroke: each gets
+   * `paint(before)`, `before` being its value before the stroke. Records,
+   * counts and the cel end as `baseValue`, `record` and a write of the cel
+   * per index, in order, would leave them. One loop over signed views of the
+   * arrays: JavaScriptCore keeps a Uint32Array element above 2^31 as a
+   * double, and the call per pixel ran a global fill of a 1024x1024 cel
+   * several times slower. `paint` runs again only when `before` differs from
+   * the previous pixel's.
+   */
+  paintIndices(cel: Uint32Array, indices: Int32Array, paint: (before: number) => number): void {
+    if (indices.length === 0) return;
+    if (this.count === 0) this.attach(cel);
+    else if (this.target !== cel) throw new Error("The open stroke belongs to another cel");
+    this.reserve(cel.length, indices.length);
+    const words = new Int32Array(cel.buffer, cel.byteOffset, cel.length);
+    const records = new Int32Array(this.records.buffer, this.records.byteOffset, this.records.length);
+    const slots = this.slots;
+    let count = this.count;
+    let changed = this.changed;
+    let painted = false;
+    let lastBase = 0;
+    let lastValue = 0;
+    for (let k = 0; k < indices.length; k++) {
+      const index = indices[k];
+      const present = words[index];
+      const slot = slots[index];
+      const before = slot === 0 ? present : records[slot * 2 - 1];
+      if (!painted || before !== lastBase) {
+        painted = true;
+        lastBase = before;
+        lastValue = paint(before >>> 0) | 0;
+      }
+      const value = lastValue;
+      if (present === value) continue;
+      if (slot !== 0) {
+        const wasChanged = present !== before;
+        const isChanged = value !== before;
+        if (wasChanged !== isChanged) changed += isChanged ? 1 : -1;
+      } else {
+        const at = count * 2;
+        records[at] = index;
+        records[at + 1] = present;
+        slots[index] = ++count;
+        changed++;
+      }
+      words[index] = value;
+    }
+    this.count = count;
+    this.changed = changed;
+    // Nothing recorded: the stroke stays unattached, as record() leaves it.
+    if (count === 0) this.target = null;
+  }
+
   /** Visits every record in insertion order. */
   forEach(visit: (index: number, before: number, after: number) => void): void {
     const records = this.records;
@@ -150,8 +204,11 @@ export class PendingPixels {
    * Writes the changed records into `triples` and answers how many values
    * that takes, which is more than its length when it does not fit.
    */
-  private writeChanged(cel: Uint32Array, triples: Uint32Array): number {
-    const records = this.records;
+  private writeChanged(celWords: Uint32Array, triplesWords: Uint32Array): number {
+    // Signed views of the same memory, for the reason `paintIndices` gives.
+    const records = new Int32Array(this.records.buffer, this.records.byteOffset, this.records.length);
+    const cel = new Int32Array(celWords.buffer, celWords.byteOffset, celWords.length);
+    const triples = new Int32Array(triplesWords.buffer, triplesWords.byteOffset, triplesWords.length);
     const capacity = triples.length;
     let out = 0;
     for (let at = 0, end = this.count * 2; at < end; at += 2) {

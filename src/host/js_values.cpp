@@ -24,4 +24,13 @@ std::optional<bool> bool_property(JSCValue* message, const char* name) {
   return flag;
 }
 
+std::optional<double> number_property(JSCValue* message, const char* name) {
+  if (!jsc_value_is_object(message)) return std::nullopt;
+  JSCValue* value = jsc_value_object_get_property(message, name);
+  std::optional<double> number;
+  if (jsc_value_is_number(value)) number = jsc_value_to_double(value);
+  g_object_unref(value);
+  return number;
+}
+
 }  // namespace vintra::host

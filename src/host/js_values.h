@@ -15,4 +15,7 @@ std::optional<std::string> string_property(JSCValue* message, const char* name);
 // The named property of a posted record when it is true or false.
 std::optional<bool> bool_property(JSCValue* message, const char* name);
 
+// The named property of a posted record when it is a number.
+std::optional<double> number_property(JSCValue* message, const char* name);
+
 }  // namespace vintra::host

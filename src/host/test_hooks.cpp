@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "host/main_thread.h"
 #include "lib/json_writer.h"
@@ -513,6 +515,22 @@ std::string process_memory_json() {
   return json;
 }
 
+// When the process started, as milliseconds since the epoch: the kernel
+// counts the start in clock ticks since boot, so this is as exact as a tick.
+std::string process_start_json() {
+  gchar* stat = nullptr;
+  if (!g_file_get_contents("/proc/self/stat", &stat, nullptr, nullptr)) return "null";
+  // The command name in parentheses may hold spaces; the start time is the 22nd field.
+  const char* at = std::strrchr(stat, ')');
+  for (int field = 2; at != nullptr && field < 22; ++field) at = std::strchr(at + 1, ' ');
+  const double ticks = at ? std::strtod(at + 1, nullptr) : 0;
+  g_free(stat);
+  timespec boot{};
+  clock_gettime(CLOCK_BOOTTIME, &boot);
+  const double age_ms = (boot.tv_sec + boot.tv_nsec / 1e9 - ticks / static_cast<double>(sysconf(_SC_CLK_TCK))) * 1000;
+  return "{\"epochMs\":" + std::to_string(g_get_real_time() / 1000.0 - age_ms) + "}";
+}
+
 // Another program's use of the clipboard: xclip reads the clipboard as
 // `target` into the file at `path` ("out"), or offers that file's bytes as
 // `target` ("in"; xclip then serves them from the background). Answers
@@ -583,6 +601,73 @@ bool press_key(HostWindow& target, const std::string& key, const std::string& mo
   return true;
 }
 
+// A pointer event on the window's web view as the window system delivers it,
+// through GTK's event handling: "move", "down" or "up" at (x, y) in the view's
+// own coordinates, with the left button held from "down" until "up".
+bool put_pointer(HostWindow& target, const std::string& type, double x, double y) {
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(target.view));
+  if (gdk_window == nullptr || (type != "move" && type != "down" && type != "up")) return false;
+  static bool held = false;
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+  gint origin_x = 0;
+  gint origin_y = 0;
+  gdk_window_get_origin(gdk_window, &origin_x, &origin_y);
+  GdkEvent* event = gdk_event_new(type == "move" ? GDK_MOTION_NOTIFY : type == "down" ? GDK_BUTTON_PRESS : GDK_BUTTON_RELEASE);
+  const auto state = static_cast<GdkModifierType>(held ? GDK_BUTTON1_MASK : 0);
+  if (type == "move") {
+    event->motion.window = GDK_WINDOW(g_object_ref(gdk_window));
+    event->motion.time = GDK_CURRENT_TIME;
+    event->motion.x = x;
+    event->motion.y = y;
+    event->motion.x_root = origin_x + x;
+    event->motion.y_root = origin_y + y;
+    event->motion.state = state;
+  } else {
+    event->button.window = GDK_WINDOW(g_object_ref(gdk_window));
+    event->button.time = GDK_CURRENT_TIME;
+    event->button.x = x;
+    event->button.y = y;
+    event->button.x_root = origin_x + x;
+    event->button.y_root = origin_y + y;
+    event->button.state = state;
+    event->button.button = 1;
+    held = type == "down";
+  }
+  gdk_event_set_device(event, pointer);
+  gdk_event_put(event);
+  gdk_event_free(event);
+  return true;
+}
+
+// A drag or a hover along a path, one event per tick of a timer as a mouse
+// would send them, whatever the page is doing meanwhile.
+struct PointerPath {
+  std::string label;
+  std::vector<std::pair<double, double>> points;
+  bool drag = false;
+  std::size_t next = 0;
+  WebKitScriptMessageReply* reply = nullptr;
+};
+
+gboolean step_pointer_path(gpointer data) {
+  auto* path = static_cast<PointerPath*>(data);
+  HostWindow* target = the_host().find_label(path->label);
+  const bool last = path->next + 1 >= path->points.size();
+  if (target != nullptr && !path->points.empty()) {
+    auto [x, y] = path->points[path->next];
+    if (path->drag && path->next == 0) put_pointer(*target, "down", x, y);
+    put_pointer(*target, "move", x, y);
+    if (path->drag && last) put_pointer(*target, "up", x, y);
+  }
+  if (target != nullptr && !last) {
+    ++path->next;
+    return G_SOURCE_CONTINUE;
+  }
+  return_reply_later(path->reply, path->label, Reply::json(target != nullptr ? "true" : "false"));
+  delete path;
+  return G_SOURCE_REMOVE;
+}
+
 // ---- the page's test channel --------------------------------------------------
 
 
@@ -647,6 +732,32 @@ gboolean on_test_message(WebKitUserContentManager* content, JSCValue* message, W
     const bool pressed = target != nullptr && press_key(*target, string_property(message, "key").value_or(""),
                                                          string_property(message, "modifiers").value_or(""));
     reply_json(reply, context, pressed ? "true" : "false");
+  } else if (operation == "pointer") {
+    HostWindow* target = host.find_label(string_property(message, "label").value_or("main"));
+    const bool put = target != nullptr && put_pointer(*target, string_property(message, "type").value_or(""),
+                                                      number_property(message, "x").value_or(0),
+                                                      number_property(message, "y").value_or(0));
+    reply_json(reply, context, put ? "true" : "false");
+  } else if (operation == "pointerPath") {
+    auto* path = new PointerPath;
+    path->label = string_property(message, "label").value_or("main");
+    path->drag = bool_property(message, "drag").value_or(false);
+    JSCValue* points = jsc_value_object_get_property(message, "points");
+    for (guint i = 0; jsc_value_is_array(points); i += 2) {
+      JSCValue* x = jsc_value_object_get_property_at_index(points, i);
+      JSCValue* y = jsc_value_object_get_property_at_index(points, i + 1);
+      const bool pair = jsc_value_is_number(x) && jsc_value_is_number(y);
+      if (pair) path->points.emplace_back(jsc_value_to_double(x), jsc_value_to_double(y));
+      g_object_unref(x);
+      g_object_unref(y);
+      if (!pair) break;
+    }
+    g_object_unref(points);
+    path->reply = webkit_script_message_reply_ref(reply);
+    const double interval = number_property(message, "intervalMs").value_or(8);
+    g_timeout_add(static_cast<guint>(std::max(1.0, interval)), step_pointer_path, path);
+  } else if (operation == "processStart") {
+    reply_json(reply, context, process_start_json());
   } else if (operation == "processMemory") {
     reply_json(reply, context, process_memory_json());
   } else if (operation == "realSaveDialog") {

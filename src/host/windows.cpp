@@ -61,6 +61,21 @@ void on_destroy(GtkWidget* widget, gpointer) {
   if (host.windows.empty()) gtk_main_quit();
 }
 
+// Without a GPU the web view's "accelerated" compositing runs on a software
+// OpenGL (llvmpipe), which measured several times slower than WebKit painting
+// on the CPU itself: first frames of the editor, dialogs and strokes all waited
+// on it. A machine with a GPU has a DRM render node.
+bool gpu_render_node_present() {
+  static const bool present = [] {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+      if (entry.path().filename().string().starts_with("renderD")) return true;
+    }
+    return false;
+  }();
+  return present;
+}
+
 }  // namespace
 
 HostWindow* open_window(const config::WindowConfig& config, const std::string& page) {
@@ -85,6 +100,9 @@ HostWindow* open_window(const config::WindowConfig& config, const std::string& p
                                               "user-content-manager", window->content, nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(window->view);
   webkit_settings_set_enable_javascript(settings, TRUE);
+  if (!gpu_render_node_present()) {
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   connect_test_handlers(*window);
 
   window->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));

@@ -10,6 +10,8 @@
 # folder afterwards (also after a program that ended by itself, with its
 # display still there) and must succeed, and "@FILES@" in the case is that folder.
 # Setup lines find this folder in E2E_DIR and the program in E2E_BIN.
+# With E2E_THREAD_PROBE set, a case also fails when the program used a WebKit
+# object off its main thread.
 set -uo pipefail
 bin=$(realpath "$1")
 case_file=$2
@@ -50,8 +52,20 @@ while IFS= read -r line; do
 done < <(header_lines setup)
 read -r -a extra_args <<<"$(header_lines args | tr '\n' ' ')"
 cat "$here/prelude.js" "$case_file" | sed "s|@FILES@|$files|g" >"$work/script.js"
-(cd "$files" && "$bin" --test-script "$work/script.js" "${extra_args[@]}") >"$work/stdout" 2>"$work/stderr"
+# E2E_THREAD_PROBE names the probe library that reports WebKit objects the
+# program uses off its main thread (tests/e2e/webkit-thread-probe.c).
+probe_out="$work/thread-probe"
+: >"$probe_out"
+probe=()
+[ -n "${E2E_THREAD_PROBE:-}" ] && probe=(env LD_PRELOAD="$E2E_THREAD_PROBE" VINTRA_THREAD_PROBE_OUT="$probe_out")
+(cd "$files" && "${probe[@]}" "$bin" --test-script "$work/script.js" "${extra_args[@]}") >"$work/stdout" 2>"$work/stderr"
 status=$?
+main_thread_only() {
+  [ -s "$probe_out" ] || return 0
+  echo "FAIL: the program used WebKit objects off its main thread:"
+  cat "$probe_out"
+  return 1
+}
 output=$(tail -n1 "$work/stdout")
 
 verify() {
@@ -63,7 +77,7 @@ verify() {
 if head -n1 "$case_file" | grep -q "expect: exit"; then
   if [ "$status" = 0 ] && [ -z "$output" ]; then
     echo "the program ended by itself"
-    verify && echo PASS
+    main_thread_only && verify && echo PASS
     exit
   fi
   echo "FAIL: status $status, output: $output"
@@ -83,5 +97,6 @@ if [ "$verdict" != 0 ]; then
   echo "program status $status; stderr tail:"
   tail -n 20 "$work/stderr"
 fi
+main_thread_only || verdict=1
 [ "$verdict" = 0 ] && { verify || verdict=1; }
 exit $verdict

@@ -36,6 +36,12 @@ export function run(): [string, Figures[string]][] {
   const figures: Figures = {};
   const normal = filled(1024, 1024, 4, 1);
   const mixed = filled(1024, 1024, 4, 1, ["normal", "multiply", "screen", "add"]);
+  // Baseline: the same four cels only copied into a fresh frame, memory traffic without blending.
+  figures["baseline: 4 cels of 1024x1024 copied into a new frame"] = timed(15, () => {
+    const frame = new Uint32Array(1024 * 1024);
+    for (const cel of normal.frames[0].cels) frame.set(cel);
+    return frame;
+  });
   figures["composite 1024x1024, 4 half-transparent normal layers"] = timed(15, () => compositeFrame(normal, 0));
   figures["composite 1024x1024, 4 half-transparent layers, all modes"] = timed(15, () => compositeFrame(mixed, 0));
   for (const [shape, doc] of [["1024x1024x4x1", normal], ["32x32x32x128", filled(32, 32, 32, 128)]] as const) {

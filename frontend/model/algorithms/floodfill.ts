@@ -55,7 +55,10 @@ export function fillIndices(
     : contiguousIndices(pixels, width, height, y * width + x, seed, selected, wrap);
 }
 
-function globalIndices(pixels: Uint32Array, seed: number, selected: Uint8Array | null): Int32Array {
+function globalIndices(pixelWords: Uint32Array, seedWord: number, selected: Uint8Array | null): Int32Array {
+  // Signed words: JavaScriptCore keeps Uint32Array elements above 2^31 as doubles.
+  const pixels = new Int32Array(pixelWords.buffer, pixelWords.byteOffset, pixelWords.length);
+  const seed = seedWord | 0;
   const count = pixels.length;
   const out = new Int32Array(count);
   let n = 0;

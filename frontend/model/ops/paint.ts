@@ -31,6 +31,10 @@ function paintIndices(
   const { width, height } = engine.document;
   const twoColor = options.dither === "twoColor";
   const cel = engine.pixels;
+  if (!twoColor) {
+    engine.paintStrokeIndices(indices, (before) => applyPaint(before, primary.color, primary.operation), cel);
+    return;
+  }
   for (let i = 0; i < indices.length; i++) {
     const index = indices[i];
     const paint = twoColor ? pickTwoColor(index, width, height, options, primary, alternate) : primary;

@@ -203,21 +203,7 @@ export function fill(engine: EditorEngine, ...args: FillArgs): void {
   const indices = previewFill(engine, ...args);
   const [, , color, , operation = "replace"] = args;
   if (indices.length === 0) return;
-  engine.reserveStroke(indices.length);
-  const cel = engine.pixels;
-  // Filled pixels nearly always share one value before the stroke, so the
-  // paint of the previous pixel is reused instead of computed again.
-  let lastBase = -1;
-  let lastPainted = 0;
-  for (let k = 0; k < indices.length; k++) {
-    const index = indices[k];
-    const base = engine.strokeBase(index, cel);
-    if (base !== lastBase) {
-      lastBase = base;
-      lastPainted = applyPaint(base, color, operation);
-    }
-    engine.writeStrokePixel(index, lastPainted, cel);
-  }
+  engine.paintStrokeIndices(indices, (before) => applyPaint(before, color, operation));
   engine.invalidate(engine.frame.id);
   engine.emit();
 }

@@ -92,7 +92,8 @@ function watchStalls() {
 
 // The case's answer: the figures to a tenth, as the runner's result.
 function finish() {
-  for (const key of Object.keys(figures)) figures[key] = Math.round(figures[key] * 10) / 10;
+  for (const key of Object.keys(figures)) if (typeof figures[key] === "number") figures[key] = Math.round(figures[key] * 10) / 10;
   check("figures measured", true);
-  return { ...result(), figures };
+  // The reply to the runner does not keep the order of object keys; this does.
+  return { ...result(), figures, order: Object.keys(figures) };
 }

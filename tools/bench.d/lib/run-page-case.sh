@@ -12,6 +12,9 @@ cat tools/bench.d/lib/big-project.js "$bench" >"$work/case.js"
 echo "$title"
 VINTRA_TEST_TIMEOUT=600 tests/e2e/run-case.sh "$build/vintra" "$work/case.js" | node -e '
 let text = ""; process.stdin.on("data", (d) => (text += d)).on("end", () => {
-  try { const { figures } = JSON.parse(text); for (const [k, v] of Object.entries(figures)) console.log(`  ${k}: ${v}`); }
+  try {
+    const { figures, order } = JSON.parse(text);
+    for (const k of order ?? Object.keys(figures)) console.log(figures[k] === "" ? `  ${k}` : `  ${k}: ${figures[k]}`);
+  }
   catch { console.log(text); process.exitCode = 1; }
 });'

@@ -13,8 +13,10 @@ if(CHROMIUM_EXECUTABLE AND NODE_EXECUTABLE)
       COMMAND ${NODE_EXECUTABLE} ${runner}
       WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/frontend)
     # The build of the test page, then Chromium with its renderer and GPU processes.
+    # Screenshots for people to look at go to this build's folder, not a shared one.
     set_tests_properties(browser_${area}_${runner_name} PROPERTIES
-      TIMEOUT 300 LABELS browser PROCESSORS 2 ENVIRONMENT "CHROMIUM=${CHROMIUM_EXECUTABLE}")
+      TIMEOUT 300 LABELS browser PROCESSORS 2
+      ENVIRONMENT "CHROMIUM=${CHROMIUM_EXECUTABLE};PIXELIZE_SHOT=${CMAKE_BINARY_DIR}/pixelize-dialog.png")
   endforeach()
 endif()
 

@@ -66,6 +66,15 @@ const waitForPage = async (label, prefix, timeoutMs = 20000) => {
   }
   return null;
 };
+// Waits until the drawing canvas takes pointer input: laid out, and not locked
+// while an action runs (the startup document, a restore) or playback plays; a
+// stroke sent before that is dropped. Answers the canvas, or null.
+const canvasReady = () =>
+  waitUntil(() => {
+    const canvas = document.querySelector("canvas.pixel-canvas[tabindex]");
+    const surface = canvas?.closest(".pixel-surface");
+    return surface && surface.dataset.cursor !== "blocked" && canvas.getBoundingClientRect().width > 0 ? canvas : null;
+  });
 // A mouse stroke across the editor's drawing canvas at half its height, from
 // `fromX` to `toX` (fractions of its width) in `moves` pointer moves.
 const strokeOnCanvas = (fromX, toX, moves) => {

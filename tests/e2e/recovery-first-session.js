@@ -1,8 +1,7 @@
 // First session of the crash case (run by recovery-first-session.sh, not a
 // case of its own): draw one stroke on the canvas and stay open until the
 // runner kills the program.
-await waitUntil(() => document.querySelector("canvas.pixel-canvas[tabindex]"));
-await sleep(500);
+if (!(await canvasReady())) return { pass: false, reason: "the canvas never took input" };
 strokeOnCanvas(0.2, 0.7, 10);
 // The autosaver writes the draft; the runner kills the program once it is on disk.
 await sleep(120000);

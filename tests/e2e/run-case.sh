@@ -25,18 +25,20 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# -displayfd lets the server pick a free display, so cases can run in parallel.
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+# -displayfd lets the server pick a free display, so cases can run in parallel;
+# it writes the number once it accepts clients, and the read waits for exactly
+# that (or for the end of the pipe, should the server die first). -noreset:
+# by default the server resets when its last client leaves, and a client that
+# connects meanwhile is refused, as the second program of a case would be.
+exec {display_fd}< <(exec Xvfb -displayfd 3 -noreset -screen 0 1920x1200x24 -nolisten tcp 3>&1 >/dev/null 2>"$work/xvfb.log")
 xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.05
-done
-if [ ! -s "$work/display" ]; then
+if ! read -r -t 120 -u "$display_fd" display_number; then
   echo "Xvfb did not start"
+  tail -n 20 "$work/xvfb.log"
   exit 1
 fi
-export DISPLAY=":$(head -n1 "$work/display")"
+exec {display_fd}<&-
+export DISPLAY=":$display_number"
 export XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"
 export XDG_RUNTIME_DIR="$work/runtime" GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"

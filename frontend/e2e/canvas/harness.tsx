@@ -4,6 +4,7 @@
  * through `window.harness`. Served by the development server; never built.
  */
 import { StrictMode, useState } from "react";
+import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import { setupI18n } from "../../i18n";
 import "../../styles/app.css";
@@ -53,7 +54,11 @@ const harness = {
     return current.engine;
   },
   store: useToolStore,
-  /** A fresh engine on a width x height document with the given layers and frames, view reset to `zoom`. */
+  /**
+   * A fresh engine on a width x height document with the given layers and
+   * frames, view reset to `zoom`; rendered before this returns, so no query
+   * finds the old canvas.
+   */
   reset(width: number, height: number, options: { layers?: number; frames?: number; zoom?: number; onion?: OnionSettings } = {}) {
     const engine = new EditorEngine(createProject(width, height));
     for (let i = 1; i < (options.layers ?? 1); i++) engine.addLayer();
@@ -62,7 +67,7 @@ const harness = {
     engine.undoStack.length = 0;
     engine.markSaved(engine.committedStateId);
     useToolStore.setState({ ...DEFAULT_TOOL_STATE, canvasScope: { frames: "current", layers: "current" }, zoom: options.zoom ?? 12 });
-    setState({ engine, onion: options.onion ?? { ...DEFAULT_ONION }, key: current.key + 1 });
+    flushSync(() => setState({ engine, onion: options.onion ?? { ...DEFAULT_ONION }, key: current.key + 1 }));
   },
   /** The surface's RGBA at a bitmap pixel, as eight hex digits. */
   surfacePixel(x: number, y: number): string {

@@ -5,6 +5,7 @@
  * development server; never built.
  */
 import { useState } from "react";
+import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import { App } from "../../app/App";
 import { setupI18n } from "../../i18n";
@@ -31,13 +32,17 @@ const harness = {
   get engine() {
     return current.engine;
   },
-  /** A fresh editor on a document of that many frames and layers, with unnamed layers and the top layer current. */
+  /**
+   * A fresh editor on a document of that many frames and layers, with unnamed
+   * layers and the top layer current. Rendered before this returns: a test's
+   * next query must never find (and measure) the old root's elements.
+   */
   reset(frames: number, layers = 1, size = 16) {
     const document = testProject(frames, layers, size, size);
     for (const layer of document.layers) layer.name = "";
     const engine = new EditorEngine(document);
     engine.selectLayer(layers - 1);
-    show({ engine, key: current.key + 1 });
+    flushSync(() => show({ engine, key: current.key + 1 }));
   },
   order(): string[] {
     return current.engine.document.frames.map((frame) => frame.id);

@@ -188,13 +188,22 @@ test(
     // Time stands still from here; only runFor moves it. Rendering runs on real time, so each step waits for it.
     await page.clock.pauseAt(Date.now() + 60_000);
     await page.locator(".timeline").getByRole("button", { name: "Play animation" }).click();
-    const settle = () => page.waitForTimeout(60);
-    await settle();
+    const playing = () => page.evaluate(() => document.querySelector(".timeline .frame-card.playing")?.dataset.frameId);
+    // Every step of this tag shows another frame: wait (on the real clock, which the
+    // page's own timers no longer follow) until it does, then read it. A frame that
+    // never comes shows up as the frame still shown.
+    const nextShown = async (previous) => {
+      for (let i = 0; i < 500; i++) {
+        const id = await playing();
+        if (id !== undefined && id !== previous) return id;
+        await new Promise((resolve) => setTimeout(resolve, 20));
+      }
+      return playing();
+    };
     const shown = [];
     for (let step = 0; step < 7; step++) {
-      shown.push(await page.evaluate(() => document.querySelector(".timeline .frame-card.playing")?.dataset.frameId));
-      await page.clock.runFor(100);
-      await settle();
+      if (step > 0) await page.clock.runFor(100);
+      shown.push(await nextShown(shown.at(-1)));
     }
     expectEqual(shown, ["f1", "f2", "f3", "f2", "f1", "f2", "f3"], "shown frames");
     await page.keyboard.press("Control+z");

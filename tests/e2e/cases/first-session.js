@@ -22,9 +22,14 @@ const idle = async () => {
   await sleep(200);
   await until(() => exportButton() && !exportButton().disabled, "an idle editor");
 };
+// A key reaches the page through the window system some time after pressKey
+// answers; its release comes after the press has been handled.
+let keysReleased = 0;
+window.addEventListener("keyup", () => keysReleased++, true);
 const key = async (name, modifiers = "") => {
+  const before = keysReleased;
   check(`${modifiers}${modifiers ? "+" : ""}${name} pressed`, await testHost("pressKey", { key: name, modifiers }));
-  await sleep(120);
+  await until(() => keysReleased > before, `the page to see ${name}`);
 };
 const frameCards = () => [...document.querySelectorAll(".frame-card")];
 const layerCount = () => Number(textOf(".layer-count"));

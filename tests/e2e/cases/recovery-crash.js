@@ -34,7 +34,10 @@ check("the drawing came back", mineText && JSON.stringify(mineText.frames[0].cel
   leftText.frames[0].cels[0].some((pixel) => pixel !== 0), { left: leftText.frames[0].cels[0].filter(Boolean).length });
 
 // With no file, the next save asks where to write (the scripted dialog cancels).
+// The restore is one action until its draft is written and the list shows it
+// a moment before the action ends; a press of Save meanwhile would be dropped.
 const save = document.querySelectorAll("nav.file-actions button")[3];
+check("the restore has ended", await waitUntil(() => !save.disabled));
 save.click();
 check("saving opens the save dialog", await waitUntil(async () => (await testHost("dialogLog")).some((d) => d.kind === "save")));
 

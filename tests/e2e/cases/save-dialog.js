@@ -9,8 +9,9 @@ check("it belongs to the calling window", cancelled.dialog?.transientFor === "ma
 check("it confirms before replacing a file", cancelled.dialog?.overwriteConfirmation === true, cancelled.dialog);
 check("it proposes the name with the first filter's extension", cancelled.dialog?.currentName === "Sprite 1.png", cancelled.dialog);
 check("its filters match any letter case", JSON.stringify(cancelled.dialog?.filters ?? []).includes("*.[pP][nN][gG]") && JSON.stringify(cancelled.dialog?.filters ?? []).includes("*.[vV][iI][nN][tT][rR][aA]"), cancelled.dialog?.filters);
-const accepted = await testHost("realSaveDialog", { respond: "accept", folder: "/tmp", name: "vintra-e2e-sprite" });
-check("a bare name gets the filter's extension", accepted.chosen === "/tmp/vintra-e2e-sprite.png", accepted);
+// The case's own folder: a file of that name left in a shared one would bring up the overwrite question.
+const accepted = await testHost("realSaveDialog", { respond: "accept", folder: "@FILES@", name: "vintra-e2e-sprite" });
+check("a bare name gets the filter's extension", accepted.chosen === "@FILES@/vintra-e2e-sprite.png", accepted);
 check("a name that replaces nothing is not questioned", accepted.question === null, accepted);
 
 // "taken" becomes "taken.png", which exists: the dialog asks before replacing it.

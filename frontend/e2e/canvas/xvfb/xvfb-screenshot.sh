@@ -17,10 +17,17 @@ cleanup() {
 }
 trap cleanup EXIT
 cc -O2 -o "$work/xshot" "$here/xshot.c" -lX11 -lXfixes || exit 1
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+# The server writes its display number once it accepts clients (see
+# tests/e2e/run-case.sh); -noreset keeps it serving between short-lived clients.
+exec {display_fd}< <(exec Xvfb -displayfd 3 -noreset -screen 0 1920x1200x24 -nolisten tcp 3>&1 >/dev/null 2>"$work/xvfb.log")
 xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")"
+if ! read -r -t 120 -u "$display_fd" display_number; then
+  echo "Xvfb did not start"
+  tail -n 20 "$work/xvfb.log"
+  exit 1
+fi
+exec {display_fd}<&-
+export DISPLAY=":$display_number"
 export XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"
 export XDG_RUNTIME_DIR="$work/runtime" GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 VINTRA_TEST_TIMEOUT=90
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"

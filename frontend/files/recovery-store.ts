@@ -14,7 +14,8 @@ export const RECOVERY_ID_HEADER = "x-kadro-recovery-id";
 export function createDesktopRecoveryStore(call: typeof invoke = invoke): RecoveryStore {
   return {
     async writeDocument(id, document) {
-      const body = await serializeProjectBytes(document);
+      // The autosaver's own snapshot: its pixels move to the worker.
+      const body = await serializeProjectBytes(document, { handOver: true });
       await call("write_recovery_bytes", { body, headers: { [RECOVERY_ID_HEADER]: id } });
     },
     list: () => call<RecoveryList>("list_recoveries"),

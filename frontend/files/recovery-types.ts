@@ -23,7 +23,11 @@ export interface RecoveryList {
 }
 
 export interface RecoveryStore {
-  /** Serialises and writes in one step; only where drafts can travel as bytes (the desktop). */
+  /**
+   * Serialises and writes in one step; only where drafts can travel as bytes
+   * (the desktop). `document` is the caller's own copy: a large one's pixels
+   * are handed to the codec worker and gone afterwards.
+   */
   writeDocument?(id: string, document: Project): Promise<void>;
   list(): Promise<RecoveryList>;
   /** The draft's project text; null when there is none (the browser only; the desktop rejects). */

@@ -27,6 +27,29 @@ describe("invoke", () => {
     await expect(invoke("open_png")).resolves.toEqual(expected);
   });
 
+  it.each([
+    ["the length it declares", "5"],
+    ["a shorter length than it declares", "9"],
+    ["a longer length than it declares", "2"],
+    ["no declared length", null],
+    ["an unreadable declared length", "many"],
+  ])("reads a raw answer whole, in pieces, with %s", async (_, declared) => {
+    const pieces = [new Uint8Array([1, 2]), new Uint8Array([3]), new Uint8Array([4, 5])];
+    const body = new ReadableStream<Uint8Array>({
+      start(controller) {
+        for (const piece of pieces) controller.enqueue(piece);
+        controller.close();
+      },
+    });
+    const headers: Record<string, string> = { "content-type": "application/octet-stream" };
+    if (declared !== null) headers["content-length"] = declared;
+    vi.stubGlobal("fetch", vi.fn().mockResolvedValue(new Response(body, { status: 200, headers })));
+    const bytes = await invoke<Uint8Array>("open_project_bytes");
+    expect(bytes).toBeInstanceOf(Uint8Array);
+    expect(Array.from(bytes)).toEqual([1, 2, 3, 4, 5]);
+    expect(bytes.buffer.byteLength).toBe(5);
+  });
+
   it("sends named arguments as JSON to the command's address", async () => {
     const fetch = vi.fn().mockResolvedValue(answer(200, "application/json", "null"));
     vi.stubGlobal("fetch", fetch);

@@ -4,7 +4,8 @@
  *
  * Commands travel as POST requests to `ipc://localhost/<command>`: a JSON body
  * (`Content-Type: application/json`) of named arguments, or a raw byte body
- * (`application/octet-stream`) with `x-kadro-*` headers. The host answers JSON,
+ * (`application/octet-stream`) with `x-kadro-*` headers and its length in the
+ * address (`?bytes=<n>`, a hint for the host's buffer). The host answers JSON,
  * text or bytes; a failure is a non-2xx status whose body is the failure text.
  * When the request itself cannot be made, a JSON call falls back to the host's
  * message channel. Window operations go over the message channel only.
@@ -52,10 +53,42 @@ async function viaMessage(handler: HostMessageHandler, message: unknown): Promis
   }
 }
 
+/** The largest declared length a raw answer's buffer is sized from in advance. */
+const MAX_PRESIZED_ANSWER_BYTES = 256 * 1024 * 1024;
+
+/**
+ * A raw answer's bytes, copied as they arrive into one buffer of the length
+ * the host declared. The engine's own `arrayBuffer()` joins the whole answer
+ * in one piece at the end, which held the page's thread up for a large one (a
+ * project of tens of megabytes); so do the pieces as they come. Wherever the
+ * declared length is missing or wrong, the bytes are still read whole.
+ */
+export async function readAnswerBytes(response: Response): Promise<Uint8Array> {
+  const declared = Number(response.headers.get("content-length") ?? "");
+  if (response.body === null || !Number.isSafeInteger(declared) || declared <= 0 || declared > MAX_PRESIZED_ANSWER_BYTES) {
+    return new Uint8Array(await response.arrayBuffer());
+  }
+  const reader = response.body.getReader();
+  let bytes = new Uint8Array(declared);
+  let length = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    if (length + value.length > bytes.length) {
+      const grown = new Uint8Array(Math.max(bytes.length * 2, length + value.length));
+      grown.set(bytes.subarray(0, length));
+      bytes = grown;
+    }
+    bytes.set(value, length);
+    length += value.length;
+  }
+  return length === bytes.length ? bytes : bytes.slice(0, length);
+}
+
 async function readAnswer(response: Response): Promise<unknown> {
   const type = response.headers.get("content-type") ?? "";
   if (!response.ok) throw await response.text();
-  if (type.startsWith("application/octet-stream")) return new Uint8Array(await response.arrayBuffer());
+  if (type.startsWith("application/octet-stream")) return readAnswerBytes(response);
   if (type.startsWith("application/json")) return JSON.parse(await response.text());
   return response.text();
 }
@@ -70,7 +103,8 @@ export async function invoke<T = unknown>(command: string, args: InvokeArgs | Ra
   const url = `ipc://localhost/${encodeURIComponent(command)}`;
   if (args instanceof Uint8Array || isRawCall(args)) {
     const raw: RawCall = args instanceof Uint8Array ? { body: args } : args;
-    const response = await fetch(url, {
+    // The length lets the host read a large body into one buffer of its size.
+    const response = await fetch(`${url}?bytes=${raw.body.byteLength}`, {
       method: "POST",
       headers: { "Content-Type": "application/octet-stream", ...(raw.headers ?? {}) },
       body: raw.body as BodyInit,

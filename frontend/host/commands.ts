@@ -127,11 +127,16 @@ export async function openStartupProject(): Promise<Project | null> {
   return openFramed("open_startup_project_bytes");
 }
 
-/** True when the project was written, false when the save dialog was cancelled. */
+/**
+ * True when the project was written, false when the save dialog was cancelled.
+ * `doc` is the caller's own copy (a large one's pixels are handed to the codec
+ * worker and gone afterwards).
+ */
 export async function saveProjectFile(doc: Project, saveAs = false): Promise<boolean> {
   if (isDesktop && needsCodecWorker(doc)) {
     const fileId = currentFileId;
-    const body = await serializeProjectBytes(doc);
+    // The document is the copy the save took: its pixels move to the worker.
+    const body = await serializeProjectBytes(doc, { handOver: true });
     const answer = await invoke<FileSessionInfo | null>("save_project_bytes", {
       body,
       headers: { "x-kadro-file-id": fileId === null ? "0" : String(fileId), "x-kadro-save-as": saveAs ? "true" : "false" },

@@ -15,8 +15,16 @@ export type ProjectCodecRequest =
   | { operation: "parse"; content: string }
   | { operation: "parseBytes"; bytes: Uint8Array };
 
-function celBuffers(doc: Project): ArrayBuffer[] {
-  return doc.frames.flatMap((frame) => frame.cels.map((cel) => cel.buffer as ArrayBuffer));
+/** Each cel's buffer once, for a transfer list (which refuses a buffer twice, or a shared one). */
+export function celBuffers(doc: Project): ArrayBuffer[] {
+  const buffers = new Set<ArrayBuffer>();
+  for (const frame of doc.frames) {
+    for (const cel of frame.cels) {
+      if (typeof SharedArrayBuffer !== "undefined" && cel.buffer instanceof SharedArrayBuffer) continue;
+      buffers.add(cel.buffer as ArrayBuffer);
+    }
+  }
+  return [...buffers];
 }
 
 function documentOutput(doc: Project): WorkerJobOutput<Project> {

@@ -57,6 +57,21 @@ describe("writing", () => {
     expect(doc.frames[0].cels[0].length).toBe(65536);
   });
 
+  it("moves a handed-over document's pixels to the worker, once each, and writes the same bytes", async () => {
+    const log = withWorkers();
+    const doc = sized(256, 256, 4);
+    const expected = serializeProject(doc);
+    // Two cels on one buffer: a transfer list naming it twice would be refused.
+    const shared = new Uint32Array(65536 * 2);
+    shared.set(doc.frames[0].cels[0]);
+    shared.set(doc.frames[0].cels[1], 65536);
+    doc.frames[0].cels[0] = shared.subarray(0, 65536);
+    doc.frames[0].cels[1] = shared.subarray(65536);
+    expect(new TextDecoder().decode(await serializeProjectBytes(doc, { handOver: true }))).toBe(expected);
+    expect(log.created).toHaveLength(1);
+    expect(doc.frames[0].cels.map((cel) => cel.length)).toEqual([0, 0, 0, 0]);
+  });
+
   it.each<MockBehaviour>(["cannotStart", "errorEvent", "noResult", "emptyError"])(
     "fails with the codec's failure text when the worker gives %s",
     async (behaviour) => {

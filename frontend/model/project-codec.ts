@@ -5,7 +5,7 @@
  */
 
 import { MAX_PROJECT_BYTES, type Project } from "./document";
-import { PROJECT_CODEC_FAILURE, runProjectCodecJob, type ProjectCodecRequest } from "./project-codec-job";
+import { PROJECT_CODEC_FAILURE, celBuffers, runProjectCodecJob, type ProjectCodecRequest } from "./project-codec-job";
 import { PARSE_WORKER_THRESHOLD, needsCodecWorker } from "./project-format";
 import { runWorkerJob, workersAvailable } from "../workers/protocol";
 
@@ -27,10 +27,21 @@ function isSharedBuffer(buffer: ArrayBufferLike): boolean {
   return typeof SharedArrayBuffer !== "undefined" && buffer instanceof SharedArrayBuffer;
 }
 
-/** UTF-8 bytes of the version-5 project text. The caller's document is left untouched. */
-export function serializeProjectBytes(doc: Project): Promise<Uint8Array> {
+export interface SerializeOptions {
+  /**
+   * The document is a copy the caller will not use again (the copy taken for
+   * a save or a draft): its pixel buffers are moved to the worker instead of
+   * being copied once more on the page, and the caller's cels are empty
+   * afterwards, also when the job fails.
+   */
+  handOver?: boolean;
+}
+
+/** UTF-8 bytes of the version-5 project text. The caller's document is left untouched unless handed over. */
+export function serializeProjectBytes(doc: Project, options: SerializeOptions = {}): Promise<Uint8Array> {
   const request: ProjectCodecRequest = { operation: "serializeBytes", doc };
-  return workersAvailable() && needsCodecWorker(doc) ? runProjectCodec(request) : runOnPage(request);
+  if (!workersAvailable() || !needsCodecWorker(doc)) return runOnPage(request);
+  return runProjectCodec(request, options.handOver ? celBuffers(doc) : []);
 }
 
 /** The version-5 project text. */

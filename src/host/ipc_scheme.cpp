@@ -1,6 +1,8 @@
 // ipc://localhost/<command>: page calls to the program's commands.
 #include <libsoup/soup.h>
 
+#include <charconv>
+
 #include "host/call_command.h"
 #include "host/host.h"
 #include "host/main_thread.h"
@@ -42,6 +44,22 @@ bool is_json_body(SoupMessageHeaders* headers) {
   media = media.substr(0, media.find(';'));
   while (!media.empty() && media.back() == ' ') media.remove_suffix(1);
   return lower(media) == "application/json";
+}
+
+// The body length a page may state in the address ("?bytes=<n>"), so that a
+// large body is read into one buffer of its size; 0 when it states none. Only
+// a hint: the body is read to its end whatever it says.
+std::size_t stated_body_length(std::string_view uri) {
+  std::size_t query = uri.find('?');
+  if (query == std::string_view::npos) return 0;
+  std::string_view rest = uri.substr(query + 1);
+  rest = rest.substr(0, rest.find('#'));
+  constexpr std::string_view kKey = "bytes=";
+  if (rest.substr(0, kKey.size()) != kKey) return 0;
+  rest.remove_prefix(kKey.size());
+  std::size_t value = 0;
+  auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+  return error == std::errc() && end == rest.data() + rest.size() ? value : 0;
 }
 
 void on_ipc_request(WebKitURISchemeRequest* request, gpointer) {
@@ -99,7 +117,7 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer) {
     call_command(std::move(call), std::move(reply));
     return;
   }
-  read_request_body(stream, limit, [call = std::move(call), reply = std::move(reply)](Result<std::string> body) mutable {
+  read_request_body(stream, limit, stated_body_length(uri), [call = std::move(call), reply = std::move(reply)](Result<std::string> body) mutable {
     if (!body) {
       reply(Reply::failure("Unable to read the request body: " + body.error()));
       return;

@@ -25,8 +25,11 @@ constexpr std::size_t kSpareTail = 64;
 
 class BodyReader {
  public:
-  BodyReader(GInputStream* stream, std::size_t limit, BodyRead done)
+  BodyReader(GInputStream* stream, std::size_t limit, std::size_t expected, BodyRead done)
       : stream_(G_INPUT_STREAM(g_object_ref(stream))), limit_(limit), done_(std::move(done)) {
+    // One byte past the expected length, so the end of a body that long is
+    // seen without growing; never past the limit's own extra byte.
+    if (expected > 0) grow_to(std::min(expected, limit_) + 1);
     pollable_ = G_IS_POLLABLE_INPUT_STREAM(stream_) &&
                 g_pollable_input_stream_can_poll(G_POLLABLE_INPUT_STREAM(stream_));
   }
@@ -76,7 +79,10 @@ class BodyReader {
  private:
   void make_room() {
     if (length_ < body_.size()) return;
-    std::size_t size = std::min(std::max(kFirstChunk, body_.size() * 2), limit_ + 1);
+    grow_to(std::min(std::max(kFirstChunk, body_.size() * 2), limit_ + 1));
+  }
+
+  void grow_to(std::size_t size) {
     std::string grown;
     grown.reserve(size + kSpareTail);
     prefer_huge_pages(grown.data(), grown.capacity());
@@ -132,8 +138,8 @@ class BodyReader {
 
 }  // namespace
 
-void read_request_body(GInputStream* stream, std::size_t limit, BodyRead done) {
-  auto* reader = new BodyReader(stream, limit, std::move(done));
+void read_request_body(GInputStream* stream, std::size_t limit, std::size_t expected, BodyRead done) {
+  auto* reader = new BodyReader(stream, limit, expected, std::move(done));
   if (!reader->read_some()) delete reader;
 }
 

@@ -17,6 +17,8 @@ void finish_request(WebKitURISchemeRequest* request, int status, std::string_vie
   SoupMessageHeaders* soup_headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   // The page reads the type from the headers; the response's own type is not copied there.
   if (!content_type.empty()) soup_message_headers_replace(soup_headers, "Content-Type", std::string(content_type).c_str());
+  // A page that reads a large answer as it arrives sizes its buffer once from this.
+  soup_message_headers_set_content_length(soup_headers, static_cast<goffset>(g_bytes_get_size(bytes)));
   for (const auto& [name, value] : headers) soup_message_headers_append(soup_headers, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(response, soup_headers);
   webkit_uri_scheme_request_finish_with_response(request, response);

@@ -32,14 +32,22 @@ export default defineConfig({
     emptyOutDir: true,
     modulePreload: { polyfill: false },
     assetsInlineLimit: 0,
-    rollupOptions: {
+    cssCodeSplit: false,
+    rolldownOptions: {
       input: {
-        index: resolve(import.meta.dirname, "index.html"),
+        main: resolve(import.meta.dirname, "index.html"),
         preview: resolve(import.meta.dirname, "preview.html"),
+      },
+      output: {
+        // Build-assigned names hold letters and digits only.
+        hashCharacters: "base36",
+        // The pages' shared code is one chunk, and their one stylesheet one file, both named "styles".
+        chunkFileNames: (chunk) => (chunk.isDynamicEntry ? "assets/[name]-[hash].js" : "assets/styles-[hash].js"),
+        assetFileNames: (asset) => (asset.names.some((name) => name.endsWith(".css")) ? "assets/styles-[hash][extname]" : "assets/[name]-[hash][extname]"),
       },
     },
   },
-  worker: { format: "es" },
+  worker: { format: "es", rolldownOptions: { output: { hashCharacters: "base36" } } },
   test: {
     include: ["**/*.test.ts", "**/*.test.tsx"],
     exclude: ["node_modules/**", "dist/**", "e2e/**"],

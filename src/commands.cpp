@@ -12,14 +12,13 @@
 #include "image_import/open_png.h"
 #include "palette_files/palette_files.h"
 #include "pixel_source/pixel_source_commands.h"
+#include "preview/preview.h"
 #include "recovery/recovery_commands.h"
-#include "unbuilt_commands.h"
 
 namespace vintra {
 
-// One line a command module. A new module declares `add_<concern>_commands`
-// in its header, adds its commands there with `table.add(Command::..., task)`,
-// is named here, and takes its commands' stand-ins out of unbuilt_commands.cpp.
+// One line a command module: each declares `add_<concern>_commands` in its
+// header and adds its commands there with `table.add(Command::..., task)`.
 CommandTable program_commands() {
   CommandTable table;
   add_recovery_commands(table);
@@ -35,7 +34,7 @@ CommandTable program_commands() {
   add_atlas_export_commands(table);
   compat_export::add_compat_export_commands(table);
   add_c_export_commands(table);
-  add_unbuilt_commands(table);
+  add_preview_commands(table);
   return table;
 }
 

@@ -70,10 +70,8 @@ TEST_F(ProgramCommands, EveryCommandReachesItsTaskFromEitherWindow) {
       Answer answer;
       ASSERT_TRUE(invoke_handler(call(name, valid_body(command), window), answer.handle(), table, context)) << name;
       const Reply reply = answer.wait();
-      // A command still to come says so under its own name; the others answer from their task.
-      if (reply.data.find("not available yet") != std::string::npos) {
-        EXPECT_EQ(reply.data, name + " is not available yet") << name;
-      }
+      // Every command answers from its own task: no stand-in is left.
+      EXPECT_EQ(reply.data.find("not available yet"), std::string::npos) << name << ": " << reply.data;
     }
   }
 }

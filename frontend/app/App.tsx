@@ -7,10 +7,10 @@
  * Regions whose panels are built elsewhere (tool rail tools, canvas, frames,
  * layers, palettes) are laid out here for them to fill.
  */
-import { ChevronLeft, ChevronUp, ClipboardCopy, Download, FilePlus2, FolderOpen, Import, Keyboard, Languages, LayoutPanelLeft, Palette, Pause, Play, Redo2, Save, SaveAll, Undo2 } from "lucide-react";
+import { ChevronLeft, ChevronUp, ClipboardCopy, Download, FilePlus2, FolderOpen, Import, Keyboard, Languages, LayoutPanelLeft, Palette, Pause, PictureInPicture2, Play, Redo2, Save, SaveAll, Undo2 } from "lucide-react";
 import { Suspense, lazy, useEffect, useLayoutEffect, useRef, useState, type ComponentType, type CSSProperties } from "react";
 import { useTranslation } from "react-i18next";
-import { getCurrentWindow, isDesktop } from "../host/bridge";
+import { isDesktop, loadWindowInterface } from "../host/bridge";
 import { currentLanguage, toggleLanguage } from "../i18n";
 import type { EditorEngine } from "../model/engine";
 import type { AppearanceSettings } from "../styles/appearance";
@@ -58,6 +58,8 @@ import { ImportAssetsDialog } from "./ImportAssetsDialog";
 import { PixelizeDialog } from "../import/PixelizeDialog";
 import { useImportFlows } from "./import-flows";
 import { ImportConfirmDialog } from "../import/ImportConfirmDialog";
+import { previewFrameFields } from "./preview-source";
+import { usePreviewWindow } from "./use-preview-window";
 
 /**
  * A dialog kept out of the start-up bundle. `preload` fetches it once the
@@ -300,26 +302,58 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
   const title = windowTitle(displayName, dirty);
   useLayoutEffect(() => {
     globalThis.document.title = title;
-    if (isDesktop) getCurrentWindow().setTitle(title).catch((error) => console.error(error));
+    if (isDesktop) {
+      loadWindowInterface()
+        .then(({ getCurrentWindow }) => getCurrentWindow().setTitle(title))
+        .catch((error) => console.error(error));
+    }
   }, [title]);
+
+  // The detached preview: the shown frame goes out over its channel; its play/pause requests come back.
+  const preview = usePreviewWindow(
+    () =>
+      previewFrameFields({
+        engine,
+        steps: playSteps,
+        playing,
+        activeTag,
+        displayName,
+        canControl: !runner.busy && !anyDialogOpen,
+        language: currentLanguage(),
+        appearance: appearancePreview ?? appearance.settings,
+      }),
+    () => {
+      if (!runner.busy && !anyDialogOpen) togglePlayback();
+    },
+    [engine.subscribe, playSteps.subscribe],
+  );
+  const openDetachedPreview = () => {
+    engine.endStroke();
+    preview.open().catch((error) => {
+      console.error(error);
+      setErrorKey("previewOpenFailed");
+    });
+  };
 
   // Close request (desktop) and the browser's leave-page question.
   useEffect(() => {
     if (!isDesktop) return;
     let unlisten: (() => void) | undefined;
     let disposed = false;
-    const handler = createCloseRequestHandler({
-      isBusy: () => runner.busy,
-      endStroke: () => engine.endStroke(),
-      isDirty: () => engine.dirty,
-      stopPlayback,
-      drafts,
-      askDiscard: actions.askDiscard,
-      runAction: (action) => runner.run(action),
-      destroyWindow: () => getCurrentWindow().destroy(),
-    });
-    getCurrentWindow()
-      .onCloseRequested(handler)
+    loadWindowInterface()
+      .then(({ getCurrentWindow }) => {
+        const handler = createCloseRequestHandler({
+          isBusy: () => runner.busy,
+          endStroke: () => engine.endStroke(),
+          isDirty: () => engine.dirty,
+          stopPlayback,
+          drafts,
+          askDiscard: actions.askDiscard,
+          runAction: (action) => runner.run(action),
+          destroyWindow: () => getCurrentWindow().destroy(),
+        });
+        return getCurrentWindow().onCloseRequested(handler);
+      })
       .then((stop) => {
         if (disposed) stop();
         else unlisten = stop;
@@ -559,6 +593,14 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
               <section className="inspector-section preview-section" aria-label={t("preview")}>
                 <div className="section-heading">
                   <h3>{t("preview")}</h3>
+                  <ToolbarButton
+                    label={t("openDetachedPreview")}
+                    active={preview.connected}
+                    disabled={busy || anyDialogOpen || preview.opening}
+                    onClick={openDetachedPreview}
+                  >
+                    <PictureInPicture2 aria-hidden="true" size={15} />
+                  </ToolbarButton>
                   <ToolbarButton label={t(playing ? "pause" : "play")} active={playing} disabled={busy} onClick={togglePlayback}>
                     {playing ? <Pause aria-hidden="true" size={15} /> : <Play aria-hidden="true" size={15} />}
                   </ToolbarButton>

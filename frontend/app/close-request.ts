@@ -10,7 +10,7 @@
  *   window's copy and destroys the window;
  * - otherwise the copy is deleted and the window destroyed at once.
  */
-import type { CloseRequestEvent } from "../host/bridge";
+import type { CloseRequestEvent } from "../host/window";
 import type { Action } from "./action-runner";
 
 /** The recovery copy of this window, as far as closing needs it. */

@@ -8,7 +8,8 @@
  * address (`?bytes=<n>`, a hint for the host's buffer). The host answers JSON,
  * text or bytes; a failure is a non-2xx status whose body is the failure text.
  * When the request itself cannot be made, a JSON call falls back to the host's
- * message channel. Window operations go over the message channel only.
+ * message channel. Window operations go over the message channel only; their
+ * module (`./window`) is loaded when a page first needs its window.
  */
 
 import { jsonArguments } from "./json-arguments";
@@ -26,8 +27,13 @@ function hostGlobal(): HostGlobal {
   return globalThis as unknown as HostGlobal;
 }
 
+/** Whether the page runs inside the desktop host, asked now (the host marks the page's global object). */
+export function inDesktopHost(): boolean {
+  return hostGlobal().__VINTRA_DESKTOP__ === true;
+}
+
 /** True when the page runs inside the desktop host; decided once, at load. */
-export const isDesktop: boolean = hostGlobal().__VINTRA_DESKTOP__ === true;
+export const isDesktop: boolean = inDesktopHost();
 
 export type InvokeArgs = Record<string, unknown>;
 
@@ -40,12 +46,12 @@ function isRawCall(value: InvokeArgs | RawCall | Uint8Array | undefined): value 
   return typeof value === "object" && value !== null && (value as RawCall).body instanceof Uint8Array;
 }
 
-function messageHandler(name: string): HostMessageHandler | undefined {
+export function messageHandler(name: string): HostMessageHandler | undefined {
   return hostGlobal().webkit?.messageHandlers?.[name];
 }
 
 /** The message channel rejects with an Error; callers expect the failure text itself. */
-async function viaMessage(handler: HostMessageHandler, message: unknown): Promise<unknown> {
+export async function viaMessage(handler: HostMessageHandler, message: unknown): Promise<unknown> {
   try {
     return await handler.postMessage(message);
   } catch (failure) {
@@ -142,61 +148,7 @@ export async function invokeForResponse(command: string, args: InvokeArgs = {}):
   return { response: answer.response };
 }
 
-export interface CloseRequestEvent {
-  preventDefault(): void;
-}
-
-/** The page's own window, as the host lets it be used. */
-export interface HostWindow {
-  readonly label: string;
-  setTitle(title: string): Promise<void>;
-  destroy(): Promise<void>;
-  setAlwaysOnTop(onTop: boolean): Promise<void>;
-  /**
-   * Registers a close-request handler; while one is registered the host asks
-   * the page before closing. Resolves with a function that unregisters it.
-   */
-  onCloseRequested(handler: (event: CloseRequestEvent) => void | Promise<void>): Promise<() => void>;
-}
-
-const CLOSE_REQUEST_EVENT = "vintra:close-requested";
-
-async function windowOperation(operation: string, args: Record<string, unknown> = {}): Promise<unknown> {
-  const handler = messageHandler("window");
-  if (!handler) throw "Window operations need the desktop app";
-  return viaMessage(handler, { operation, ...args });
-}
-
-function currentLabel(): string {
-  const fromHost = (globalThis as unknown as { __VINTRA_WINDOW_LABEL__?: string }).__VINTRA_WINDOW_LABEL__;
-  return typeof fromHost === "string" ? fromHost : "main";
-}
-
-export function getCurrentWindow(): HostWindow {
-  return {
-    label: currentLabel(),
-    async setTitle(title) {
-      await windowOperation("setTitle", { title });
-    },
-    async destroy() {
-      await windowOperation("destroy");
-    },
-    async setAlwaysOnTop(onTop) {
-      await windowOperation("setAlwaysOnTop", { onTop });
-    },
-    async onCloseRequested(handler) {
-      // The host dispatches CLOSE_REQUEST_EVENT on the window when the user asks
-      // to close it, and closes the window itself only when no listener is
-      // registered. The handler closes explicitly with destroy().
-      const listener = () => {
-        void handler({ preventDefault() {} });
-      };
-      window.addEventListener(CLOSE_REQUEST_EVENT, listener);
-      await windowOperation("listenCloseRequested", { listen: true });
-      return () => {
-        window.removeEventListener(CLOSE_REQUEST_EVENT, listener);
-        void windowOperation("listenCloseRequested", { listen: false }).catch(() => undefined);
-      };
-    },
-  };
+/** The page's own window: the window interface module, loaded on demand. */
+export function loadWindowInterface(): Promise<typeof import("./window")> {
+  return import("./window");
 }

@@ -1,11 +1,13 @@
+import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { setupI18n } from "../i18n";
 import "../styles/app.css";
+import { PreviewApp } from "./PreviewApp";
 
 setupI18n();
 
-function PreviewApp() {
-  return <main className="preview-root" />;
-}
-
-createRoot(document.getElementById("root")!).render(<PreviewApp />);
+createRoot(document.getElementById("root")!).render(
+  <StrictMode>
+    <PreviewApp />
+  </StrictMode>,
+);

@@ -48,8 +48,9 @@ struct Host {
 
 Host& the_host();
 
-// windows.cpp
-HostWindow* open_window(const config::WindowConfig& config, const std::string& page);
+// windows.cpp. `place`, when given, positions the window before it is shown.
+HostWindow* open_window(const config::WindowConfig& config, const std::string& page,
+                        void (*place)(GtkWindow*) = nullptr);
 
 // navigation_policy.cpp
 std::string page_address(std::string_view page);  // "app://localhost/<page>"
@@ -59,6 +60,8 @@ void apply_navigation_policy(WebKitWebView* view);
 
 // window_operations.cpp: the window's "window" message channel.
 void connect_window_operations(HostWindow& window);
+// Whether the window manager keeps the window above others now.
+bool window_kept_above(GtkWindow* window);
 
 // window_icons.cpp
 void set_default_icon(const DecodedIcon& icon);

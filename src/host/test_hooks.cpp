@@ -270,7 +270,7 @@ std::string window_properties(const std::string& label) {
   if (gdk_window == nullptr || !GDK_IS_X11_WINDOW(gdk_window)) return "";
   std::string id = std::to_string(gdk_x11_window_get_xid(gdk_window));
   gdk_display_sync(gdk_display_get_default());
-  const char* argv[] = {"xprop", "-len", "1000000", "-id", id.c_str(), "_NET_WM_NAME", "WM_NORMAL_HINTS", "_NET_WM_ICON", nullptr};
+  const char* argv[] = {"xprop", "-len", "1000000", "-id", id.c_str(), "_NET_WM_NAME", "WM_NORMAL_HINTS", "_NET_WM_STATE", "_NET_WM_ICON", nullptr};
   char* out = nullptr;
   g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out, nullptr,
                nullptr, nullptr);
@@ -342,10 +342,10 @@ GtkWidget* visible_toplevel(GType type) {
 }
 
 // What the screen shows where the window is, as the X server holds it (one
-// read of the root window's pixels): its size, how many colours it has and
-// the share of light and of dark pixels. A window that does not paint shows
-// one flat colour.
-std::string screen_look(GtkWidget* window) {
+// read of the root window's pixels): its place and size, how many colours it
+// has and the share of light and of dark pixels. A window that does not paint
+// shows one flat colour. VINTRA_TEST_SHOT_DIR keeps the picture as <name>.png.
+std::string screen_look(GtkWidget* window, const std::string& name = "dialog") {
   GdkWindow* gdk_window = gtk_widget_get_window(window);
   if (gdk_window == nullptr) return "null";
   gdk_display_sync(gdk_display_get_default());
@@ -373,12 +373,13 @@ std::string screen_look(GtkWidget* window) {
     }
   }
   if (const char* keep = g_getenv("VINTRA_TEST_SHOT_DIR")) {
-    std::string path = std::string(keep) + "/dialog.png";
+    std::string path = std::string(keep) + "/" + name + ".png";
     gdk_pixbuf_save(shot, path.c_str(), "png", nullptr, nullptr);
   }
   g_object_unref(shot);
   const double area = static_cast<double>(width) * height;
-  return "{\"width\":" + std::to_string(width) + ",\"height\":" + std::to_string(height) +
+  return "{\"x\":" + std::to_string(frame.x) + ",\"y\":" + std::to_string(frame.y) +
+         ",\"width\":" + std::to_string(width) + ",\"height\":" + std::to_string(height) +
          ",\"colours\":" + std::to_string(colours) + ",\"light\":" + std::to_string(light / area) +
          ",\"dark\":" + std::to_string(dark / area) + "}";
 }
@@ -564,6 +565,21 @@ std::string run_xclip(const std::string& mode, const std::string& target, const 
   return json + "}";
 }
 
+// A real press and release of the first mouse button at a point of the
+// screen, through the X server's test extension: the page gets the whole
+// sequence a user's click gives, each event in a task of its own.
+int run_pointer_click(int x, int y) {
+  std::string at_x = std::to_string(x), at_y = std::to_string(y);
+  const char* argv[] = {"xdotool", "mousemove", "--sync", at_x.c_str(), at_y.c_str(), "click", "1", nullptr};
+  int status = -1;
+  if (!g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr,
+                    static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+                    nullptr, nullptr, nullptr, nullptr, &status, nullptr)) {
+    return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // A key pressed and released on a window as the window system delivers it:
 // the events enter GTK's queue, so they go through all of GTK's key handling
 // (accelerators, mnemonics, key bindings) before the web view sees them. `key`
@@ -727,6 +743,29 @@ gboolean on_test_message(WebKitUserContentManager* content, JSCValue* message, W
       std::string json = run_xclip(mode, target, path);
       post_to_main([held, label, json] { return_reply_later(held, label, Reply::json(json)); });
     }).detach();
+  } else if (operation == "pointerClick") {
+    // x and y are page coordinates (CSS pixels from the top left of the window's page).
+    HostWindow* target = host.find_label(string_property(message, "label").value_or(""));
+    GdkWindow* shown = target ? gtk_widget_get_window(GTK_WIDGET(target->view)) : nullptr;
+    if (shown == nullptr) {
+      reply_json(reply, context, "{\"status\":-1}");
+    } else {
+      gint origin_x = 0, origin_y = 0;
+      gdk_window_get_origin(shown, &origin_x, &origin_y);
+      if (!gtk_widget_get_has_window(GTK_WIDGET(target->view))) {
+        GtkAllocation place;
+        gtk_widget_get_allocation(GTK_WIDGET(target->view), &place);
+        origin_x += place.x;
+        origin_y += place.y;
+      }
+      const int x = origin_x + static_cast<int>(number_property(message, "x").value_or(0));
+      const int y = origin_y + static_cast<int>(number_property(message, "y").value_or(0));
+      WebKitScriptMessageReply* held = webkit_script_message_reply_ref(reply);
+      std::thread([held, label = window->label, x, y] {
+        std::string json = "{\"status\":" + std::to_string(run_pointer_click(x, y)) + "}";
+        post_to_main([held, label, json] { return_reply_later(held, label, Reply::json(json)); });
+      }).detach();
+    }
   } else if (operation == "pressKey") {
     HostWindow* target = host.find_label(string_property(message, "label").value_or("main"));
     const bool pressed = target != nullptr && press_key(*target, string_property(message, "key").value_or(""),
@@ -783,6 +822,23 @@ gboolean on_test_message(WebKitUserContentManager* content, JSCValue* message, W
         delete drive;
       });
     }).detach();
+  } else if (operation == "windowState") {
+    // Where a window is and how it shows: active (has the focus), kept above, and its screen look.
+    HostWindow* target = host.find_label(string_property(message, "label").value_or(""));
+    if (target == nullptr) {
+      reply_json(reply, context, "null");
+    } else {
+      const bool above = window_kept_above(target->window);
+      reply_json(reply, context,
+                 std::string("{\"active\":") + (gtk_window_is_active(target->window) ? "true" : "false") +
+                     ",\"above\":" + (above ? "true" : "false") +
+                     ",\"screen\":" + screen_look(GTK_WIDGET(target->window), target->label) + "}");
+    }
+  } else if (operation == "presentWindow") {
+    // What a click on the window does under a window manager: raise it and give it the focus.
+    HostWindow* target = host.find_label(string_property(message, "label").value_or(""));
+    if (target != nullptr) gtk_window_present(target->window);
+    reply_json(reply, context, target ? "true" : "false");
   } else if (operation == "requestClose") {
     // What the window manager does when the user clicks the close button.
     HostWindow* target = host.find_label(string_property(message, "label").value_or(""));

@@ -4,6 +4,7 @@
 
 #include "host/host.h"
 #include "lib/json_writer.h"
+#include "preview/preview.h"
 
 namespace vintra::host {
 namespace {
@@ -32,10 +33,17 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
   if (HostWindow* window = the_host().find_view(view)) window->page_handles_close = false;
 }
 
+// Every event of every program window goes to the listener; test probes are no program windows.
+void window_event_listener(const HostWindow& window, WindowEvent event) {
+  if (window.foreign_pages_allowed) return;
+  close_preview_on_main_destroyed(window.label, event, gtk_windows());
+}
+
 gboolean on_delete_event(GtkWidget* widget, GdkEvent*, gpointer) {
   Host& host = the_host();
   for (auto& window : host.windows) {
     if (GTK_WIDGET(window->window) != widget) continue;
+    window_event_listener(*window, WindowEvent::CloseRequested);
     if (!window->page_handles_close || host.trusted_sender(window->view) != window.get()) return FALSE;
     webkit_web_view_evaluate_javascript(window->view, kCloseRequestScript, -1, nullptr, nullptr, nullptr, nullptr,
                                         nullptr);
@@ -52,12 +60,7 @@ void on_destroy(GtkWidget* widget, gpointer) {
   std::unique_ptr<HostWindow> window = std::move(*gone);
   host.windows.erase(gone);
   g_object_unref(window->content);
-  if (window->label == config::kMainWindow.label && !window->foreign_pages_allowed) {
-    // The preview belongs to the editor; it goes without a close request.
-    if (HostWindow* preview = host.find_label(config::kPreviewWindow.label)) {
-      gtk_widget_destroy(GTK_WIDGET(preview->window));
-    }
-  }
+  window_event_listener(*window, WindowEvent::Destroyed);
   if (host.windows.empty()) gtk_main_quit();
 }
 
@@ -78,7 +81,7 @@ bool gpu_render_node_present() {
 
 }  // namespace
 
-HostWindow* open_window(const config::WindowConfig& config, const std::string& page) {
+HostWindow* open_window(const config::WindowConfig& config, const std::string& page, void (*place)(GtkWindow*)) {
   Host& host = the_host();
   auto window = std::make_unique<HostWindow>();
   window->label = config.label;
@@ -124,6 +127,7 @@ HostWindow* open_window(const config::WindowConfig& config, const std::string& p
   HostWindow* opened = window.get();
   host.windows.push_back(std::move(window));
   webkit_web_view_load_uri(opened->view, page_address(page).c_str());
+  if (place != nullptr) place(opened->window);
   gtk_widget_show_all(GTK_WIDGET(opened->window));
   return opened;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <set>
 
 #include "lib/app_config.h"
@@ -168,21 +169,25 @@ struct BuiltTable {
   }
 };
 
-// The pages, their icon and the icon set's licence have fixed names; modules
-// and the stylesheet sit under /assets/ with build-assigned names. The worker
-// and preview rows are not built yet, so the table may still grow.
-TEST(BuiltFrontEnd, HoldsThePagesTheIconAndTheLicence) {
+// The pages, their icon and the icon set's licence have fixed names; the
+// modules, the workers and the stylesheet sit under /assets/ as their stem,
+// "-", eight build-assigned letters, digits or "-", and their extension.
+// Exactly these 16 rows, each stem once: a build that splits the shared code
+// differently, or loses a worker, changes what the pages load.
+TEST(BuiltFrontEnd, HoldsExactlyTheSixteenFilesOfThePages) {
   BuiltTable built;
-  std::vector<std::string> paths = built.table.paths();
-  for (const char* fixed : {"/index.html", "/preview.html", "/favicon.svg", "/licenses/lucide.txt"}) {
-    EXPECT_NE(std::find(paths.begin(), paths.end(), fixed), paths.end()) << fixed;
+  const std::regex asset(R"(/assets/(.+)-[A-Za-z0-9-]{8}(\.js|\.css))");
+  std::multiset<std::string> rows;
+  for (const std::string& path : built.table.paths()) {
+    std::smatch parts;
+    rows.insert(std::regex_match(path, parts, asset) ? parts[1].str() + parts[2].str() : path);
   }
-  EXPECT_LE(paths.size(), 16u);
-  for (const std::string& path : paths) {
-    bool fixed = path == "/index.html" || path == "/preview.html" || path == "/favicon.svg" || path == "/licenses/lucide.txt";
-    bool asset = path.starts_with("/assets/") && (path.ends_with(".js") || path.ends_with(".css"));
-    EXPECT_TRUE(fixed || asset) << path;
-  }
+  const std::multiset<std::string> expected = {
+      "/index.html",         "/preview.html",          "/favicon.svg",         "/licenses/lucide.txt",
+      "main.js",             "preview.js",             "styles.js",            "styles.css",
+      "window.js",           "AppearanceDialog.js",    "ImportDialog.js",      "project-codec.worker.js",
+      "c-export.worker.js",  "compat-export.worker.js", "pixelize.worker.js",  "sprite-detect.worker.js"};
+  EXPECT_EQ(rows, expected);
 }
 
 TEST(BuiltFrontEnd, ServesTheIconAndTheLicenceAsPlainFiles) {

@@ -13,6 +13,9 @@ constexpr std::array kGrants = {
     Grant{"event.unlisten", "animation-preview"},
     Grant{"window.set_title", "main"},
     Grant{"window.set_title", "animation-preview"},
+    // A query of the default set: the preview's pin shows the real state after a reload.
+    Grant{"window.is_always_on_top", "main"},
+    Grant{"window.is_always_on_top", "animation-preview"},
     // The editor ends itself once its close request is handled.
     Grant{"window.destroy", "main"},
     // The preview's pin button.

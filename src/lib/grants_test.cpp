@@ -18,6 +18,8 @@ TEST(WindowGrants, EachWindowMayUseExactlyItsOperations) {
       {"window.destroy", "animation-preview", false},
       {"window.set_always_on_top", "animation-preview", true},
       {"window.set_always_on_top", "main", false},
+      {"window.is_always_on_top", "main", true},
+      {"window.is_always_on_top", "animation-preview", true},
       {"event.listen", "main", true},
       {"event.unlisten", "animation-preview", true},
       {"window.close", "main", false},

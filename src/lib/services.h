@@ -68,8 +68,13 @@ class ClipboardService {
 class WindowService {
  public:
   virtual ~WindowService() = default;
-  // Opens or re-targets the preview window; returns an error text on failure, nullopt on success.
+  // Builds the preview window at the page for `session`, or points the open
+  // one at that session when it shows another, then shows and focuses it.
+  // Returns the host's error text on failure, nullopt on success.
   virtual std::optional<std::string> open_preview(const std::string& session) = 0;
+  // Destroys the preview window, if there is one, without a close request.
+  // Also callable on the main thread, where it acts at once.
+  virtual void destroy_preview() = 0;
 };
 
 struct HostServices {

@@ -189,6 +189,9 @@ export function ChoiceSelect({ value, options, onChange, label, disabled = false
           popover="auto"
           style={{ ...placement, ...font, position: "fixed" }}
           onKeyDown={onListKeyDown}
+          // The list sits inside the field's label in many forms; WebKit passes a click on an option on to the
+          // label's control, this list's own button, which would open the list again at once.
+          onClick={(event) => event.preventDefault()}
         >
           {options.map((option) => (
             <div

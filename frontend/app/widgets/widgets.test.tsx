@@ -116,6 +116,23 @@ describe("ChoiceSelect", () => {
     expect(outer).not.toHaveBeenCalled();
   });
 
+  it("keeps a click on the list from reaching an enclosing label, which would pass it on to the button", () => {
+    const onChange = vi.fn();
+    render(
+      <label>
+        <span>Letter</span>
+        <ChoiceSelect value="a" options={options} onChange={onChange} label="Letter" />
+      </label>,
+    );
+    fireEvent.click(screen.getByRole("combobox"));
+    // fireEvent answers false when the click's default action was cancelled.
+    expect(fireEvent.click(screen.getByRole("option", { name: "Beta" }))).toBe(false);
+    expect(screen.queryByRole("listbox")).not.toBeNull();
+    expect(fireEvent.click(screen.getByRole("option", { name: "Gamma" }))).toBe(false);
+    expect(onChange).toHaveBeenCalledWith("c");
+    expect(screen.queryByRole("listbox")).toBeNull();
+  });
+
   it("shows the value itself when no option matches", () => {
     render(<ChoiceSelect value="zz" options={options} onChange={() => undefined} label="Letter" />);
     expect(screen.getByRole("combobox").textContent).toBe("zz");

@@ -17,10 +17,14 @@ check("the preview's minimum size is 280x260", /minimum size: 280 by 260/.test(p
 check("the preview has the brand icon", props.includes("Icon (256 x 256)"), props.slice(0, 300));
 const ops = await preview(`
   const op = (operation, extra = {}) => window.webkit.messageHandlers.window.postMessage({ operation, ...extra }).then(() => "ok", (e) => String(e?.message ?? e));
-  return { destroy: await op("destroy"), onTop: await op("setAlwaysOnTop", { onTop: true }), title: await op("setTitle", { title: "Sprite · 预览" }) };
+  const ask = (operation) => window.webkit.messageHandlers.window.postMessage({ operation }).then((answer) => answer, (e) => String(e?.message ?? e));
+  return { destroy: await op("destroy"), onTop: await op("setAlwaysOnTop", { onTop: true }), isOnTop: await ask("isAlwaysOnTop"), title: await op("setTitle", { title: "Sprite · 预览" }) };
 `);
 check("the preview may not destroy itself", ops.destroy === "Command window.destroy not allowed by ACL", ops);
-check("the preview may stay on top and set its title", ops.onTop === "ok" && ops.title === "ok", ops);
+// No window manager runs here: the request is allowed, but nobody keeps the window on top, and the page hears so.
+check("the preview may ask to stay on top and set its title", ops.onTop === "The window system did not change always-on-top" && ops.title === "ok", ops);
+check("the window is not on top, and the preview may ask", ops.isOnTop === false, ops);
+check("main may ask whether it is on top", (await windowOp("isAlwaysOnTop")) === false);
 check("the preview is still open", (await testHost("windowLabels")).includes("animation-preview"));
 check("opening again re-targets the same window", (await testHost("openPreview", { session: SESSION.replace("0a", "ff") })) === null);
 const retargeted = await waitForPage("animation-preview", "app://localhost/preview.html?session=" + SESSION.replace("0a", "ff"));
@@ -40,4 +44,7 @@ await preview(`await window.webkit.messageHandlers.window.postMessage({ operatio
 await testHost("requestClose", { label: "animation-preview" });
 await sleep(300);
 check("without a listener the window closes", !(await testHost("windowLabels")).includes("animation-preview"));
+check("closing the preview leaves the editor", JSON.stringify(await testHost("windowLabels")) === '["main"]');
+await testHost("openPreview", { session: SESSION });
+check("the next request builds a new preview window", (await waitForPage("animation-preview", `app://localhost/preview.html?session=${SESSION}`)) !== null);
 return result();

@@ -1,5 +1,6 @@
 #include "files/file_session.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "files/atomic_write.h"
@@ -8,7 +9,6 @@
 #include "files/project_parser.h"
 #include "files/regular_file.h"
 #include "lib/json_writer.h"
-#include "lib/large_buffer.h"
 #include "lib/services.h"
 #include "lib/utf8.h"
 
@@ -23,17 +23,7 @@ const std::vector<FileFilter>& project_save_filters() {
   return filters;
 }
 
-// The project check reads a text in place only with a little spare capacity
-// behind it. A request body usually has none, and growing a string of tens of
-// megabytes in ordinary pages costs more in page faults than the copy itself.
-void make_room_to_check(std::string& text) {
-  if (text.capacity() - text.size() >= kProjectTextPadding) return;
-  std::string roomy;
-  roomy.reserve(text.size() + kProjectTextPadding);
-  prefer_huge_pages(roomy.data(), roomy.capacity());
-  roomy.assign(text);
-  text = std::move(roomy);
-}
+constexpr const char* kNotUtf8 = "stream did not contain valid UTF-8";
 
 }  // namespace
 
@@ -82,10 +72,36 @@ Result<ProjectFileText> read_project_file(const std::filesystem::path& path, siz
   auto read = read_regular_file(path, {kMaxProjectBytes, kProjectTooLarge}, spare_front + kProjectTextPadding);
   if (!read) return std::move(read).failure();
   std::string& text = *read;
-  if (!is_valid_utf8(text)) return fail("stream did not contain valid UTF-8");
+  if (!is_valid_utf8(text)) return fail(kNotUtf8);
   ProjectNameCheck check = validate_project_text_in_place(text);
   if (!check.ok()) return fail(std::move(check.error));
   return ProjectFileText{std::move(text), std::move(*check.name)};
+}
+
+Result<CheckedProjectFile> check_project_file(const std::filesystem::path& path) {
+  auto file = RegularFile::open(path, {kMaxProjectBytes, kProjectTooLarge});
+  if (!file) return std::move(file).failure();
+  auto before = file->stamp();
+  if (!before) return std::move(before).failure();
+  // One byte past the length tells a file that grew since it was opened.
+  const size_t capacity = static_cast<size_t>(std::min<uint64_t>(file->size(), kMaxProjectBytes) + 1);
+  ProjectTextBuffer text(capacity);
+  auto length = file->read(text.data(), capacity);
+  if (!length) return std::move(length).failure();
+  if (*length == capacity) {
+    // Rare enough to take the ordinary way, which follows a growing file.
+    auto read = read_project_file(path);
+    if (!read) return std::move(read).failure();
+    return CheckedProjectFile{std::move(read->name), std::nullopt};
+  }
+  text.truncate(*length);
+  if (!is_valid_utf8(std::string_view(text.data(), text.size()))) return fail(kNotUtf8);
+  ProjectParse parsed = text.parse();
+  if (!parsed.ok()) return fail(std::move(parsed.error));
+  auto after = file->stamp();
+  std::optional<FileStamp> stamp;
+  if (after && *after == *before) stamp = *before;
+  return CheckedProjectFile{std::move(parsed.project->name), stamp};
 }
 
 bool file_unchanged(const std::filesystem::path& path, uint64_t expected) {
@@ -106,8 +122,7 @@ bool file_unchanged(const std::filesystem::path& path, uint64_t expected) {
 Result<std::optional<FileSessionInfo>> save_project_to_session(FileSession& session, DialogService& dialogs,
                                                                const std::string& window_label, std::string text,
                                                                std::optional<uint64_t> file_id, bool save_as) {
-  make_room_to_check(text);
-  ProjectNameCheck check = validate_project_text_in_place(text);
+  ProjectNameCheck check = validate_owned_project_text(text);
   if (!check.ok()) return fail(std::move(check.error));
 
   std::optional<RecordedFile> target;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/regular_file.h"
 #include "lib/guarded.h"
 #include "lib/result.h"
 
@@ -68,6 +69,17 @@ struct ProjectFileText {
 // `spare_front` bytes of extra capacity let a caller put a header in front
 // of the text without another allocation.
 Result<ProjectFileText> read_project_file(const std::filesystem::path& path, size_t spare_front = 0);
+
+struct CheckedProjectFile {
+  std::string name;
+  // The file's stamp while it was read; none when it changed meanwhile.
+  std::optional<FileStamp> stamp;
+};
+
+// Checks the file at `path` exactly as `read_project_file` does, with the same
+// failures, but keeps only the project's name: the text is read into a warm
+// buffer and dropped.
+Result<CheckedProjectFile> check_project_file(const std::filesystem::path& path);
 
 // Whether the file at `path` still holds bytes of digest `expected`; reads in
 // small pieces and gives up past 64 MiB.

@@ -230,6 +230,13 @@ TEST_F(FileSessionTest, ReadingProjectFiles) {
   ASSERT_TRUE(read) << read.error();
   EXPECT_EQ(read->text, project);
   EXPECT_EQ(read->name, "Hero");
+  // Checking a file without keeping its text answers as reading it does.
+  auto checked = check_project_file(good);
+  ASSERT_TRUE(checked) << checked.error();
+  EXPECT_EQ(checked->name, "Hero");
+  struct stat info {};
+  ASSERT_EQ(::stat(good.c_str(), &info), 0);
+  EXPECT_EQ(checked->stamp, file_stamp_of(info));
 
   struct Case {
     const char* what;
@@ -249,19 +256,25 @@ TEST_F(FileSessionTest, ReadingProjectFiles) {
     if (!c.expected.empty()) {
       EXPECT_EQ(failed.error(), c.expected) << c.what;
     }
+    auto check_failed = check_project_file(path);
+    ASSERT_FALSE(check_failed) << c.what;
+    EXPECT_EQ(check_failed.error(), failed.error()) << c.what;
   }
   auto missing = read_project_file(folder / "missing.vintra");
   ASSERT_FALSE(missing);
   EXPECT_NE(missing.error().find("No such file or directory"), std::string::npos) << missing.error();
+  EXPECT_EQ(check_project_file(folder / "missing.vintra").error(), missing.error());
   auto folder_read = read_project_file(folder.path());
   ASSERT_FALSE(folder_read);
   EXPECT_EQ(folder_read.error(), kNotARegularFile);
+  EXPECT_EQ(check_project_file(folder.path()).error(), kNotARegularFile);
   // A FIFO is refused before it is read, though a writer offers a valid project.
   testing_support::FifoWithWaitingWriter fifo(folder / "fifo.vintra", project);
   ASSERT_TRUE(fifo.made());
   auto fifo_read = read_project_file(folder / "fifo.vintra");
   ASSERT_FALSE(fifo_read);
   EXPECT_EQ(fifo_read.error(), kNotARegularFile);
+  EXPECT_EQ(check_project_file(folder / "fifo.vintra").error(), kNotARegularFile);
 }
 
 }  // namespace

@@ -6,13 +6,20 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <iterator>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "files/project_rules.h"
+#include "lib/large_buffer.h"
 #include "lib/utf8.h"
 
 namespace vintra {
@@ -208,6 +215,77 @@ std::optional<std::string> decode_string_token(std::string_view raw, LoneSurroga
   return std::nullopt;
 }
 
+// How many ASCII digits start at `p` (none past `end`), eight bytes at a time:
+// pixel lists are mostly digits.
+std::size_t digit_run(const char* p, const char* end) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  std::size_t n = 0;
+  while (std::size_t(end - p) - n >= 8) {
+    uint64_t word;
+    std::memcpy(&word, p + n, 8);
+    // A byte is a digit when its high nibble is 3 and it stays so with 6
+    // added. A carry out of a byte over 0xF9 spoils only the bytes above it,
+    // which lie past the first byte that is no digit.
+    const uint64_t off = ((word & (0xF0 * kOnes)) ^ (0x30 * kOnes)) |
+                         (((word + 0x06 * kOnes) & (0xF0 * kOnes)) ^ (0x30 * kOnes));
+    const uint64_t not_digit = (((off & (0x7F * kOnes)) + 0x7F * kOnes) | off) & (0x80 * kOnes);
+    if (not_digit != 0) return n + std::size_t(std::countr_zero(not_digit)) / 8;
+    n += 8;
+  }
+  while (p + n < end && p[n] >= '0' && p[n] <= '9') ++n;
+  return n;
+}
+
+// The number of values in the pixel list starting at `p` (its opening
+// bracket), when it is written the plain way: integer literals from 0 to
+// 4294967295 without sign, fraction, exponent or leading zero, separated by
+// commas, with JSON white space around them. None for anything else: the list
+// is then read value by value, which finds and words the fault.
+std::optional<uint64_t> count_plain_pixels(const char* p, const char* end) {
+  constexpr std::string_view kLargest = "4294967295";
+  // Ten digits compare as text with the largest value; as two big-endian
+  // words, since most pixels (any opaque colour) have ten digits.
+  auto above_largest_pixel = [&](const char* digits) {
+    uint64_t head;
+    uint16_t tail;
+    std::memcpy(&head, digits, 8);
+    std::memcpy(&tail, digits + 8, 2);
+    constexpr uint64_t kLargestHead = 0x3432393439363732ull;  // "42949672"
+    constexpr uint16_t kLargestTail = 0x3935;                 // "95"
+    head = __builtin_bswap64(head);
+    tail = __builtin_bswap16(tail);
+    return head > kLargestHead || (head == kLargestHead && tail > kLargestTail);
+  };
+  auto skip_space = [&] {
+    while (p < end && is_json_space(*p)) ++p;
+  };
+  ++p;
+  skip_space();
+  if (p < end && *p == ']') return 0;
+  uint64_t count = 0;
+  for (;;) {
+    if (p >= end) return std::nullopt;
+    if (*p == '0') {
+      ++p;
+    } else if (*p >= '1' && *p <= '9') {
+      // Digits alone tell the range: literals of equal length compare as text.
+      const std::size_t digits = digit_run(p, end);
+      if (digits > kLargest.size()) return std::nullopt;
+      if (digits == kLargest.size() && above_largest_pixel(p)) return std::nullopt;
+      p += digits;
+    } else {
+      return std::nullopt;
+    }
+    ++count;
+    skip_space();
+    if (p >= end) return std::nullopt;
+    if (*p == ']') return count;
+    if (*p != ',') return std::nullopt;  // a fraction, a digit after a leading zero...
+    ++p;
+    skip_space();
+  }
+}
+
 // Streams one project text onto ProjectFacts. Every reading function answers
 // false after recording the first failure; the caller then stops at once.
 class ProjectReader {
@@ -397,6 +475,18 @@ class ProjectReader {
 
   // Pixel values are range-checked and counted, never kept.
   bool count_pixels(od::value& value, uint64_t& count) {
+    // Nearly every list is written the plain way, and scanning it directly
+    // takes a fraction of the time of walking it value by value.
+    std::string_view token = value.raw_json_token();
+    if (!token.empty() && token.front() == '[') {
+      if (std::optional<uint64_t> plain = count_plain_pixels(token.data(), text_.data() + text_.size())) {
+        od::array array;
+        if (error_code e = value.get_array().get(array)) return fail_syntax(e, nullptr);
+        if (error_code e = array.raw_json().error()) return fail_syntax(e, nullptr);
+        count = *plain;
+        return true;
+      }
+    }
     od::array array;
     if (error_code e = value.get_array().get(array)) return fail_value(value, e, "a sequence");
     uint64_t n = 0;
@@ -603,10 +693,9 @@ class ProjectReader {
   const char* failure_at_ = nullptr;
 };
 
-ProjectParse parse_padded(simdjson::padded_string_view padded) {
+ProjectParse parse_padded(od::parser& parser, simdjson::padded_string_view padded) {
   // Failure positions are offsets into the buffer the reader walks.
   std::string_view text = padded;
-  od::parser parser;
   od::document document;
   ProjectFacts facts;
   if (error_code e = parser.iterate(padded).get(document)) {
@@ -628,16 +717,181 @@ ProjectParse parse_padded(simdjson::padded_string_view padded) {
 
 }  // namespace
 
+// A JSON parser keeps its index buffers (four bytes per byte of text) between
+// calls, and a reader keeps the padded buffer for texts that come without room
+// to spare. Taking them afresh on each call cost more in page faults than the
+// reading itself for the largest texts, so readers are kept warm: one per
+// thread reading at the moment, reused most recently used first, and freed once
+// left idle for kProjectReaderIdleRelease, so that a burst of large texts does
+// not keep hundreds of megabytes for the life of the process.
+struct WarmProjectReader {
+  od::parser parser;
+  std::unique_ptr<char[]> buffer;
+  std::size_t buffer_capacity = 0;
+  std::chrono::steady_clock::time_point idle_since;
+
+  // A buffer of at least `size` bytes plus the padding the parser reads past them.
+  char* buffer_for(std::size_t size) {
+    const std::size_t needed = size + kProjectTextPadding;
+    if (buffer_capacity < needed) {
+      buffer.reset();  // the old one goes before the new one is taken
+      buffer.reset(new char[needed]);
+      buffer_capacity = needed;
+      prefer_huge_pages(buffer.get(), buffer_capacity);
+    }
+    return buffer.get();
+  }
+};
+
+namespace {
+
+class WarmProjectReaders {
+ public:
+  std::unique_ptr<WarmProjectReader> take() {
+    {
+      std::lock_guard guard(mutex_);
+      if (!idle_.empty()) {
+        std::unique_ptr<WarmProjectReader> reader = std::move(idle_.back());
+        idle_.pop_back();
+        return reader;
+      }
+    }
+    return std::make_unique<WarmProjectReader>();
+  }
+
+  void give_back(std::unique_ptr<WarmProjectReader> reader) {
+    reader->idle_since = std::chrono::steady_clock::now();
+    std::lock_guard guard(mutex_);
+    idle_.push_back(std::move(reader));
+    if (!janitor_started_) {
+      janitor_started_ = true;
+      // Never joined: the readers outlive every caller and the process ends
+      // with the janitor asleep.
+      std::thread([this] { release_when_idle(); }).detach();
+    }
+    wake_.notify_one();
+  }
+
+  std::size_t release_idle(std::chrono::steady_clock::time_point now) {
+    std::vector<std::unique_ptr<WarmProjectReader>> expired;
+    {
+      std::lock_guard guard(mutex_);
+      expired = take_expired(now);
+    }
+    return expired.size();  // freed here, outside the lock
+  }
+
+  std::size_t idle_count() {
+    std::lock_guard guard(mutex_);
+    return idle_.size();
+  }
+
+ private:
+  // The idle list is ordered by the time each reader came back, oldest first.
+  std::vector<std::unique_ptr<WarmProjectReader>> take_expired(std::chrono::steady_clock::time_point now) {
+    std::vector<std::unique_ptr<WarmProjectReader>> expired;
+    auto first_kept = idle_.begin();
+    while (first_kept != idle_.end() && (*first_kept)->idle_since + kProjectReaderIdleRelease <= now) ++first_kept;
+    std::move(idle_.begin(), first_kept, std::back_inserter(expired));
+    idle_.erase(idle_.begin(), first_kept);
+    return expired;
+  }
+
+  void release_when_idle() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      if (idle_.empty()) {
+        wake_.wait(lock);
+        continue;
+      }
+      const auto deadline = idle_.front()->idle_since + kProjectReaderIdleRelease;
+      if (wake_.wait_until(lock, deadline) != std::cv_status::timeout) continue;
+      std::vector<std::unique_ptr<WarmProjectReader>> expired = take_expired(std::chrono::steady_clock::now());
+      lock.unlock();
+      expired.clear();
+      lock.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::vector<std::unique_ptr<WarmProjectReader>> idle_;
+  bool janitor_started_ = false;
+};
+
+WarmProjectReaders& warm_readers() {
+  // Deliberately never destroyed: a pool thread may still be reading while
+  // the process exits.
+  static WarmProjectReaders* readers = new WarmProjectReaders;
+  return *readers;
+}
+
+struct ReaderLease {
+  std::unique_ptr<WarmProjectReader> reader = warm_readers().take();
+  ReaderLease() = default;
+  ReaderLease(const ReaderLease&) = delete;
+  ReaderLease& operator=(const ReaderLease&) = delete;
+  ~ReaderLease() { warm_readers().give_back(std::move(reader)); }
+};
+
+}  // namespace
+
+ProjectTextBuffer::ProjectTextBuffer(std::size_t size) : reader_(warm_readers().take()), size_(size) {
+  data_ = reader_->buffer_for(size);
+}
+
+ProjectTextBuffer::~ProjectTextBuffer() { warm_readers().give_back(std::move(reader_)); }
+
+ProjectParse ProjectTextBuffer::parse() {
+  if (size_ > kMaxProjectBytes) return {std::nullopt, kProjectTooLarge};
+  // Zeroed for the same reason as in parse_roomy_text: the buffer holds
+  // whatever earlier texts left.
+  std::memset(data_ + size_, 0, kProjectTextPadding);
+  return parse_padded(reader_->parser, simdjson::padded_string_view(data_, size_, size_ + kProjectTextPadding));
+}
+
+std::size_t release_idle_project_readers(std::chrono::steady_clock::time_point now) {
+  return warm_readers().release_idle(now);
+}
+
+std::size_t idle_project_readers() { return warm_readers().idle_count(); }
+
 ProjectParse parse_project(std::string_view text) {
   if (text.size() > kMaxProjectBytes) return {std::nullopt, kProjectTooLarge};
-  simdjson::padded_string padded(text.data(), text.size());
-  return parse_padded(padded);
+  ProjectTextBuffer copy(text.size());
+  std::memcpy(copy.data(), text.data(), text.size());
+  return copy.parse();
 }
+
+namespace {
+
+// `text` must have kProjectTextPadding bytes of room past its end.
+ProjectParse parse_roomy_text(std::string& text) {
+  // The JSON reader looks at the padding when a text ends early, so its answer
+  // to a broken text would depend on whatever lay there: the room is zeroed
+  // (written as content and taken back, which leaves the bytes in place).
+  const std::size_t size = text.size();
+  text.append(kProjectTextPadding, '\0');
+  text.resize(size);
+  ReaderLease lease;
+  return parse_padded(lease.reader->parser,
+                      simdjson::padded_string_view(text.data(), text.size(), text.capacity()));
+}
+
+}  // namespace
 
 ProjectParse parse_project_in_place(std::string& text) {
   if (text.size() > kMaxProjectBytes) return {std::nullopt, kProjectTooLarge};
   if (text.capacity() - text.size() < kProjectTextPadding) text.reserve(text.size() + kProjectTextPadding);
-  return parse_padded(simdjson::padded_string_view(text, text.capacity()));
+  return parse_roomy_text(text);
+}
+
+ProjectParse parse_owned_project(std::string& text) {
+  if (text.size() > kMaxProjectBytes) return {std::nullopt, kProjectTooLarge};
+  // Without room past its end the text is read from a warm copy: cheaper than
+  // growing the string, which would take fresh pages for all of it.
+  if (text.capacity() - text.size() < kProjectTextPadding) return parse_project(text);
+  return parse_roomy_text(text);
 }
 
 ProjectNameCheck validate_project_text(std::string_view text) {
@@ -648,6 +902,12 @@ ProjectNameCheck validate_project_text(std::string_view text) {
 
 ProjectNameCheck validate_project_text_in_place(std::string& text) {
   ProjectParse parsed = parse_project_in_place(text);
+  if (!parsed.ok()) return {std::nullopt, std::move(parsed.error)};
+  return {std::move(parsed.project->name), {}};
+}
+
+ProjectNameCheck validate_owned_project_text(std::string& text) {
+  ProjectParse parsed = parse_owned_project(text);
   if (!parsed.ok()) return {std::nullopt, std::move(parsed.error)};
   return {std::move(parsed.project->name), {}};
 }

@@ -1,10 +1,15 @@
 // How long the native reader takes over the largest texts a save can send, and
 // how long and how much memory it takes to refuse hostile texts of the size
 // limit. Peak memory is the process's resident high-water mark during one
-// parse, reset just before it (so it includes the input text itself).
+// parse, reset just before it (so it includes the input text itself and the
+// readers kept warm by earlier runs). Each row has a baseline beside it: a
+// copy of the same bytes into a buffer already in use, the floor of any
+// reading of them.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "files/project_parser.h"
@@ -75,6 +80,24 @@ std::string hostile_text(int64_t kind) {
   }
 }
 
+// The baseline: the same bytes copied into a buffer that is already mapped.
+void copy_text_loop(benchmark::State& state, const std::string& text) {
+  std::unique_ptr<char[]> target(new char[text.size()]);
+  std::memset(target.get(), 0, text.size());
+  for (auto _ : state) {
+    std::memcpy(target.get(), text.data(), text.size());
+    benchmark::DoNotOptimize(target.get());
+    benchmark::ClobberMemory();
+  }
+  state.counters["text_MB"] = double(text.size()) / (1 << 20);
+}
+
+void BM_CopyText(benchmark::State& state, std::string (*text_of)()) { copy_text_loop(state, text_of()); }
+
+void BM_CopyHostileText(benchmark::State& state) {
+  copy_text_loop(state, hostile_text(state.range(0)));
+}
+
 const char* const kHostileNames[] = {"nesting", "pixel_list", "frame_flood", "escaped_name"};
 
 // Texts are built per benchmark, not kept, so that each memory figure holds
@@ -121,10 +144,13 @@ void BM_RefuseHostileText(benchmark::State& state) {
   state.counters["peak_rss_MB"] = peak_rss_mb();
 }
 
+BENCHMARK_CAPTURE(BM_CopyText, flat_1024x1024x4x1, largest_flat_text)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ValidateText, flat_1024x1024x4x1, largest_flat_text)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ValidateText, animation_32x32x32x128, largest_animation_text)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ValidateTextInPlace, flat_1024x1024x4x1, largest_flat_text)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CopyText, animation_32x32x32x128, largest_animation_text)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ValidateText, animation_32x32x32x128, largest_animation_text)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ValidateTextInPlace, animation_32x32x32x128, largest_animation_text)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyHostileText)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefuseHostileText)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

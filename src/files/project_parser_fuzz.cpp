@@ -16,6 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string owned(text);
   vintra::ProjectParse in_place = vintra::parse_project_in_place(owned);
   if (in_place.ok() != copied.ok() || in_place.error != copied.error || owned != text) __builtin_trap();
+  const vintra::ProjectParse unmoved = vintra::parse_owned_project(owned);
+  if (unmoved.ok() != copied.ok() || unmoved.error != copied.error) __builtin_trap();
   if (copied.ok() && (copied.project->name != in_place.project->name ||
                       copied.project->frame_count != in_place.project->frame_count)) {
     __builtin_trap();

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <simdjson.h>
 
+#include <chrono>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "files/project_text_samples.h"
@@ -169,6 +172,149 @@ SampleProject with_tag_name(std::string name) {
   SampleProject p;
   p.tag_name = std::move(name);
   return p;
+}
+
+// The JSON reader looks at the byte after a text that ends in a closing brace
+// and holds an unclosed bracket: whatever an earlier text or the string's
+// spare room left there must not change the answer.
+TEST(ProjectParser, AnswersDoNotDependOnWhatLayPastTheText) {
+  const std::string broken = "{\"a\":[}";
+  const std::string answer = answer_of(parse_project(broken));
+  ASSERT_EQ(answer.substr(0, 19), "unknown field `a`, ");
+
+  EXPECT_EQ(answer_of(parse_project(std::string(broken.size(), ' ') + "}}}}}}}}")), "syntax error at line 1 column 8");
+  EXPECT_EQ(answer_of(parse_project(broken)), answer) << "copied after a longer text";
+
+  ProjectTextBuffer buffer(broken.size() + 8);
+  std::memcpy(buffer.data(), broken.data(), broken.size());
+  std::memset(buffer.data() + broken.size(), '}', 8);
+  buffer.truncate(broken.size());
+  EXPECT_EQ(answer_of(buffer.parse()), answer) << "filled buffer";
+
+  for (const bool owned : {false, true}) {
+    std::string text = broken + std::string(kProjectTextPadding, '}');
+    text.resize(broken.size());
+    EXPECT_EQ(answer_of(owned ? parse_owned_project(text) : parse_project_in_place(text)), answer) << owned;
+    EXPECT_EQ(text, broken);
+  }
+}
+
+// A caller that only needs the answer: the text is read where it lies when it
+// has room to spare, else copied, and never moved or changed either way.
+TEST(ProjectParser, ReadsAnOwnedTextWithoutGrowingIt) {
+  for (const bool roomy : {false, true}) {
+    std::string text = write_sample_project({});
+    text.shrink_to_fit();
+    if (roomy) text.reserve(text.size() + kProjectTextPadding);
+    ASSERT_EQ(text.capacity() - text.size() >= kProjectTextPadding, roomy);
+    const std::string before = text;
+    const char* data = text.data();
+    const std::size_t capacity = text.capacity();
+    EXPECT_EQ(answer_of(parse_owned_project(text)), "ok") << roomy;
+    EXPECT_EQ(validate_owned_project_text(text).name, "a") << roomy;
+    EXPECT_EQ(text, before);
+    EXPECT_EQ(text.data(), data);
+    EXPECT_EQ(text.capacity(), capacity);
+    text.back() = ',';
+    EXPECT_EQ(answer_of(parse_owned_project(text)), answer_of(parse_project(text))) << roomy;
+  }
+}
+
+TEST(ProjectParser, ReadsATextFilledIntoItsBuffer) {
+  const std::string text = write_sample_project({});
+  ProjectTextBuffer buffer(text.size() + 10);
+  std::memcpy(buffer.data(), text.data(), text.size());
+  std::memset(buffer.data() + text.size(), '}', 10);
+  EXPECT_EQ(answer_of(buffer.parse()), "trailing characters at line 1 column " + std::to_string(text.size() + 1));
+  buffer.truncate(text.size());
+  EXPECT_EQ(buffer.size(), text.size());
+  EXPECT_EQ(answer_of(buffer.parse()), "ok");
+}
+
+// Readers are kept for the next call, one for each thread reading at once,
+// and only a reader idle long enough is freed.
+TEST(ProjectParser, KeepsReadersWarmAndFreesThemWhenIdle) {
+  const auto now = std::chrono::steady_clock::now();
+  release_idle_project_readers(now + kProjectReaderIdleRelease + std::chrono::hours(1));
+  ASSERT_EQ(idle_project_readers(), 0u);
+
+  const std::string small = write_sample_project({});
+  const std::string large = write_sample_project(sized(256, 256, 2, 2));
+  std::string broken = large;
+  broken[broken.size() / 2] = '#';
+  const std::string broken_answer = answer_of(parse_project(broken));
+  ASSERT_NE(broken_answer, "ok");
+  // Threads reading at once, each several texts in turn, never see each
+  // other's buffers.
+  std::vector<std::thread> threads;
+  std::vector<std::string> answers(8);
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    threads.emplace_back([&, i] {
+      for (int round = 0; round < 6; ++round) {
+        const std::string* text = round % 3 == 0 ? &small : round % 3 == 1 ? &large : &broken;
+        answers[i] += answer_of(parse_project(*text)) + ";";
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  const std::string expected = "ok;ok;" + broken_answer + ";ok;ok;" + broken_answer + ";";
+  for (std::size_t i = 0; i < answers.size(); ++i) EXPECT_EQ(answers[i], expected) << i;
+  const std::size_t kept = idle_project_readers();
+  EXPECT_GE(kept, 1u);
+  EXPECT_LE(kept, answers.size());
+
+  EXPECT_EQ(release_idle_project_readers(std::chrono::steady_clock::now()), 0u) << "none idle long enough";
+  EXPECT_EQ(idle_project_readers(), kept);
+  EXPECT_EQ(release_idle_project_readers(std::chrono::steady_clock::now() + kProjectReaderIdleRelease), kept);
+  EXPECT_EQ(idle_project_readers(), 0u);
+  EXPECT_EQ(answer_of(parse_project(large)), "ok") << "a reader is made afresh after the idle ones went";
+}
+
+// Pixel lists: the counts and every fault's wording and position, whether
+// the list is written the plain way or not.
+TEST(ProjectParser, PixelListsAreCountedAndTheirFaultsWorded) {
+  struct Case {
+    const char* pixels;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {R"([])", "Invalid v1 pixel data"},
+      {R"([ ])", "Invalid v1 pixel data"},
+      {R"([0])", "Invalid v1 pixel data"},
+      {R"([4294967295])", "Invalid v1 pixel data"},
+      {R"([4294967296])", "invalid value: integer `4294967296`, expected u32 at line 1 column 73"},
+      {R"([42949672950])", "invalid value: integer `42949672950`, expected u32 at line 1 column 73"},
+      {R"([01])", "invalid number at line 1 column 73"},
+      {R"([00])", "invalid number at line 1 column 73"},
+      {R"([-0])", "invalid value: integer `-0`, expected u32 at line 1 column 73"},
+      {R"([-1])", "invalid value: integer `-1`, expected u32 at line 1 column 73"},
+      {R"([1.0])", "invalid type: floating point `1.0`, expected u32 at line 1 column 73"},
+      {R"([1e0])", "invalid type: floating point `1e0`, expected u32 at line 1 column 73"},
+      {R"([1E2])", "invalid type: floating point `1E2`, expected u32 at line 1 column 73"},
+      {"[ 1 ,\n\t2\r ]", "ok"},
+      {R"([1,])", "expected value at line 1 column 75"},
+      {R"([,1])", "expected value at line 1 column 73"},
+      {R"([1 2])", "syntax error at line 1 column 75"},
+      {R"(["1"])", "invalid type: string, expected u32 at line 1 column 73"},
+      {R"([true])", "invalid type: boolean `true`, expected u32 at line 1 column 73"},
+      {R"([null])", "invalid type: null, expected u32 at line 1 column 73"},
+      {R"([[1]])", "invalid type: sequence, expected u32 at line 1 column 73"},
+      {R"([1,[2]])", "invalid type: sequence, expected u32 at line 1 column 75"},
+      {R"([1,{}])", "invalid type: map, expected u32 at line 1 column 75"},
+      {R"([1)", "syntax error at line 1 column 74"},
+      {R"([12345678901234567890])", "invalid value: integer `12345678901234567890`, expected u32 at line 1 column 73"},
+      {R"([123456789012345678901])", "invalid value: integer `123456789012345678901`, expected u32 at line 1 column 73"},
+      {R"([0x1])", "invalid number at line 1 column 73"},
+      {R"([1,2,3,4,5,6,7,8])", "Invalid v1 pixel data"},
+      {R"([1 ,2])", "ok"},
+      {R"([ 7 ])", "Invalid v1 pixel data"},
+  };
+  for (const Case& c : cases) {
+    const std::string text =
+        std::string("{\"format\":\"kadro\",\"version\":1,\"name\":\"a\",\"width\":2,\"height\":1,\"pixels\":") +
+        c.pixels + "}";
+    EXPECT_EQ(answer_of(parse_project(text)), c.answer) << c.pixels;
+  }
 }
 
 TEST(ProjectParser, LimitsAreCheckedAtTheirEdges) {

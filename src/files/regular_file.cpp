@@ -12,6 +12,20 @@
 
 namespace vintra {
 
+FileStamp file_stamp_of(const struct stat& info) {
+  constexpr int64_t kNsPerSecond = 1'000'000'000;
+  return FileStamp{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+                   static_cast<uint64_t>(info.st_size),
+                   int64_t{info.st_mtim.tv_sec} * kNsPerSecond + info.st_mtim.tv_nsec,
+                   int64_t{info.st_ctim.tv_sec} * kNsPerSecond + info.st_ctim.tv_nsec};
+}
+
+Result<FileStamp> RegularFile::stamp() const {
+  struct stat info {};
+  if (::fstat(fd_.get(), &info) != 0) return fail(system_error_text(errno));
+  return file_stamp_of(info);
+}
+
 Result<RegularFile> RegularFile::open(const std::filesystem::path& path, FileSizeLimit limit) {
   // A look at the path first keeps devices from being opened at all (opening
   // some of them acts on the device); the open file is checked again below,

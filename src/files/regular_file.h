@@ -5,6 +5,8 @@
 // checked again on the open file, and only then read.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +19,21 @@
 namespace vintra {
 
 inline constexpr const char* kNotARegularFile = "Not a regular file";
+
+// One state of a file as its metadata tells it. A write to the file, a rename
+// onto its path or a change of its times changes the change time (ctime), which
+// no program can set back; the other fields catch a file replaced by another.
+struct FileStamp {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t size = 0;
+  int64_t modified_ns = 0;
+  int64_t changed_ns = 0;
+
+  bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp file_stamp_of(const struct stat& info);
 
 // The most a reader takes from one file, and its failure text for a longer
 // one (a fixed text: it is kept as a view).
@@ -34,6 +51,9 @@ class RegularFile {
 
   // The file's length when it was opened.
   uint64_t size() const { return size_; }
+
+  // The open file's stamp now.
+  Result<FileStamp> stamp() const;
 
   // Fills `buffer` as far as the file goes and answers the count read. A file
   // that has grown past the limit since it was opened fails with the limit's text.

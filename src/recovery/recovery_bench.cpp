@@ -1,12 +1,19 @@
 // The host's share of one autosave of the largest document: the raw-body
 // write command on a 46 MB draft (UTF-8 check, project validation, atomic
-// write), and a listing of 20 drafts of that size, which reads every one back.
+// write), and a listing of 20 drafts of that size, which reads every one
+// back the first time and spares the unchanged ones afterwards. Beside them,
+// the baseline: a plain read of the same files.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
+#include "files/project_parser.h"
 #include "files/project_text_samples.h"
+#include "files/regular_file.h"
+#include "recovery/checked_drafts.h"
 #include "recovery/recovery_commands.h"
 #include "recovery/recovery_store.h"
 #include "recovery/recovery_test_support.h"
@@ -51,19 +58,64 @@ void BM_WriteLargestDraft(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteLargestDraft)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ListTwentyLargestDrafts(benchmark::State& state) {
-  Scratch scratch;
-  CommandContext context{nullptr, HostServices{nullptr, nullptr, nullptr, scratch.path()}};
-  for (unsigned n = 0; n < kMaxRecoveryRecords; ++n) {
-    Request request = write_request(draft_id(n));
-    run_write_recovery_bytes(request, context);
+// Twenty drafts of the largest size, written once for all the listings below
+// and left to settle, as drafts left by an earlier session have.
+const std::filesystem::path& twenty_largest_drafts() {
+  static Scratch scratch;
+  static const std::filesystem::path folder = [] {
+    CommandContext context{nullptr, HostServices{nullptr, nullptr, nullptr, scratch.path()}};
+    for (unsigned n = 0; n < kMaxRecoveryRecords; ++n) {
+      Request request = write_request(draft_id(n));
+      run_write_recovery_bytes(request, context);
+    }
+    std::this_thread::sleep_for(std::chrono::nanoseconds(kDraftSettleTimeNs) + std::chrono::milliseconds(100));
+    return scratch.path() / "recovery";
+  }();
+  return folder;
+}
+
+void list_twenty(benchmark::State& state, const std::filesystem::path& folder, CheckedDrafts& checked) {
+  auto candidates = gather_recovery_candidates(folder);
+  if (!candidates || !*candidates) {
+    state.SkipWithError("no drafts");
+    return;
   }
+  const RecoveryList list = list_recovery_records(std::move(**candidates), checked);
+  if (list.records.size() != kMaxRecoveryRecords) state.SkipWithError("listing failed");
+}
+
+// The baseline: each draft read whole into memory, nothing more.
+void BM_ReadTwentyLargestDrafts(benchmark::State& state) {
+  const std::filesystem::path& folder = twenty_largest_drafts();
   for (auto _ : state) {
-    auto list = list_recovery_folder(scratch.path() / "recovery");
-    if (!list || list->records.size() != kMaxRecoveryRecords) state.SkipWithError("listing failed");
+    for (unsigned n = 0; n < kMaxRecoveryRecords; ++n) {
+      auto text = read_regular_file(folder / (draft_id(n) + ".kadro"), {kMaxProjectBytes, kProjectTooLarge});
+      if (!text) state.SkipWithError("read failed");
+      benchmark::DoNotOptimize(text);
+    }
   }
 }
-BENCHMARK(BM_ListTwentyLargestDrafts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ReadTwentyLargestDrafts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The first listing in a process: every draft is read and checked.
+void BM_ListTwentyLargestDraftsFirst(benchmark::State& state) {
+  const std::filesystem::path& folder = twenty_largest_drafts();
+  for (auto _ : state) {
+    CheckedDrafts checked;
+    list_twenty(state, folder, checked);
+  }
+}
+BENCHMARK(BM_ListTwentyLargestDraftsFirst)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Every later listing (another window opens, a draft is removed): the drafts
+// have not changed since the first.
+void BM_ListTwentyLargestDrafts(benchmark::State& state) {
+  const std::filesystem::path& folder = twenty_largest_drafts();
+  CheckedDrafts checked;
+  list_twenty(state, folder, checked);
+  for (auto _ : state) list_twenty(state, folder, checked);
+}
+BENCHMARK(BM_ListTwentyLargestDrafts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace vintra

@@ -25,7 +25,7 @@ Result<std::filesystem::path> draft_path(const CommandContext& context, std::str
 }
 
 Result<void> validate_and_store(const std::filesystem::path& draft, std::string& text) {
-  ProjectNameCheck check = validate_project_text_in_place(text);
+  ProjectNameCheck check = validate_owned_project_text(text);
   if (!check.ok()) return fail(std::move(check.error));
   return store_recovery_draft(draft, text);
 }
@@ -51,7 +51,7 @@ Reply run_write_recovery(Request& request, CommandContext& context) {
   auto content = args.text("content");
   if (!content) return Reply::failure(content.error());
   // Here the content is judged before the id, unlike the raw-body form.
-  ProjectNameCheck check = validate_project_text_in_place(*content);
+  ProjectNameCheck check = validate_owned_project_text(*content);
   if (!check.ok()) return Reply::failure(std::move(check.error));
   auto draft = draft_path(context, *id);
   if (!draft) return Reply::failure(draft.error());

@@ -11,6 +11,7 @@
 
 #include "files/atomic_write.h"
 #include "files/file_session.h"
+#include "recovery/checked_drafts.h"
 #include "lib/json_writer.h"
 #include "lib/system_error.h"
 #include "recovery/recovery_id.h"
@@ -43,6 +44,18 @@ std::optional<std::string_view> draft_id_of(std::string_view name) {
   const std::string_view id = name.substr(0, kRecoveryIdLength);
   if (!is_recovery_id(id)) return std::nullopt;
   return id;
+}
+
+// Reads the draft whole as a project file; its name when it is valid.
+std::optional<std::string> check_draft(const RecoveryCandidate& candidate, CheckedDrafts& checked) {
+  auto read = check_project_file(candidate.path);
+  if (!read) {
+    checked.forget(candidate.path);
+    return std::nullopt;
+  }
+  // Only the state it was read in is remembered, whatever the listing saw.
+  if (read->stamp) checked.remember(candidate.path, *read->stamp, read->name);
+  return std::move(read->name);
 }
 
 bool newer_first(const RecoveryCandidate& a, const RecoveryCandidate& b) {
@@ -121,13 +134,14 @@ Result<std::optional<std::vector<RecoveryCandidate>>> gather_recovery_candidates
     // An entry gone or unreadable since the listing is simply not a draft.
     if (::fstatat(folder_fd, entry->d_name, &entry_info, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (!S_ISREG(entry_info.st_mode)) continue;
-    candidates.push_back(RecoveryCandidate{
-        std::string(*id), updated_at_millis(entry_info.st_mtim.tv_sec, entry_info.st_mtim.tv_nsec), folder / name});
+    candidates.push_back(RecoveryCandidate{std::string(*id),
+                                          updated_at_millis(entry_info.st_mtim.tv_sec, entry_info.st_mtim.tv_nsec),
+                                          folder / name, file_stamp_of(entry_info)});
   }
   return std::optional<std::vector<RecoveryCandidate>>(std::move(candidates));
 }
 
-RecoveryList list_recovery_records(std::vector<RecoveryCandidate> candidates) {
+RecoveryList list_recovery_records(std::vector<RecoveryCandidate> candidates, CheckedDrafts& checked) {
   // Only the newest kMaxExaminedDrafts can ever be read: order just those.
   const size_t examinable = std::min(candidates.size(), kMaxExaminedDrafts);
   std::partial_sort(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(examinable),
@@ -136,15 +150,21 @@ RecoveryList list_recovery_records(std::vector<RecoveryCandidate> candidates) {
   size_t examined = 0;
   while (examined < examinable && list.records.size() < kMaxRecoveryRecords) {
     RecoveryCandidate& candidate = candidates[examined++];
-    auto read = read_project_file(candidate.path);
-    if (!read) {
+    std::optional<std::string> name;
+    if (candidate.stamp) name = checked.name_of(candidate.path, *candidate.stamp);
+    if (!name) name = check_draft(candidate, checked);
+    if (!name) {
       ++list.unreadable;
       continue;
     }
-    list.records.push_back(RecoveryRecord{std::move(candidate.id), std::move(read->name), candidate.updated_at});
+    list.records.push_back(RecoveryRecord{std::move(candidate.id), std::move(*name), candidate.updated_at});
   }
   list.truncated = examined < candidates.size();
   return list;
+}
+
+RecoveryList list_recovery_records(std::vector<RecoveryCandidate> candidates) {
+  return list_recovery_records(std::move(candidates), checked_drafts());
 }
 
 Result<RecoveryList> list_recovery_folder(const std::filesystem::path& folder) {

@@ -4,8 +4,10 @@
 // The store never decides when a draft is written or removed (the page does);
 // it checks ids before building any path, writes only through the atomic
 // writer, and when listing reads each draft back, so that what it offers is a
-// project the editor can open. The folder is the only state: every function
-// here is safe to run on several threads at once.
+// project the editor can open. The folder is the only state the answers
+// depend on (the record of drafts already read, checked_drafts.h, only spares
+// reading them again): every function here is safe to run on several threads
+// at once.
 #pragma once
 
 #include <cstddef>
@@ -16,9 +18,12 @@
 #include <string_view>
 #include <vector>
 
+#include "files/regular_file.h"
 #include "lib/result.h"
 
 namespace vintra {
+
+class CheckedDrafts;
 
 inline constexpr const char* kInvalidRecoveryIdentifier = "Invalid recovery identifier";
 inline constexpr const char* kInvalidRecoveryFile = "Invalid recovery file";
@@ -53,6 +58,8 @@ struct RecoveryCandidate {
   std::string id;
   uint64_t updated_at = 0;
   std::filesystem::path path;
+  // The draft's state when the folder was listed; none: always read.
+  std::optional<FileStamp> stamp;
 };
 
 struct RecoveryRecord {
@@ -77,7 +84,10 @@ uint64_t updated_at_millis(int64_t seconds, int64_t nanoseconds);
 Result<std::optional<std::vector<RecoveryCandidate>>> gather_recovery_candidates(const std::filesystem::path& folder);
 
 // Newest first (equal times by id, byte order), reading at most
-// kMaxExaminedDrafts and stopping at kMaxRecoveryRecords readable ones.
+// kMaxExaminedDrafts and stopping at kMaxRecoveryRecords readable ones. A
+// draft `checked` remembers in the state its candidate was found in counts as
+// read and valid without being read again.
+RecoveryList list_recovery_records(std::vector<RecoveryCandidate> candidates, CheckedDrafts& checked);
 RecoveryList list_recovery_records(std::vector<RecoveryCandidate> candidates);
 
 // The whole listing of a recovery folder.

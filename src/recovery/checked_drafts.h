@@ -1,0 +1,59 @@
+// The drafts a listing has already read whole and found valid, so that the
+// next listing need not read an unchanged draft of tens of megabytes again.
+//
+// A draft counts as unchanged while its stamp (device, inode, size, times)
+// is the one it had while it was read. Every write changes the change time,
+// which no program can set back, so the stamp misses no change but one made
+// within the file system's timestamp granularity of the reading: a draft is
+// therefore remembered only once its change time has settled, kDraftSettleTime
+// in the past. Nothing is stored beside the drafts; a process starts empty.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "files/regular_file.h"
+
+namespace vintra {
+
+// Longer than the coarsest timestamps of the file systems a data folder may
+// sit on (two seconds on FAT).
+inline constexpr int64_t kDraftSettleTimeNs = 3'000'000'000;
+
+class CheckedDrafts {
+ public:
+  // `now_ns`: the wall clock in nanoseconds since 1970, as file times count.
+  explicit CheckedDrafts(std::function<int64_t()> now_ns = wall_clock_ns);
+
+  // The project name remembered for the draft at `path` in exactly this state.
+  std::optional<std::string> name_of(const std::filesystem::path& path, const FileStamp& stamp) const;
+
+  // Remembers a draft read whole in state `stamp` and found valid, unless its
+  // change time has not settled yet.
+  void remember(const std::filesystem::path& path, const FileStamp& stamp, std::string name);
+
+  // Forgets the draft at `path` (read again and found broken, or removed).
+  void forget(const std::filesystem::path& path);
+
+  static int64_t wall_clock_ns();
+
+ private:
+  struct Entry {
+    FileStamp stamp;
+    std::string name;
+  };
+
+  std::function<int64_t()> now_ns_;
+  mutable std::mutex mutex_;
+  std::map<std::filesystem::path, Entry> entries_;
+};
+
+// The process's own record, shared by every listing.
+CheckedDrafts& checked_drafts();
+
+}  // namespace vintra

@@ -1,0 +1,160 @@
+#include "recovery/checked_drafts.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <limits>
+#include <string>
+
+#include "files/atomic_write.h"
+#include "files/project_text_samples.h"
+#include "recovery/recovery_store.h"
+#include "recovery/recovery_test_support.h"
+
+namespace vintra {
+namespace {
+
+using recovery_testing::draft_id;
+using recovery_testing::Scratch;
+
+// A clock far ahead of every file time: every draft has settled.
+int64_t far_future_ns() { return std::numeric_limits<int64_t>::max() / 2; }
+
+std::string project_named(const std::string& name) {
+  SampleProject p;
+  p.name = name;
+  return write_sample_project(p);
+}
+
+// The same length as any project_named() text of a one-letter name, but not a project.
+std::string broken_like(const std::string& text) { return std::string(text.size(), '['); }
+
+FileStamp stamp_of(const std::filesystem::path& path) {
+  struct stat info {};
+  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+  return file_stamp_of(info);
+}
+
+// Writes over the file where it lies, then puts its last-write time back, as
+// a careless outside tool might: only the change time tells.
+void overwrite_keeping_mtime(const std::filesystem::path& path, const std::string& bytes) {
+  struct stat before {};
+  ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    out << bytes;
+  }
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+class CheckedDraftsTest : public ::testing::Test {
+ protected:
+  Scratch scratch;
+  std::filesystem::path folder = scratch.path() / "recovery";
+  std::filesystem::path draft = folder / (draft_id(1) + ".kadro");
+
+  void SetUp() override { ASSERT_TRUE(store_recovery_draft(draft, project_named("A"))); }
+
+  RecoveryList list(CheckedDrafts& checked) {
+    auto candidates = gather_recovery_candidates(folder);
+    EXPECT_TRUE(candidates && *candidates);
+    return list_recovery_records(std::move(**candidates), checked);
+  }
+
+  static std::string only_name(const RecoveryList& list) {
+    return list.records.size() == 1 ? list.records[0].name : "unreadable " + std::to_string(list.unreadable);
+  }
+};
+
+TEST_F(CheckedDraftsTest, AnUnchangedDraftIsNotReadAgain) {
+  CheckedDrafts checked(far_future_ns);
+  EXPECT_EQ(only_name(list(checked)), "A");
+  EXPECT_EQ(checked.name_of(draft, stamp_of(draft)), "A");
+  // A record planted for the draft's exact state is believed without reading
+  // it: what shows that the listing consulted the record.
+  checked.remember(draft, stamp_of(draft), "remembered");
+  EXPECT_EQ(only_name(list(checked)), "remembered");
+}
+
+TEST_F(CheckedDraftsTest, AChangedDraftIsReadAgain) {
+  struct Case {
+    const char* what;
+    void (*change)(const std::filesystem::path& draft);
+    const char* listed;
+  };
+  const Case cases[] = {
+      {"replaced by the atomic writer with another project",
+       [](const std::filesystem::path& d) { ASSERT_TRUE(write_file_atomically(d, project_named("B"))); }, "B"},
+      {"replaced by the atomic writer with a broken text",
+       [](const std::filesystem::path& d) { ASSERT_TRUE(write_file_atomically(d, "{")); }, "unreadable 1"},
+      {"overwritten in place, same size, last-write time put back",
+       [](const std::filesystem::path& d) { overwrite_keeping_mtime(d, broken_like(project_named("A"))); },
+       "unreadable 1"},
+      {"overwritten in place with another valid project of the same size",
+       [](const std::filesystem::path& d) { overwrite_keeping_mtime(d, project_named("Z")); }, "Z"},
+      {"only its times changed",
+       [](const std::filesystem::path& d) { ASSERT_EQ(::utimensat(AT_FDCWD, d.c_str(), nullptr, 0), 0); }, "A"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(write_file_atomically(draft, project_named("A")));
+    CheckedDrafts checked(far_future_ns);
+    ASSERT_EQ(only_name(list(checked)), "A") << c.what;
+    c.change(draft);
+    EXPECT_EQ(only_name(list(checked)), c.listed) << c.what;
+    // A broken draft is forgotten, so it stays unreadable.
+    EXPECT_EQ(only_name(list(checked)), c.listed) << c.what << " (listed again)";
+  }
+}
+
+TEST_F(CheckedDraftsTest, ADraftIsRememberedOnlyOnceItsChangeTimeHasSettled) {
+  const FileStamp stamp = stamp_of(draft);
+  int64_t now = stamp.changed_ns;
+  CheckedDrafts checked([&] { return now; });
+  EXPECT_EQ(only_name(list(checked)), "A");
+  EXPECT_EQ(checked.name_of(draft, stamp), std::nullopt) << "changed just now: a change within the same tick would not show";
+
+  now = stamp.changed_ns + kDraftSettleTimeNs - 1;
+  checked.remember(draft, stamp, "A");
+  EXPECT_EQ(checked.name_of(draft, stamp), std::nullopt);
+
+  now = stamp.changed_ns + kDraftSettleTimeNs;
+  checked.remember(draft, stamp, "A");
+  EXPECT_EQ(checked.name_of(draft, stamp), "A");
+}
+
+TEST_F(CheckedDraftsTest, OnlyTheExactStateAndPathAreBelieved) {
+  CheckedDrafts checked(far_future_ns);
+  const FileStamp stamp = stamp_of(draft);
+  checked.remember(draft, stamp, "A");
+  struct Case {
+    const char* what;
+    FileStamp (*alter)(FileStamp);
+  };
+  const Case cases[] = {
+      {"another device", [](FileStamp s) { return ++s.device, s; }},
+      {"another inode", [](FileStamp s) { return ++s.inode, s; }},
+      {"another size", [](FileStamp s) { return ++s.size, s; }},
+      {"another last-write time", [](FileStamp s) { return ++s.modified_ns, s; }},
+      {"another change time", [](FileStamp s) { return ++s.changed_ns, s; }},
+  };
+  for (const Case& c : cases) EXPECT_EQ(checked.name_of(draft, c.alter(stamp)), std::nullopt) << c.what;
+  EXPECT_EQ(checked.name_of(folder / (draft_id(2) + ".kadro"), stamp), std::nullopt) << "another path";
+  checked.forget(draft);
+  EXPECT_EQ(checked.name_of(draft, stamp), std::nullopt) << "forgotten";
+}
+
+TEST_F(CheckedDraftsTest, CandidatesWithoutAStampAreAlwaysRead) {
+  CheckedDrafts checked(far_future_ns);
+  checked.remember(draft, stamp_of(draft), "remembered");
+  std::vector<RecoveryCandidate> candidates{{draft_id(1), 1, draft, std::nullopt}};
+  const RecoveryList listed = list_recovery_records(std::move(candidates), checked);
+  EXPECT_EQ(only_name(listed), "A");
+}
+
+}  // namespace
+}  // namespace vintra

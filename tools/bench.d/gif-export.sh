@@ -20,7 +20,7 @@ done
 
 echo "GIF export against ImageMagick (load: $(cut -d' ' -f1-3 /proc/loadavg)):"
 ours=$(VINTRA_GIF_BENCH_FRAMES=$frames VINTRA_GIF_BENCH_OUT=$frames "$build/vintra_bench" \
-  --benchmark_filter='Gif' --benchmark_format=csv 2>/dev/null | grep '^"BM_')
+  --benchmark_filter='^BM_(Encode|Export)Gif' --benchmark_format=csv 2>/dev/null | grep '^"BM_')
 
 magick_ms() {  # best of three runs of convert with the given size and frames, in milliseconds
   local size=$1 out=$2; shift 2

@@ -9,6 +9,7 @@ import { createPortal } from "react-dom";
 import { useTranslation } from "react-i18next";
 import type { EditorEngine } from "../model/engine";
 import type { Rect } from "../model/algorithms/geometry";
+import { deferPaint } from "./deferred-paints";
 import { GestureController, mapClientToPixel, usesBrush, type CanvasRenderer, type Modifiers } from "./gesture-controller";
 import { DEFAULT_ONION, TOOL_CURSORS, drawOverUnderlay, onionFrames, type OnionLayer, type OnionSettings } from "./overlays";
 import { SelectionOutline } from "./SelectionOutline";
@@ -250,8 +251,11 @@ export function PixelCanvas({
   }, [engine, preview, controller, renderer]);
   useLayoutEffect(() => {
     renderer.endStrokeView();
-    renderer.refresh(true);
-  }, [renderer, engine, frameId, preview, onion, onionSettings, tiles, width, height]);
+    const paint = () => renderer.refresh(true);
+    // Many cards mount at once when a document opens: their pictures follow in slices.
+    if (thumbnail) return deferPaint(paint);
+    paint();
+  }, [renderer, engine, frameId, preview, thumbnail, onion, onionSettings, tiles, width, height]);
 
   // A change of tool options, of the layer's editability or of the current cel drops a gesture.
   const optionKey = tools ? GESTURE_OPTION_KEYS.map((key) => JSON.stringify(tools[key])).join("|") : "";

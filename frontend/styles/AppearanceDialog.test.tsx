@@ -32,6 +32,14 @@ describe("AppearanceDialog", () => {
     expect(onPreview).toHaveBeenLastCalledWith(null);
   });
 
+  it("previews nothing until something changes, and previews a change back to the opening look", () => {
+    const { onPreview } = renderDialog();
+    expect(onPreview).not.toHaveBeenCalled();
+    choose("Interface theme", "Light");
+    choose("Interface theme", "Dark");
+    expect(onPreview).toHaveBeenLastCalledWith({ ...DEFAULT_APPEARANCE, theme: "dark" });
+  });
+
   it("shows the solid colour field only for a solid backdrop", () => {
     renderDialog();
     expect(screen.queryByLabelText("Canvas background color")).toBeNull();

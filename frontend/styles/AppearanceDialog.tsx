@@ -37,9 +37,13 @@ export default function AppearanceDialog({ settings, raw, warning, onPreview, on
   });
   const previewRef = useRef(onPreview);
   previewRef.current = onPreview;
+  // The editor already shows the settings the dialog opens with. Previewing them
+  // anyway re-rendered the whole editor and restyled every element on the frame
+  // that shows the dialog, which made the opening slow.
+  const openedWith = useRef(edited);
 
   useEffect(() => {
-    if (valid) previewRef.current(edited);
+    if (valid && edited !== openedWith.current) previewRef.current(edited);
   }, [edited, valid]);
 
   // Whatever way the dialog goes, the editor returns to the stored look unless a save replaced it.

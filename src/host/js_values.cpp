@@ -2,7 +2,9 @@
 
 namespace vintra::host {
 
-std::optional<std::string> string_property(JSCValue* message, const char* name) {
+namespace {
+
+std::optional<std::string> text_property(JSCValue* message, const char* name, bool objects_as_json) {
   if (!jsc_value_is_object(message)) return std::nullopt;
   JSCValue* value = jsc_value_object_get_property(message, name);
   std::optional<std::string> text;
@@ -10,9 +12,23 @@ std::optional<std::string> string_property(JSCValue* message, const char* name) 
     char* raw = jsc_value_to_string(value);
     text = raw;
     g_free(raw);
+  } else if (objects_as_json && jsc_value_is_object(value)) {
+    char* json = jsc_value_to_json(value, 0);
+    if (json != nullptr) text = json;
+    g_free(json);
   }
   g_object_unref(value);
   return text;
+}
+
+}  // namespace
+
+std::optional<std::string> string_property(JSCValue* message, const char* name) {
+  return text_property(message, name, false);
+}
+
+std::optional<std::string> text_or_json_property(JSCValue* message, const char* name) {
+  return text_property(message, name, true);
 }
 
 std::optional<bool> bool_property(JSCValue* message, const char* name) {

@@ -12,6 +12,10 @@ namespace vintra::host {
 // missing property, another type, or a message that is not a record.
 std::optional<std::string> string_property(JSCValue* message, const char* name);
 
+// The named property as text: a string as it is, a record or list as its
+// JSON text; nullopt otherwise.
+std::optional<std::string> text_or_json_property(JSCValue* message, const char* name);
+
 // The named property of a posted record when it is true or false.
 std::optional<bool> bool_property(JSCValue* message, const char* name);
 

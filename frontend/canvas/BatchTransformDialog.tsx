@@ -18,7 +18,7 @@ import { compositeFrame } from "../model/composite";
 import type { EditorEngine } from "../model/engine";
 import { compositeWithChanges, transformCanvasCels, type CanvasTransformRequest } from "../model/algorithms/canvas-changes";
 import type { CelTransformKind } from "../model/algorithms/cel-transform";
-import { DialogPreview } from "./DialogPreview";
+import { DialogPreview, PreviewFrameSelect } from "./DialogPreview";
 import { useStale } from "./dialog-snapshot";
 import "../styles/canvas.css";
 
@@ -115,17 +115,12 @@ export function BatchTransformDialog({ engine, onApply, onClose }: BatchTransfor
             compare={compare}
             onCompare={setCompare}
             footer={
-              <label className="form-field">
-                {t("celPreviewFrame")}
-                <NativeSelect value={String(shownFrame)} onChange={(event) => setPreviewFrame(Number(event.target.value))}>
-                  {document.frames.map((frame, index) => (
-                    <option key={frame.id} value={index}>
-                      {t("frameNumber", { n: index + 1 })}
-                      {changedFrames.has(frame.id) ? " · ✓" : ""}
-                    </option>
-                  ))}
-                </NativeSelect>
-              </label>
+              <PreviewFrameSelect
+                frames={document.frames}
+                shown={shownFrame}
+                onShow={setPreviewFrame}
+                mark={(frameId) => (changedFrames.has(frameId) ? " · ✓" : "")}
+              />
             }
           />
         </div>

@@ -13,7 +13,7 @@ import type { MessageKey } from "../i18n";
 import { compositeFrame } from "../model/composite";
 import type { EditorEngine } from "../model/engine";
 import { planCelOperation, previewCelOperationFrame, type CelOperation } from "../model/algorithms/cel-operation";
-import { DialogPreview } from "./DialogPreview";
+import { DialogPreview, PreviewFrameSelect } from "./DialogPreview";
 import { useStale } from "./dialog-snapshot";
 import "../styles/canvas.css";
 
@@ -119,17 +119,12 @@ export function CelOperationDialog({ engine, kind, onApply, onClose }: CelOperat
             compare={compare}
             onCompare={setCompare}
             footer={
-              <label className="form-field">
-                {t("celPreviewFrame")}
-                <NativeSelect value={String(shownFrame)} onChange={(event) => setPreviewFrame(Number(event.target.value))}>
-                  {document.frames.map((frame, index) => (
-                    <option key={frame.id} value={index}>
-                      {t("frameNumber", { n: index + 1 })}
-                      {targetFrames.has(index) ? ` · ${t("celTarget")}` : ""}
-                    </option>
-                  ))}
-                </NativeSelect>
-              </label>
+              <PreviewFrameSelect
+                frames={document.frames}
+                shown={shownFrame}
+                onShow={setPreviewFrame}
+                mark={(_frameId, index) => (targetFrames.has(index) ? ` · ${t("celTarget")}` : "")}
+              />
             }
           />
         </div>

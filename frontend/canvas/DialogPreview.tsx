@@ -7,6 +7,7 @@
 import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { commandLabel } from "../app/shortcut-labels";
+import { NativeSelect } from "../app/widgets/NativeSelect";
 import { writeRgba } from "./surface";
 
 /** The stage is taken to be this big until it has been measured. */
@@ -119,5 +120,31 @@ export function DialogPreview({ kind, heading, label, pixels, width, height, com
       </div>
       {footer && <div className="resize-preview-footer">{footer}</div>}
     </section>
+  );
+}
+
+type PreviewFrameSelectProps = {
+  frames: readonly { id: string }[];
+  shown: number;
+  onShow: (index: number) => void;
+  /** What follows a frame's number in its option, for frames the operation touches. */
+  mark: (frameId: string, index: number) => string;
+};
+
+/** The frame picker under a cel preview: which frame the preview shows. */
+export function PreviewFrameSelect({ frames, shown, onShow, mark }: PreviewFrameSelectProps) {
+  const { t } = useTranslation();
+  return (
+    <label className="form-field">
+      {t("celPreviewFrame")}
+      <NativeSelect value={String(shown)} onChange={(event) => onShow(Number(event.target.value))}>
+        {frames.map((frame, index) => (
+          <option key={frame.id} value={index}>
+            {t("frameNumber", { n: index + 1 })}
+            {mark(frame.id, index)}
+          </option>
+        ))}
+      </NativeSelect>
+    </label>
   );
 }

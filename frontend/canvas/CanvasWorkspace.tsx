@@ -118,9 +118,9 @@ export interface CanvasAreaProps {
   playing: boolean;
   edit(change: () => void): void;
   shortcuts: ShortcutBindings;
-  /** The dialogs of the selection bar; their buttons stay disabled, saying why, until the root passes them. */
-  onCelOperation?(kind: "clone" | "center"): void;
-  onTransform?(): void;
+  /** The dialogs of the selection bar. */
+  onCelOperation(kind: "clone" | "center"): void;
+  onTransform(): void;
 }
 
 export function CanvasArea({ engine, busy, playing, edit, shortcuts, onCelOperation, onTransform }: CanvasAreaProps) {

@@ -22,10 +22,10 @@ export interface SelectionActionBarProps {
   disabled: boolean;
   /** Runs an engine change through the root's guard. */
   edit(change: () => void): void;
-  /** Opens the cel-operation dialog; without it (no dialog yet) its buttons stay disabled and say why. */
-  onCelOperation?(kind: "clone" | "center"): void;
-  /** Opens the batch-transform dialog; without it the button stays disabled and says why. */
-  onTransform?(): void;
+  /** Opens the cel-operation dialog. */
+  onCelOperation(kind: "clone" | "center"): void;
+  /** Opens the batch-transform dialog. */
+  onTransform(): void;
 }
 
 type TransformButton = "flipX" | "flipY" | "rotate";
@@ -66,7 +66,6 @@ export function SelectionActionBar({ engine, shortcuts, disabled, edit, onCelOpe
   const editable = engine.editable;
   const someLayerOpen = engine.document.layers.some((layer) => layer.visible && !layer.locked);
   const label = (key: MessageKey, command?: ShortcutCommand) => (command ? withShortcutLabel(t(key), shortcuts[command]) : t(key));
-  const unavailable = (key: MessageKey) => `${t(key)} · ${t("notAvailableYet")}`;
 
   const runTransform = (button: TransformButton) => (event: MouseEvent<HTMLButtonElement>) => {
     const action = transformAction(button, { alt: event.altKey, shift: event.shiftKey, ctrl: event.ctrlKey || event.metaKey });
@@ -120,9 +119,9 @@ export function SelectionActionBar({ engine, shortcuts, disabled, edit, onCelOpe
       <button
         type="button"
         data-action="canvasTransform"
-        title={onTransform ? t("canvasTransform") : unavailable("canvasTransform")}
-        disabled={disabled || !someLayerOpen || !onTransform}
-        onClick={() => onTransform?.()}
+        title={t("canvasTransform")}
+        disabled={disabled || !someLayerOpen}
+        onClick={onTransform}
       >
         {t("canvasTransform")}
       </button>
@@ -133,9 +132,9 @@ export function SelectionActionBar({ engine, shortcuts, disabled, edit, onCelOpe
             key={kind}
             type="button"
             data-action={key}
-            title={onCelOperation ? t(key) : unavailable(key)}
-            disabled={disabled || !editable || !onCelOperation}
-            onClick={() => onCelOperation?.(kind)}
+            title={t(key)}
+            disabled={disabled || !editable}
+            onClick={() => onCelOperation(kind)}
           >
             {t(key)}
           </button>

@@ -128,7 +128,7 @@ describe("tool options rail", () => {
 
 describe("selection action bar", () => {
   let engine: EditorEngine;
-  const renderBar = (shortcuts: ShortcutBindings = DEFAULT_SHORTCUTS, dialogs: { onCelOperation?(kind: string): void; onTransform?(): void } = { onCelOperation: vi.fn(), onTransform: vi.fn() }) => {
+  const renderBar = (shortcuts: ShortcutBindings = DEFAULT_SHORTCUTS, dialogs = { onCelOperation: vi.fn(), onTransform: vi.fn() }) => {
     const edit = (change: () => void) => act(change);
     render(<SelectionActionBar engine={engine} shortcuts={shortcuts} disabled={false} edit={edit} {...dialogs} />);
   };
@@ -165,20 +165,20 @@ describe("selection action bar", () => {
     ]);
   });
 
-  it("keeps the dialog buttons disabled, saying why, until the root opens their dialogs", () => {
-    renderBar(DEFAULT_SHORTCUTS, {});
-    const reasons = ["canvasTransform", "cloneToFrames", "centerContent"].map((name) => [action(name).disabled, action(name).title]);
-    expect(reasons).toEqual([
-      [true, "Batch transform · Not available yet"],
-      [true, "Clone to frames · Not available yet"],
-      [true, "Center content · Not available yet"],
-    ]);
-    cleanup();
+  it("opens the dialogs from their buttons, disabled only while no layer can take them", () => {
     const dialogs = { onCelOperation: vi.fn(), onTransform: vi.fn() };
     renderBar(DEFAULT_SHORTCUTS, dialogs);
+    const state = () => ["canvasTransform", "cloneToFrames", "centerContent"].map((name) => [action(name).disabled, action(name).title]);
+    expect(state()).toEqual([
+      [false, "Batch transform"],
+      [false, "Clone to frames"],
+      [false, "Center content"],
+    ]);
     fireEvent.click(action("canvasTransform"));
     fireEvent.click(action("centerContent"));
     expect([dialogs.onTransform.mock.calls.length, dialogs.onCelOperation.mock.calls]).toEqual([1, [["center"]]]);
+    act(() => engine.updateLayer(0, { locked: true }));
+    expect(state().map(([off]) => off)).toEqual([true, true, true]);
   });
 
   it("enables paste after a copy; paste switches to moving the pasted pixels", () => {

@@ -17,8 +17,8 @@ const placeholders = (text: string) => [...text.matchAll(/\{\{(\w+)\}\}/g)].map(
 
 describe("message tables", () => {
   it("hold the same keys in the same order", () => {
-    // 757, the exports' atlasImportWarning, exportNoFrames and exportFormatUnknown, and notAvailableYet.
-    expect(Object.keys(zhCN)).toHaveLength(761);
+    // 757, and the exports' atlasImportWarning, exportNoFrames and exportFormatUnknown.
+    expect(Object.keys(zhCN)).toHaveLength(760);
     expect(Object.keys(en)).toEqual(Object.keys(zhCN));
   });
 

@@ -760,5 +760,4 @@ export const en = {
   draftSaved: "Recovery copy updated",
   draftWriting: "Updating recovery copy…",
   restored: "Project restored; save as a new file",
-  notAvailableYet: "Not available yet",
 } as const;

@@ -763,5 +763,4 @@ export const zhCN = {
   draftSaved: "恢复副本已更新",
   draftWriting: "正在更新恢复副本…",
   restored: "作品已恢复，请另存为",
-  notAvailableYet: "暂未开放",
 } as const;

@@ -30,9 +30,6 @@ export const ERROR_MESSAGE_ROWS: readonly (readonly [test: string, key: MessageK
   ["PISKEL_VERSION_UNSUPPORTED", "piskelVersionUnsupported"],
   ["ANIMATION_IMPORT_LIMIT", "animationImportLimit"],
   ["ANIMATION_IMPORT_INVALID", "animationImportInvalid"],
-  // Exports refused before anything is sent.
-  ["exportNoFrames", "exportNoFrames"],
-  ["exportFormatUnknown", "exportFormatUnknown"],
 ];
 
 export function errorMessageKey(text: string): MessageKey {

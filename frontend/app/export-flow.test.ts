@@ -26,16 +26,6 @@ beforeEach(() => {
 });
 
 describe("runExport", () => {
-  it("refuses an unknown format and an export without frames with their own messages", async () => {
-    const { deps, errors, statuses, options } = scene();
-    await runExport(deps, "png", [0], options);
-    await runExport(deps, "gif", [], options);
-    await runExport(deps, "c", [], options);
-    expect(errors).toEqual(["exportFormatUnknown", "exportNoFrames", "exportNoFrames"]);
-    expect(statuses).toEqual([]);
-    expect(Object.values(calls).every((call) => call.mock.calls.length === 0)).toBe(true);
-  });
-
   it("runs each format's export and shows its status once a file is written", async () => {
     const { deps, engine, statuses, saveAs, options } = scene();
     await runExport(deps, "vintra", [0, 1, 2], options);

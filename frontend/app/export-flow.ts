@@ -1,9 +1,8 @@
 /**
  * What the root does with the export dialog's answer: a project copy goes
  * through save as; every other format runs as one action and, once a file is
- * written, shows its status. A format the editor does not know and an export
- * without frames are refused with their own message, never written as
- * something else.
+ * written, shows its status. Each format's own export refuses what it cannot
+ * write, an empty frame list included, so the error shown is that format's.
  */
 import { useCallback, useRef, useState } from "react";
 import { exportAtlasBundle, exportGifAnimation, exportPngImage } from "../host/commands";
@@ -12,7 +11,7 @@ import { buildSpritesheet } from "../model/composite";
 import type { EditorEngine } from "../model/engine";
 import { exportCSource } from "../export/c-export";
 import { exportCompatible } from "../export/compat-export";
-import { isExportFormat, usesScope, type ExportOptions } from "../export/export-choices";
+import type { ExportFormat, ExportOptions } from "../export/export-choices";
 import type { Action } from "./action-runner";
 
 export interface ExportFlowDeps {
@@ -25,9 +24,7 @@ export interface ExportFlowDeps {
 }
 
 /** Writes the export; the status of a written file, or null when the dialog was cancelled. */
-async function writeExport(engine: EditorEngine, format: string, frames: readonly number[], options: ExportOptions): Promise<MessageKey | null> {
-  if (!isExportFormat(format)) throw new Error("exportFormatUnknown");
-  if (usesScope(format) && frames.length === 0) throw new Error("exportNoFrames");
+async function writeExport(engine: EditorEngine, format: ExportFormat, frames: readonly number[], options: ExportOptions): Promise<MessageKey | null> {
   const doc = engine.document;
   const chosen = () => ({ ...doc, frames: frames.map((index) => doc.frames[index]) });
   switch (format) {
@@ -50,7 +47,7 @@ async function writeExport(engine: EditorEngine, format: string, frames: readonl
   }
 }
 
-export function runExport(deps: ExportFlowDeps, format: string, frames: readonly number[], options: ExportOptions): Promise<void> {
+export function runExport(deps: ExportFlowDeps, format: ExportFormat, frames: readonly number[], options: ExportOptions): Promise<void> {
   if (format === "vintra") return deps.saveAs();
   return deps.runAction(async () => {
     const status = await writeExport(deps.engine, format, frames, options);
@@ -63,7 +60,7 @@ export interface ExportFlowState {
   openExport(): void;
   closeExport(): void;
   /** The dialog's answer: it closes, then the export runs. */
-  submitExport(format: string, frames: number[], options: ExportOptions): void;
+  submitExport(format: ExportFormat, frames: number[], options: ExportOptions): void;
 }
 
 export function useExportFlow(deps: ExportFlowDeps): ExportFlowState {
@@ -76,7 +73,7 @@ export function useExportFlow(deps: ExportFlowDeps): ExportFlowState {
     setExportOpen(true);
   }, []);
   const closeExport = useCallback(() => setExportOpen(false), []);
-  const submitExport = useCallback((format: string, frames: number[], options: ExportOptions) => {
+  const submitExport = useCallback((format: ExportFormat, frames: number[], options: ExportOptions) => {
     setExportOpen(false);
     void runExport(depsRef.current, format, frames, options);
   }, []);

@@ -6,7 +6,6 @@ import {
   exportSize,
   exportWarnings,
   initialExportSettings,
-  isExportFormat,
   withDirection,
   withScope,
   type ExportSettings,
@@ -57,14 +56,23 @@ describe("scope and direction changes", () => {
 });
 
 describe("exportCheck", () => {
-  it("refuses an empty selection with its own message for every format that takes frames", () => {
+  it.each([
+    ["sheet", [], "atlasInvalid"],
+    ["atlas", [], "atlasInvalid"],
+    ["zip", [], "compatExportInvalid"],
+    // These two refuse at export time, not in the dialog.
+    ["c", [], null],
+    ["gif", [], null],
+    // These never take the scope.
+    ["current", [0, 1, 2], null],
+    ["vintra", [0, 1, 2], null],
+    ["piskel", [0, 1, 2], null],
+  ] as const)("an empty selection as %s exports %j and gives %s", (format, expectedFrames, expected) => {
     const doc = project(2, 2, 3);
-    for (const format of ["sheet", "c", "zip", "gif", "atlas"] as const) {
-      const settings = settingsFor(doc, { format, scope: "selected" });
-      expect(exportFrames(doc, [], settings)).toEqual([]);
-      expect(exportCheck(doc, [], settings)).toBe("exportNoFrames");
-    }
-    expect(exportCheck(doc, [], settingsFor(doc, { format: "current", scope: "selected" }))).toBeNull();
+    const settings = withScope(settingsFor(doc, { format }), doc, [], "selected");
+    const frames = exportFrames(doc, [], settings);
+    expect(frames).toEqual(expectedFrames);
+    expect(exportCheck(doc, frames, settings)).toBe(expected);
   });
 
   it("keeps each format within its limits", () => {
@@ -120,9 +128,4 @@ describe("exportWarnings", () => {
     const flat = exportWarnings(doc, [], settingsFor(doc, { format: "piskel", piskelMode: "flatten", piskelFps: 10 })).map((w) => w.key);
     expect(flat).toEqual(["piskelTimingWarning", "piskelBlendUnsupported", "piskelAlphaWarning", "piskelFlattenLoss"]);
   });
-});
-
-it("knows its formats", () => {
-  expect(["vintra", "current", "sheet", "c", "zip", "gif", "atlas", "piskel"].every(isExportFormat)).toBe(true);
-  expect(isExportFormat("png")).toBe(false);
 });

@@ -30,10 +30,6 @@ export const EXPORT_FORMATS: readonly ExportFormatChoice[] = [
   { value: "piskel", label: "piskelExportFormat", desktopOnly: true, action: "piskelExportAction" },
 ];
 
-export function isExportFormat(value: unknown): value is ExportFormat {
-  return EXPORT_FORMATS.some((choice) => choice.value === value);
-}
-
 /** Formats whose frames come from the scope and direction. */
 const SEQUENCE_FORMATS: readonly ExportFormat[] = ["sheet", "c", "zip", "gif", "atlas"];
 
@@ -126,7 +122,6 @@ function messageOf(error: unknown): MessageKey {
 /** The first reason the export cannot run, or null. */
 export function exportCheck(project: Project, frames: readonly number[], settings: ExportSettings): MessageKey | null {
   const { format } = settings;
-  if (usesScope(format) && frames.length === 0) return "exportNoFrames";
   const pixels = project.width * project.height * frames.length;
   try {
     switch (format) {

@@ -17,8 +17,8 @@ const placeholders = (text: string) => [...text.matchAll(/\{\{(\w+)\}\}/g)].map(
 
 describe("message tables", () => {
   it("hold the same keys in the same order", () => {
-    // 757, and the exports' atlasImportWarning, exportNoFrames and exportFormatUnknown.
-    expect(Object.keys(zhCN)).toHaveLength(760);
+    // 757 and the exports' atlasImportWarning.
+    expect(Object.keys(zhCN)).toHaveLength(758);
     expect(Object.keys(en)).toEqual(Object.keys(zhCN));
   });
 

@@ -423,8 +423,6 @@ export const en = {
   atlasTooLarge: "Output exceeds 8,388,608 pixels or 65,536 px per edge. Reduce scale, padding or frame count.",
   atlasDesktopOnly: "Bundle, GIF and frame ZIP export require the desktop app.",
   atlasImportWarning: "vintra reads back at most 128 frames and 4,194,304 source pixels from a bundle: this one will be exported but cannot be imported again.",
-  exportNoFrames: "There are no frames to export. Select frames or choose another range.",
-  exportFormatUnknown: "This export format is unknown. Nothing was exported.",
   selectedFramesCount: "{{n}} frames selected",
   selectAllFrames: "Select all frames",
   collapseFrameSelection: "Keep only the current frame selected",

@@ -426,8 +426,6 @@ export const zhCN = {
   atlasTooLarge: "输出超过 8,388,608 像素或单边 65,536 px，请减小缩放、内边距或帧数。",
   atlasDesktopOnly: "资源包、GIF 和逐帧 ZIP 导出请在桌面版中使用。",
   atlasImportWarning: "vintra 从资源包最多只能读回 128 帧、共 4,194,304 个源像素：此资源包可以导出，但无法再次导入。",
-  exportNoFrames: "没有可导出的帧。请选择帧或更换范围。",
-  exportFormatUnknown: "未知的导出格式，未导出任何内容。",
   selectedFramesCount: "已选 {{n}} 帧",
   selectAllFrames: "选中全部帧",
   collapseFrameSelection: "仅保留当前帧",

@@ -67,9 +67,21 @@ describe("WheelSteps", () => {
     expect(wheel.step(20, 0, 1020)).toBe(0);
   });
 
-  it("counts lines and pages", () => {
+  it.each([
+    ["one line", 1, 1],
+    ["three lines", 3, 1],
+    ["a tenth of a page", 0.1, 2],
+    ["a page", 1, 2],
+  ])("takes a wheel event of %s as one step each way", (_what, delta, mode) => {
     const wheel = new WheelSteps();
-    expect(wheel.step(3, 1, 0)).toBe(1);
-    expect(wheel.step(0, 0, 0)).toBe(0);
+    expect([wheel.step(delta, mode, 0), wheel.step(delta, mode, 10), wheel.step(-delta, mode, 20)]).toEqual([1, 1, -1]);
+    expect(wheel.step(0, mode, 30)).toBe(0);
+  });
+
+  it("drops a half swipe of pixels when a line step comes", () => {
+    const wheel = new WheelSteps();
+    wheel.step(-40, 0, 0);
+    expect(wheel.step(-1, 1, 10)).toBe(-1);
+    expect(wheel.step(-40, 0, 20)).toBe(0);
   });
 });

@@ -56,36 +56,36 @@ export function fitZoom(width: number, height: number, viewWidth: number, viewHe
 }
 
 /**
- * Wheel deltas in pixels that make one step. A classic mouse wheel reports
- * about 100 per notch (one notch, one step); touchpads and high-resolution
- * wheels report many small deltas per swipe, which are summed into steps so a
- * swipe does not race through every level.
+ * Pixel deltas that make one step. A classic mouse wheel reports about 100
+ * per notch (one notch, one step); touchpads and high-resolution wheels report
+ * many small deltas per swipe, which are summed into steps so a swipe does not
+ * race through every level.
  */
 export const WHEEL_STEP_PIXELS = 50;
-const LINE_PIXELS = 20;
-const PAGE_PIXELS = 400;
+/** `WheelEvent.deltaMode` of pixel deltas; lines and pages are the other modes. */
+const DELTA_PIXEL = 0;
 /** Accumulated deltas older than this start afresh, so a half swipe is not remembered forever. */
 const WHEEL_IDLE_MS = 300;
 
 /**
  * Turns wheel deltas into whole steps: answers +1, -1 or 0 per event, with
- * +1 for a wheel turned towards the user (positive delta). Any event whose
- * delta alone reaches a step counts as one step, as a classic notch does.
+ * +1 for a wheel turned towards the user (positive delta). A wheel that
+ * counts in lines or pages sends one event per notch, so each such event is
+ * one step whatever its size; so is any pixel event that alone reaches a step.
  */
 export class WheelSteps {
   private sum = 0;
   private lastTime = -Infinity;
 
-  step(deltaY: number, deltaMode = 0, time = 0): number {
+  step(deltaY: number, deltaMode = DELTA_PIXEL, time = 0): number {
     if (!Number.isFinite(deltaY) || deltaY === 0) return 0;
-    const pixels = deltaY * (deltaMode === 1 ? LINE_PIXELS : deltaMode === 2 ? PAGE_PIXELS : 1);
-    if (time - this.lastTime > WHEEL_IDLE_MS || Math.sign(pixels) !== Math.sign(this.sum)) this.sum = 0;
-    this.lastTime = time;
-    if (Math.abs(pixels) >= WHEEL_STEP_PIXELS) {
+    if (deltaMode !== DELTA_PIXEL || Math.abs(deltaY) >= WHEEL_STEP_PIXELS) {
       this.sum = 0;
-      return Math.sign(pixels);
+      return Math.sign(deltaY);
     }
-    this.sum += pixels;
+    if (time - this.lastTime > WHEEL_IDLE_MS || Math.sign(deltaY) !== Math.sign(this.sum)) this.sum = 0;
+    this.lastTime = time;
+    this.sum += deltaY;
     if (Math.abs(this.sum) >= WHEEL_STEP_PIXELS) {
       const sign = Math.sign(this.sum);
       this.sum -= sign * WHEEL_STEP_PIXELS;

@@ -185,6 +185,24 @@ test("wheel zoom keeps the pixel under the pointer", async (page) => {
   expectEqual(await page.evaluate(() => [window.harness.store.getState().zoom, window.scrollX]), [12, 0], "horizontal wheel");
 });
 
+test("a wheel that counts in lines or pages zooms one level per event", async (page) => {
+  await reset(page, 32, 32, { zoom: 8 });
+  const p = await clientOf(page, 3, 5);
+  // Chromium's input driver sends pixel deltas only; such wheels (and other
+  // browsers' mice) send these events, which go through the page's own dispatch.
+  const zooms = await page.evaluate(([x, y]) => {
+    const target = document.querySelector(".pixel-canvas");
+    const seen = [];
+    for (const [deltaY, deltaMode] of [[-1, 1], [-3, 1], [1, 1], [-1, 2], [0.25, 2]]) {
+      const event = new WheelEvent("wheel", { deltaY, deltaMode, clientX: x, clientY: y, bubbles: true, cancelable: true });
+      const scrolled = target.dispatchEvent(event);
+      seen.push([window.harness.store.getState().zoom, scrolled]);
+    }
+    return seen;
+  }, [p.x, p.y]);
+  expectEqual(zooms, [[12, false], [16, false], [12, false], [16, false], [12, false]], "zoom after each event, and no scrolling");
+});
+
 test("Space in a text input types a space and does not arm panning", async (page) => {
   await reset(page, 16, 16, { zoom: 12 });
   await page.click(".harness-text");

@@ -118,12 +118,11 @@ std::optional<PngSize> declared_size(const DecodeState& state) {
 
 bool within_limits(PngSize size, const PngLimits& limits) {
   if (size.width == 0 || size.height == 0) return false;
-  if (size.width > limits.max_side || size.height > limits.max_side) return false;
   if (uint64_t{size.width} * size.height > limits.max_pixels) return false;
-  if (limits.exact_size && (size.width != limits.exact_size->width || size.height != limits.exact_size->height)) {
-    return false;
-  }
-  return true;
+  // A caller that knows the size exactly (a strip of many frames side by
+  // side) may need one side far longer than a free-standing image's.
+  if (limits.exact_size) return size.width == limits.exact_size->width && size.height == limits.exact_size->height;
+  return size.width <= limits.max_side && size.height <= limits.max_side;
 }
 
 struct Header {

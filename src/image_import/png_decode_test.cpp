@@ -9,8 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "image_import/png_test_support.h"
+
 namespace vintra {
 namespace {
+
+using testing_support::shaped_png;
+using testing_support::shaped_rgba;
+using testing_support::ShapedPng;
 
 // Written by ImageMagick and Pillow (tests/fixtures/png/make_fixtures.py).
 std::vector<uint8_t> fixture(const std::string& name) {
@@ -119,6 +125,27 @@ TEST(PngDecode, ExpectedSizeMustMatchExactly) {
     ASSERT_FALSE(image);
     EXPECT_EQ(image.error(), "PNG_IMPORT_LIMIT");
   }
+}
+
+// A caller that knows the exact size (frames side by side in one strip)
+// may go past the longest free-standing side, never past the pixel count.
+TEST(PngDecode, AnExpectedSizeLiftsTheSideLimitButNotThePixelLimit) {
+  const std::vector<uint8_t> strip = shaped_png({.width = 12800, .height = 1});
+  auto expected = decode(strip, PngSize{12800, 1});
+  ASSERT_TRUE(expected) << expected.error();
+  EXPECT_EQ(expected->width, 12800u);
+  EXPECT_EQ(expected->rgba, shaped_rgba(12800, 1));
+  auto free_standing = decode(strip);
+  ASSERT_FALSE(free_standing);
+  EXPECT_EQ(free_standing.error(), "PNG_IMPORT_LIMIT");
+
+  // 16384 x 257 is one row of 16384 past 4,194,304 pixels; the header alone decides.
+  std::vector<uint8_t> over = strip;
+  const uint8_t size[8] = {0, 0, 0x40, 0, 0, 0, 0x01, 0x01};
+  std::copy(std::begin(size), std::end(size), over.begin() + 16);
+  auto too_many = decode(over, PngSize{16384, 257});
+  ASSERT_FALSE(too_many);
+  EXPECT_EQ(too_many.error(), "PNG_IMPORT_LIMIT");
 }
 
 TEST(PngDecode, MalformedFilesAnswerTheDecodersText) {

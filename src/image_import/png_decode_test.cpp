@@ -203,6 +203,46 @@ TEST(PngDecode, FailuresAreClassified) {
   EXPECT_TRUE(decode_png(source, wide).ok());
 }
 
+// Reads from memory and counts what the decoder took.
+class CountingSource final : public PngByteSource {
+ public:
+  explicit CountingSource(std::span<const uint8_t> bytes) : inner_(bytes) {}
+  long read(uint8_t* into, size_t size) override {
+    const long n = inner_.read(into, size);
+    if (n > 0) taken += static_cast<size_t>(n);
+    return n;
+  }
+  std::string failure_text() const override { return {}; }
+  size_t taken = 0;
+
+ private:
+  PngMemorySource inner_;
+};
+
+// The compressed stream of these images goes on for 256 MiB of zeros after
+// the last row (a file of about 256 KiB): none of it is read, let alone
+// inflated. libpng takes image data in windows of 8 KiB, hence the bound.
+TEST(PngDecode, StopsReadingOnceEveryRowIsDecoded) {
+  const ShapedPng cases[] = {
+      {.width = 16, .height = 16, .trailing_mib = 256},
+      {.width = 16, .height = 16, .adam7 = true, .trailing_mib = 256},
+      // Passes without columns or rows hold no data rows at all.
+      {.width = 3, .height = 1, .adam7 = true, .trailing_mib = 256},
+      {.width = 1, .height = 5, .adam7 = true, .trailing_mib = 256},
+  };
+  for (const ShapedPng& shape : cases) {
+    const std::string label = std::to_string(shape.width) + "x" + std::to_string(shape.height) +
+                              (shape.adam7 ? " Adam7" : "");
+    const std::vector<uint8_t> file = shaped_png(shape);
+    ASSERT_GT(file.size(), size_t{256} * 1024) << label;
+    CountingSource source(file);
+    auto image = decode_png_rgba(source, "bomb");
+    ASSERT_TRUE(image) << label << ": " << image.error();
+    EXPECT_EQ(image->rgba, shaped_rgba(shape.width, shape.height)) << label;
+    EXPECT_LT(source.taken, size_t{16} * 1024) << label;
+  }
+}
+
 // A source that fails in the middle: its own text is the answer.
 TEST(PngDecode, ASourceFailureAnswersItsText) {
   struct FailingSource final : PngByteSource {

@@ -8,7 +8,9 @@
 namespace vintra {
 namespace {
 
+using testing_support::ImportedProject;
 using testing_support::read_fixture;
+using testing_support::read_imported;
 using testing_support::ScratchFolder;
 using testing_support::ScriptedDialogs;
 using testing_support::write_file;
@@ -74,6 +76,34 @@ TEST_F(ImportAnimationCommand, AGifIsNamedByItsFileAndAnExchangeProjectByItself)
   ASSERT_EQ(piskel.kind, Reply::Kind::Json) << piskel.data;
   EXPECT_NE(piskel.data.find(R"(\"name\":\"walk\")"), std::string::npos);
   EXPECT_NE(piskel.data.find(R"("warnings":[]})"), std::string::npos);
+}
+
+// 128 frames side by side or one above the other: the strip's long side
+// goes past a free-standing PNG's limit, yet it has exactly the size the
+// layout asks for (tests/fixtures/exchange/make_fixtures.py).
+TEST_F(ImportAnimationCommand, AnExchangeProjectWithALongStripImports) {
+  struct Case {
+    const char* file;
+    uint32_t width, height;
+  };
+  const Case cases[] = {{"strip-128-frames-of-100x1.piskel", 100, 1}, {"column-128-frames-of-1x100.piskel", 1, 100}};
+  for (const Case& c : cases) {
+    write_file(folder / c.file, read_fixture("exchange", c.file));
+    dialogs.answers.push_back(folder / c.file);
+    const Reply reply = call(R"({"format":"piskel"})");
+    ASSERT_EQ(reply.kind, Reply::Kind::Json) << c.file << ": " << reply.data;
+    simdjson::dom::parser parser;
+    const std::string_view content = parser.parse(reply.data)["content"].get_string().value();
+    const ImportedProject project = read_imported(std::string(content));
+    ASSERT_EQ(project.frames.size(), 128u) << c.file;
+    for (uint32_t f = 0; f < 128; ++f) {
+      std::vector<uint32_t> cel;
+      for (uint32_t y = 0; y < c.height; ++y) {
+        for (uint32_t x = 0; x < c.width; ++x) cel.push_back(f << 24 | (x + y) << 16 | 7 << 8 | 255);
+      }
+      ASSERT_EQ(project.frames[f].cels, std::vector<std::vector<uint32_t>>{cel}) << c.file << " frame " << f;
+    }
+  }
 }
 
 TEST_F(ImportAnimationCommand, FilesThatCannotBeReadAnswerTheSystemsText) {

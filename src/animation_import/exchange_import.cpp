@@ -51,7 +51,7 @@ std::optional<DecodedImage> decode_chunk_png(std::string_view data_url, const Gr
   if (!data_url.starts_with(piskel::kPngDataUrlPrefix)) return std::nullopt;
   auto png = base64_decode(data_url.substr(piskel::kPngDataUrlPrefix.size()));
   if (!png) return std::nullopt;
-  // At most 1024 x 128 a side: the decoder's own limits refuse what is too large.
+  // At most 1024 x 128 a side: the decoder's pixel limit refuses what is too large.
   const PngSize expected{static_cast<uint32_t>(width * grid.columns), static_cast<uint32_t>(height * grid.rows)};
   PngMemorySource source({reinterpret_cast<const uint8_t*>(png->data()), png->size()});
   auto image = decode_png_rgba(source, {}, expected);

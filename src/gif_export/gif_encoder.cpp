@@ -91,19 +91,61 @@ void append_rgb(std::vector<uint8_t>& rgb, uint32_t value) {
   rgb.push_back(static_cast<uint8_t>(value >> 16));
 }
 
+uint32_t squared_rgb_distance(uint32_t a, uint32_t b) {
+  uint32_t sum = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+    sum += static_cast<uint32_t>(d * d);
+  }
+  return sum;
+}
+
+// Frees the least-used entry of a full table of opaque colours (the lowest
+// index among equal counts) and answers its index: its pixels move to the
+// other entry nearest its colour (the lowest index among equal distances).
+uint8_t free_least_used_entry(const std::vector<uint32_t>& values, std::vector<uint8_t>& indices) {
+  std::array<size_t, kMaxTableEntries> uses{};
+  for (uint8_t index : indices) ++uses[index];
+  size_t freed = 0;
+  for (size_t i = 1; i < values.size(); ++i) {
+    if (uses[i] < uses[freed]) freed = i;
+  }
+  size_t nearest = freed == 0 ? 1 : 0;
+  uint32_t nearest_distance = squared_rgb_distance(values[nearest], values[freed]);
+  for (size_t i = nearest + 1; i < values.size(); ++i) {
+    const uint32_t distance = squared_rgb_distance(values[i], values[freed]);
+    if (i != freed && distance < nearest_distance) {
+      nearest = i;
+      nearest_distance = distance;
+    }
+  }
+  for (uint8_t& index : indices) {
+    if (index == freed) index = static_cast<uint8_t>(nearest);
+  }
+  return static_cast<uint8_t>(freed);
+}
+
 GifPalette exact_palette(const ExactTable& table, std::vector<uint8_t> indices) {
   GifPalette palette;
   palette.indices = std::move(indices);
   const auto& values = table.values();
+  int transparent = -1;
   for (size_t i = 0; i < values.size(); ++i) {
     append_rgb(palette.rgb, values[i]);
-    if (values[i] == kTransparent) palette.transparent = static_cast<int>(i);
+    if (values[i] == kTransparent) transparent = static_cast<int>(i);
   }
-  // No transparent pixel: an unused black entry keeps the file's layout
-  // (every frame names a transparent index) while there is room for one.
-  if (palette.transparent < 0 && values.size() < kMaxTableEntries) {
-    palette.transparent = static_cast<int>(values.size());
+  // No transparent pixel: every frame still names a transparent index, or a
+  // reader that restores this frame to the background colour before the next
+  // would show the next frame's transparent pixels in that colour. An unused
+  // black entry serves while there is room; a full table gives up its
+  // least-used colour.
+  if (transparent >= 0) {
+    palette.transparent = static_cast<uint8_t>(transparent);
+  } else if (values.size() < kMaxTableEntries) {
+    palette.transparent = static_cast<uint8_t>(values.size());
     append_rgb(palette.rgb, 0);
+  } else {
+    palette.transparent = free_least_used_entry(values, palette.indices);
   }
   return palette;
 }
@@ -147,14 +189,13 @@ GifPalette quantised_palette(std::span<const uint32_t> pixels) {
 
   GifPalette palette;
   for (const auto& colour : quantiser.colours()) palette.rgb.insert(palette.rgb.end(), colour.begin(), colour.begin() + 3);
-  palette.transparent = static_cast<int>(quantiser.colours().size());
+  palette.transparent = static_cast<uint8_t>(quantiser.colours().size());
   append_rgb(palette.rgb, 0);
 
   auto cache = std::make_unique<NearestColourCache>(quantiser);
   palette.indices.resize(pixels.size());
-  const auto transparent = static_cast<uint8_t>(palette.transparent);
   for (size_t i = 0; i < pixels.size(); ++i) {
-    palette.indices[i] = pixels[i] == kTransparent ? transparent : cache->index_of(pixels[i]);
+    palette.indices[i] = pixels[i] == kTransparent ? palette.transparent : cache->index_of(pixels[i]);
   }
   return palette;
 }
@@ -215,10 +256,9 @@ Result<std::string> encode_gif(uint32_t width, uint32_t height, std::span<const 
     const int field = table_size_field(entries);
 
     out += "\x21\xF9\x04";
-    // Disposal 2 (restore to background), plus the transparency flag.
-    out += static_cast<char>(0x08 | (palette.transparent >= 0 ? 0x01 : 0x00));
+    out += '\x09';  // disposal 2 (restore to background), a transparent index given
     put16(out, gif_delay(frame.duration_ms));
-    out += static_cast<char>(palette.transparent >= 0 ? palette.transparent : 0);
+    out += static_cast<char>(palette.transparent);
     out += '\0';
 
     out += '\x2C';

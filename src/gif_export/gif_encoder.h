@@ -4,10 +4,12 @@
 // transparent, else opaque), timing rounded to hundredths of a second.
 //
 // Colours: a frame of at most 256 distinct values (every transparent pixel
-// counting as one value) is written exactly. A frame of more is quantised
-// with NeuQuant (sampling factor 10), but only its opaque pixels and to at
-// most 255 colours: transparency keeps an entry of its own, so no opaque pixel
-// can ever come out transparent.
+// counting as one value) is written exactly, but for one case: every frame
+// names a transparent entry, so a frame of exactly 256 opaque colours gives
+// up its least-used one, whose pixels take the nearest remaining colour. A
+// frame of more is quantised with NeuQuant (sampling factor 10), but only its
+// opaque pixels and to at most 255 colours: transparency keeps an entry of
+// its own, so no opaque pixel can ever come out transparent.
 #pragma once
 
 #include <cstdint>
@@ -42,8 +44,8 @@ uint16_t gif_delay(uint32_t duration_ms);
 struct GifPalette {
   std::vector<uint8_t> rgb;      // 3 bytes an entry, at most 256 entries
   std::vector<uint8_t> indices;  // one a pixel
-  // The entry transparent pixels use; none only for 256 exact opaque colours.
-  int transparent = -1;
+  // The entry transparent pixels use, and no opaque pixel; every frame has one.
+  uint8_t transparent = 0;
 };
 
 // The colour table of one frame's bytes after the alpha cut.

@@ -1,7 +1,8 @@
 // Any frames the page may send: the colour table of every frame keeps each
 // pixel's transparency (transparent pixels on the transparent entry, opaque
 // ones never on it), indices stay inside the table, and a frame of at most
-// 256 values is kept exactly. The whole file keeps its fixed frame.
+// 256 values is kept exactly but for the one colour a table of 256 opaque
+// colours gives up. The whole file keeps its fixed frame.
 //
 // Input: width and height (1..64 each) from the first two bytes, then the
 // pixels of as many frames as the rest holds.
@@ -34,10 +35,16 @@ void check_palette(const std::vector<uint8_t>& rgba) {
     check(opaque ? index != palette.transparent : index == palette.transparent);
   }
   if (values.size() > 256) return;
+  // 256 opaque values give up one to the transparent index: only the pixels
+  // of that one colour may show another.
+  const bool table_full_of_opaque = values.size() == 256 && values.count(0xFF000000u) == 0;
+  const uint8_t* moved = nullptr;
   for (size_t i = 0; i < palette.indices.size(); ++i) {
     const uint8_t* p = &rgba[i * 4];
-    if (p[3] < 128) continue;
-    check(std::memcmp(&palette.rgb[palette.indices[i] * 3], p, 3) == 0);
+    if (p[3] < 128 || std::memcmp(&palette.rgb[palette.indices[i] * 3], p, 3) == 0) continue;
+    check(table_full_of_opaque);
+    if (moved == nullptr) moved = p;
+    check(std::memcmp(moved, p, 3) == 0);
   }
 }
 

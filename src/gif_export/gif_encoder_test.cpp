@@ -13,6 +13,7 @@ namespace vintra {
 namespace {
 
 using testing_support::decode_gif;
+using testing_support::frames_in_pillow;
 
 GifFrame frame_of(uint32_t width, uint32_t height, uint32_t duration_ms = 100) {
   return GifFrame{std::vector<uint8_t>(size_t{width} * height * 4), duration_ms};
@@ -121,26 +122,63 @@ TEST(GifPaletteExact, KeepsUpTo256ValuesWithTransparencyCountingOnce) {
   for (size_t i = 255; i < 300; ++i) set_pixel(with_transparent, i, uint8_t(i), 1, 2, uint8_t(i % 128));
   const GifPalette mixed = gif_palette(with_transparent.rgba);
   EXPECT_EQ(mixed.rgb.size(), 256u * 3);
-  ASSERT_GE(mixed.transparent, 0);
   EXPECT_EQ(mixed.indices[299], mixed.transparent);
 
-  // 256 opaque colours and no transparent pixel: all 256 kept, no transparent entry.
-  GifFrame full = frame_of(16, 16);
-  for (size_t i = 0; i < 256; ++i) set_pixel(full, i, uint8_t(i), uint8_t(i * 3), 0, 255);
-  const GifPalette exact = gif_palette(full.rgba);
-  EXPECT_EQ(exact.rgb.size(), 256u * 3);
-  EXPECT_EQ(exact.transparent, -1);
-
-  const std::vector<GifFrame> frames = {with_transparent, full};
   auto file = encode_gif(300, 1, std::vector<GifFrame>{with_transparent});
   ASSERT_TRUE(file.ok());
   EXPECT_EQ(decode_gif(*file).frames[0].rgba, after_cut(with_transparent));
-  auto opaque_file = encode_gif(16, 16, std::vector<GifFrame>{full});
-  ASSERT_TRUE(opaque_file.ok());
-  const auto decoded = decode_gif(*opaque_file);
-  EXPECT_EQ(decoded.frames[0].rgba, full.rgba);
-  EXPECT_EQ(decoded.frames[0].transparent, -1);
-  EXPECT_EQ(decoded.frames[0].table_entries, 256);
+}
+
+// 256 opaque colours leave no room for a transparent entry: the least-used
+// one is freed and its pixels take the nearest remaining colour.
+TEST(GifPaletteExact, AFullTableOfOpaqueColoursFreesItsLeastUsedEntry) {
+  struct Case {
+    const char* label;
+    std::vector<uint32_t> colours;  // 0xRRGGBB in the order they first appear
+    std::vector<size_t> once;       // the entries used once; the others twice
+    uint8_t freed;
+    uint8_t nearest;
+  };
+  // Reds falling from 255: entries 40 and 100 are used least, and 40's two
+  // neighbours in colour (entries 39 and 41) are equally near it.
+  std::vector<uint32_t> reds;
+  for (uint32_t i = 0; i < 256; ++i) reds.push_back((255 - i) << 16);
+  // Grey 100 next to colours whose nearest is a different one by each measure:
+  // 103,100,100 by the sum of differences, 102,102,102 by the largest
+  // difference, 98,98,100 by the squared distance.
+  std::vector<uint32_t> greys = {0x676464, 0x666666, 0x646464, 0x626264};
+  for (uint32_t i = 0; greys.size() < 256; ++i) greys.push_back(i << 16 | 0xFF);
+  const Case cases[] = {
+      {"lowest index among equal counts and equal distances", reds, {100, 40}, 40, 39},
+      {"squared distance over red, green and blue", greys, {2}, 2, 3},
+  };
+  for (const Case& c : cases) {
+    std::vector<size_t> uses(256, 2);
+    for (size_t entry : c.once) uses[entry] = 1;
+    GifFrame frame = frame_of(256 + 256 - c.once.size(), 1);
+    size_t at = 0;
+    for (size_t round = 0; round < 2; ++round) {
+      for (size_t i = 0; i < 256; ++i) {
+        const uint32_t colour = c.colours[i];
+        if (round < uses[i]) set_pixel(frame, at++, uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour), 255);
+      }
+    }
+    const GifPalette palette = gif_palette(frame.rgba);
+    ASSERT_EQ(palette.rgb.size(), 256u * 3) << c.label;
+    EXPECT_EQ(palette.transparent, c.freed) << c.label;
+    // Every other pixel keeps its own colour; the freed entry's go to the nearest.
+    std::vector<uint8_t> expected = frame.rgba;
+    const uint32_t freed = c.colours[c.freed], nearest = c.colours[c.nearest];
+    for (size_t i = 0; i < expected.size(); i += 4) {
+      if ((uint32_t{expected[i]} << 16 | uint32_t{expected[i + 1]} << 8 | expected[i + 2]) != freed) continue;
+      expected[i] = uint8_t(nearest >> 16), expected[i + 1] = uint8_t(nearest >> 8), expected[i + 2] = uint8_t(nearest);
+    }
+    const auto decoded = decode_gif(*encode_gif(uint32_t(frame.rgba.size() / 4), 1, std::vector<GifFrame>{frame}));
+    ASSERT_TRUE(decoded.ok) << c.label;
+    EXPECT_EQ(decoded.frames[0].transparent, c.freed) << c.label;
+    EXPECT_EQ(decoded.frames[0].table_entries, 256) << c.label;
+    EXPECT_EQ(decoded.frames[0].rgba, expected) << c.label;
+  }
 }
 
 TEST(GifPaletteExact, AnOpaqueFrameWithRoomGetsAnUnusedTransparentEntry) {
@@ -239,10 +277,12 @@ TEST(GifLzw, DecodesForEveryCodeSizeAndAcrossTableResets) {
       const uint32_t height = uint32_t((length + width - 1) / width);
       GifFrame frame = frame_of(width, height);
       // Runs of few colours (long strings) mixed with noise (table fills fast).
+      // Level 0 is transparent, so that 2^bits levels fill 2^bits entries
+      // exactly: 256 opaque colours would lose one to the transparent index.
       for (size_t i = 0; i < size_t{width} * height; ++i) {
         const uint32_t v = random();
         const uint8_t level = uint8_t(((v >> 8) % 2 ? (i / 97) : v) % (1u << bits));
-        set_pixel(frame, i, level, uint8_t(level * 3), uint8_t(level * 7), 255);
+        set_pixel(frame, i, level, uint8_t(level * 3), uint8_t(level * 7), level == 0 ? 0 : 255);
       }
       const std::vector<GifFrame> frames = {frame};
       const auto decoded = decode_gif(*encode_gif(width, height, frames));
@@ -266,6 +306,30 @@ TEST(GifLzw, SplitsDataIntoSubBlocksOfAtMost255Bytes) {
   }
   EXPECT_EQ(at, out.size() - 1);
   EXPECT_GT(blocks, 100u);
+}
+
+// Each frame is restored to the background before the next shows; readers
+// that restore with the background colour where a frame names no transparent
+// index would show the second frame's holes in that colour.
+TEST(GifFile, HolesOverAFrameOf256OpaqueColoursStayClear) {
+  GifFrame full = frame_of(16, 16);
+  for (size_t i = 0; i < 256; ++i) set_pixel(full, i, uint8_t(i), uint8_t(i * 3), uint8_t(i * 7), 255);
+  GifFrame holes = frame_of(16, 16);
+  for (size_t i = 0; i < 256; i += 2) set_pixel(holes, i, 9, 9, 9, 255);
+  const auto file = encode_gif(16, 16, std::vector<GifFrame>{full, holes});
+  ASSERT_TRUE(file.ok());
+
+  // Every graphic control block: disposal 2 with a transparent index.
+  size_t controls = 0;
+  for (size_t at = file->find("\x21\xF9\x04"); at != std::string::npos; at = file->find("\x21\xF9\x04", at + 1)) {
+    EXPECT_EQ(file->at(at + 3), '\x09') << "control block " << controls;
+    ++controls;
+  }
+  EXPECT_EQ(controls, 2u);
+
+  const auto frames = frames_in_pillow(*file);
+  ASSERT_EQ(frames.size(), 2u) << "Pillow could not read the file";
+  EXPECT_EQ(frames[1], after_cut(holes));
 }
 
 TEST(GifFile, FramesKeepTheirOwnTablesAndTimings) {

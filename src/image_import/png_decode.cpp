@@ -26,6 +26,8 @@ struct DecodeState {
   size_t memory_limit;
   size_t memory_used;
   bool memory_exhausted;
+  // Rows of image data still to come; once none is left, nothing more is read.
+  size_t rows_left;
   char message[256];
 };
 
@@ -86,6 +88,10 @@ void record_source_failure(DecodeState* state) noexcept {
 
 void on_read(png_structp png, png_bytep data, size_t length) {
   auto* state = static_cast<DecodeState*>(png_get_io_ptr(png));
+  // libpng goes on to inflate the compressed stream to its end after the last
+  // row, and a small image's stream may go on for gigabytes; no pixel depends
+  // on it, so the decoding ends here (read_rows takes this as success).
+  if (state->rows_left == 0) png_longjmp(png, 1);
   size_t filled = 0;
   if (state->head_given < state->head_length) {
     filled = std::min(length, state->head_length - state->head_given);
@@ -118,12 +124,11 @@ std::optional<PngSize> declared_size(const DecodeState& state) {
 
 bool within_limits(PngSize size, const PngLimits& limits) {
   if (size.width == 0 || size.height == 0) return false;
-  if (size.width > limits.max_side || size.height > limits.max_side) return false;
   if (uint64_t{size.width} * size.height > limits.max_pixels) return false;
-  if (limits.exact_size && (size.width != limits.exact_size->width || size.height != limits.exact_size->height)) {
-    return false;
-  }
-  return true;
+  // A caller that knows the size exactly (a strip of many frames side by
+  // side) may need one side far longer than a free-standing image's.
+  if (limits.exact_size) return size.width == limits.exact_size->width && size.height == limits.exact_size->height;
+  return size.width <= limits.max_side && size.height <= limits.max_side;
 }
 
 struct Header {
@@ -131,6 +136,7 @@ struct Header {
   png_uint_32 height;
   int bit_depth;
   int colour_type;
+  int interlace;
   bool animated;
   // The eXIf chunk's data, owned by libpng's info structure.
   const png_byte* exif;
@@ -148,9 +154,8 @@ bool read_header(png_structp png, png_infop info, Header* header) {
   // The caller's limits are tested on the header, so libpng's own may be wide.
   png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
   png_read_info(png, info);
-  int interlace = 0;
-  png_get_IHDR(png, info, &header->width, &header->height, &header->bit_depth, &header->colour_type, &interlace,
-               nullptr, nullptr);
+  png_get_IHDR(png, info, &header->width, &header->height, &header->bit_depth, &header->colour_type,
+               &header->interlace, nullptr, nullptr);
   png_unknown_chunkp chunks = nullptr;
   const int count = png_get_unknown_chunks(png, info, &chunks);
   header->animated = false;
@@ -166,10 +171,28 @@ bool read_header(png_structp png, png_infop info, Header* header) {
   return true;
 }
 
+// libpng calls a user transform once for every row it decodes, after its own
+// transforms and before the row is written out.
+void count_decoded_row(png_structp png, png_row_infop, png_bytep) {
+  --static_cast<DecodeState*>(png_get_io_ptr(png))->rows_left;
+}
+
+// The rows that carry image data: every row, or with Adam7 the rows of each
+// pass that has any pixel.
+size_t data_rows(const Header& header) {
+  if (header.interlace == PNG_INTERLACE_NONE) return header.height;
+  size_t rows = 0;
+  for (int pass = 0; pass < 7; ++pass) {
+    if (PNG_PASS_COLS(header.width, pass) != 0) rows += PNG_PASS_ROWS(header.height, pass);
+  }
+  return rows;
+}
+
 // Asks libpng for 8-bit RGBA whatever the file holds, and answers the row
 // size it will deliver.
 bool prepare_rgba(png_structp png, png_infop info, const Header* header, size_t* row_bytes) {
   if (setjmp(png_jmpbuf(png))) return false;
+  png_set_read_user_transform_fn(png, count_decoded_row);
   if (header->colour_type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
   if (png_get_valid(png, info, PNG_INFO_tRNS) != 0) png_set_tRNS_to_alpha(png);
   if (header->colour_type == PNG_COLOR_TYPE_GRAY && header->bit_depth < 8) png_set_expand_gray_1_2_4_to_8(png);
@@ -187,8 +210,9 @@ bool prepare_rgba(png_structp png, png_infop info, const Header* header, size_t*
   return true;
 }
 
+// Succeeds when every row was written, even if libpng was stopped after that.
 bool read_rows(png_structp png, png_bytepp rows) {
-  if (setjmp(png_jmpbuf(png))) return false;
+  if (setjmp(png_jmpbuf(png))) return static_cast<DecodeState*>(png_get_io_ptr(png))->rows_left == 0;
   png_read_image(png, rows);
   return true;
 }
@@ -210,6 +234,7 @@ PngDecode decode_png(PngByteSource& source, const PngLimits& limits) {
   DecodeState state{};
   state.source = &source;
   state.memory_limit = limits.decoder_memory;
+  state.rows_left = SIZE_MAX;
 
   // The header is read ahead and tested before libpng sees a byte, so a size
   // out of the caller's limits is refused before any decoding.
@@ -268,6 +293,7 @@ PngDecode decode_png(PngByteSource& source, const PngLimits& limits) {
   RgbaPixels image{header.width, header.height, std::vector<uint8_t>(stride * header.height)};
   std::vector<png_bytep> rows(header.height);
   for (size_t y = 0; y < header.height; ++y) rows[y] = image.rgba.data() + y * stride;
+  state.rows_left = data_rows(header);
   if (!read_rows(png, rows.data())) return decoder_failure();
   std::vector<uint8_t> exif(header.exif, header.exif + header.exif_length);
   png_destroy_read_struct(&png, &info, nullptr);

@@ -10,6 +10,10 @@
 // precision first). Animated PNGs (an acTL chunk before the image data) are
 // refused: only their first frame would show. An eXIf chunk is handed back
 // as it is. Other ancillary chunks are skipped unread; none changes the pixels.
+// Reading stops once the last row is decoded: past the few KiB libpng holds
+// already, the rest of the compressed stream, its check value and the chunks
+// after the image data are never read, so a file cannot make the decoder
+// inflate far beyond its image.
 #pragma once
 
 #include <cstddef>
@@ -32,7 +36,8 @@ struct PngLimits {
   // Longest side and largest pixel count; sides of 0 are always refused.
   uint32_t max_side = 8192;
   uint64_t max_pixels = 4'194'304;
-  // When given, the image must have exactly this size (and the two limits above still hold).
+  // When given, the image must have exactly this size, which takes the place
+  // of `max_side`; `max_pixels` still holds.
   std::optional<PngSize> exact_size;
   // When set, the file itself must hold 8-bit RGBA (colour type 6): a file
   // that would need any conversion is refused as malformed.
@@ -106,8 +111,9 @@ struct DecodedImage {
   std::vector<uint8_t> rgba;
 };
 
-// An imported PNG under the import limits, or exactly `expected` in size:
-// a breach or an animated PNG fails with "PNG_IMPORT_LIMIT", anything else
+// An imported PNG under the import limits, or exactly `expected` in size
+// (then any side length, under the pixel limit): a breach or an animated PNG
+// fails with "PNG_IMPORT_LIMIT", anything else
 // with the decoder's or the source's text. `name` is handed back unchanged.
 Result<DecodedImage> decode_png_rgba(PngByteSource& source, std::string name,
                                      std::optional<PngSize> expected = std::nullopt);

@@ -1,11 +1,14 @@
 // Decoding the largest imported PNG (8192 x 512, 4,194,304 pixels) and
-// writing its answer: the native part of opening a sheet for import.
+// writing its answer: the native part of opening a sheet for import. And a
+// small image whose compressed stream goes on for a GiB after its last row,
+// which must cost no more than the image.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "files/png_export.h"
 #include "image_import/png_decode.h"
+#include "image_import/png_test_support.h"
 #include "lib/json_writer.h"
 
 namespace {
@@ -54,7 +57,19 @@ void BM_DecodeAndAnswerLargestImport(benchmark::State& state) {
   state.counters["answer_MiB"] = static_cast<double>(answer) / (1 << 20);
 }
 
+void BM_DecodeSmallImageWithAGibOfTrailingData(benchmark::State& state) {
+  const std::vector<uint8_t> png =
+      vintra::testing_support::shaped_png({.width = 16, .height = 16, .trailing_mib = 1024});
+  for (auto _ : state) {
+    vintra::PngMemorySource source(png);
+    auto image = vintra::decode_png_rgba(source, "bomb");
+    benchmark::DoNotOptimize(image->rgba.data());
+  }
+  state.counters["png_MiB"] = static_cast<double>(png.size()) / (1 << 20);
+}
+
 BENCHMARK(BM_DecodeLargestImport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeAndAnswerLargestImport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeSmallImageWithAGibOfTrailingData)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -9,8 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "image_import/png_test_support.h"
+
 namespace vintra {
 namespace {
+
+using testing_support::shaped_png;
+using testing_support::shaped_rgba;
+using testing_support::ShapedPng;
 
 // Written by ImageMagick and Pillow (tests/fixtures/png/make_fixtures.py).
 std::vector<uint8_t> fixture(const std::string& name) {
@@ -121,6 +127,27 @@ TEST(PngDecode, ExpectedSizeMustMatchExactly) {
   }
 }
 
+// A caller that knows the exact size (frames side by side in one strip)
+// may go past the longest free-standing side, never past the pixel count.
+TEST(PngDecode, AnExpectedSizeLiftsTheSideLimitButNotThePixelLimit) {
+  const std::vector<uint8_t> strip = shaped_png({.width = 12800, .height = 1});
+  auto expected = decode(strip, PngSize{12800, 1});
+  ASSERT_TRUE(expected) << expected.error();
+  EXPECT_EQ(expected->width, 12800u);
+  EXPECT_EQ(expected->rgba, shaped_rgba(12800, 1));
+  auto free_standing = decode(strip);
+  ASSERT_FALSE(free_standing);
+  EXPECT_EQ(free_standing.error(), "PNG_IMPORT_LIMIT");
+
+  // 16384 x 257 is one row of 16384 past 4,194,304 pixels; the header alone decides.
+  std::vector<uint8_t> over = strip;
+  const uint8_t size[8] = {0, 0, 0x40, 0, 0, 0, 0x01, 0x01};
+  std::copy(std::begin(size), std::end(size), over.begin() + 16);
+  auto too_many = decode(over, PngSize{16384, 257});
+  ASSERT_FALSE(too_many);
+  EXPECT_EQ(too_many.error(), "PNG_IMPORT_LIMIT");
+}
+
 TEST(PngDecode, MalformedFilesAnswerTheDecodersText) {
   auto truncated = decode_fixture("truncated.png");
   ASSERT_FALSE(truncated);
@@ -174,6 +201,46 @@ TEST(PngDecode, FailuresAreClassified) {
   const std::vector<uint8_t> wide_file = fixture("wide-8193x1.png");
   PngMemorySource source(wide_file);
   EXPECT_TRUE(decode_png(source, wide).ok());
+}
+
+// Reads from memory and counts what the decoder took.
+class CountingSource final : public PngByteSource {
+ public:
+  explicit CountingSource(std::span<const uint8_t> bytes) : inner_(bytes) {}
+  long read(uint8_t* into, size_t size) override {
+    const long n = inner_.read(into, size);
+    if (n > 0) taken += static_cast<size_t>(n);
+    return n;
+  }
+  std::string failure_text() const override { return {}; }
+  size_t taken = 0;
+
+ private:
+  PngMemorySource inner_;
+};
+
+// The compressed stream of these images goes on for 256 MiB of zeros after
+// the last row (a file of about 256 KiB): none of it is read, let alone
+// inflated. libpng takes image data in windows of 8 KiB, hence the bound.
+TEST(PngDecode, StopsReadingOnceEveryRowIsDecoded) {
+  const ShapedPng cases[] = {
+      {.width = 16, .height = 16, .trailing_mib = 256},
+      {.width = 16, .height = 16, .adam7 = true, .trailing_mib = 256},
+      // Passes without columns or rows hold no data rows at all.
+      {.width = 3, .height = 1, .adam7 = true, .trailing_mib = 256},
+      {.width = 1, .height = 5, .adam7 = true, .trailing_mib = 256},
+  };
+  for (const ShapedPng& shape : cases) {
+    const std::string label = std::to_string(shape.width) + "x" + std::to_string(shape.height) +
+                              (shape.adam7 ? " Adam7" : "");
+    const std::vector<uint8_t> file = shaped_png(shape);
+    ASSERT_GT(file.size(), size_t{256} * 1024) << label;
+    CountingSource source(file);
+    auto image = decode_png_rgba(source, "bomb");
+    ASSERT_TRUE(image) << label << ": " << image.error();
+    EXPECT_EQ(image->rgba, shaped_rgba(shape.width, shape.height)) << label;
+    EXPECT_LT(source.taken, size_t{16} * 1024) << label;
+  }
 }
 
 // A source that fails in the middle: its own text is the answer.

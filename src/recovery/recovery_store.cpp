@@ -108,11 +108,11 @@ uint64_t updated_at_millis(int64_t seconds, int64_t nanoseconds) {
 }
 
 Result<std::optional<std::vector<RecoveryCandidate>>> gather_recovery_candidates(const std::filesystem::path& folder) {
+  // Nothing there to examine (missing, a dangling link or a loop, a parent
+  // that is no folder) holds no drafts. Something that is there but cannot
+  // be listed is reported: an empty answer would hide what it may hold.
   struct stat info {};
-  if (::stat(folder.c_str(), &info) != 0) {
-    if (errno == ENOENT) return std::optional<std::vector<RecoveryCandidate>>();
-    return fail(system_error_text(errno));
-  }
+  if (::stat(folder.c_str(), &info) != 0) return std::optional<std::vector<RecoveryCandidate>>();
   FolderHandle handle(folder);
   if (handle.get() == nullptr) return fail(system_error_text(errno));
   const int folder_fd = ::dirfd(handle.get());

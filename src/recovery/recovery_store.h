@@ -78,9 +78,10 @@ struct RecoveryList {
 uint64_t updated_at_millis(int64_t seconds, int64_t nanoseconds);
 
 // The drafts in `folder`, from the listing alone: regular files named by a
-// valid id and the exact extension ".kadro". None when the folder does not
-// exist; any other failure to read the folder is reported, since an empty
-// answer would tell the user there is nothing to recover.
+// valid id and the exact extension ".kadro". None when the folder cannot be
+// examined (it does not exist, a link leads nowhere or in a loop, a parent is
+// not a folder); a folder that is there but cannot be listed is reported,
+// since an empty answer would tell the user there is nothing to recover.
 Result<std::optional<std::vector<RecoveryCandidate>>> gather_recovery_candidates(const std::filesystem::path& folder);
 
 // Newest first (equal times by id, byte order), reading at most

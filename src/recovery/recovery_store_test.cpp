@@ -165,24 +165,33 @@ TEST(RecoveryListing, AMissingFolderIsAnEmptyListAndStaysMissing) {
   EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
-TEST(RecoveryListing, AFolderThatCannotBeReadIsReportedNotEmpty) {
+TEST(RecoveryListing, AFolderThatCannotBeExaminedIsAnEmptyList) {
   struct Case {
     const char* what;
     std::vector<std::string> plan;  // laid out in the data folder
-    const char* error;
+    const char* folder;             // the recovery folder, inside the data folder
   } cases[] = {
-      {"a file where the folder belongs", {"file\trecovery\t0"}, "Not a directory (os error 20)"},
-      {"a link that points at itself", {"link\trecovery\trecovery"}, "Too many levels of symbolic links (os error 40)"},
-      {"a folder below a file", {"file\tblocker\t0"}, "Not a directory (os error 20)"},
+      {"a link that points at itself", {"link\trecovery\trecovery"}, "recovery"},
+      {"a link into a loop", {"link\tone\ttwo", "link\ttwo\tone", "link\trecovery\tone"}, "recovery"},
+      {"a dangling link", {"link\trecovery\tgone"}, "recovery"},
+      {"a folder below a file", {"file\tblocker\t0"}, "blocker/recovery"},
   };
   for (const auto& c : cases) {
     Scratch scratch;
     ASSERT_TRUE(lay_out(scratch.path(), c.plan)) << c.what;
-    const auto folder = std::string(c.what).find("below") != std::string::npos ? scratch.path() / "blocker" / "recovery"
-                                                                               : scratch.path() / "recovery";
-    auto list = list_recovery_folder(folder);
-    ASSERT_FALSE(list.ok()) << c.what;
-    EXPECT_EQ(list.error(), c.error) << c.what;
+    auto list = list_recovery_folder(scratch.path() / c.folder);
+    ASSERT_TRUE(list.ok()) << c.what << ": " << list.error();
+    EXPECT_EQ(recovery_list_json(*list), R"({"records":[],"unreadable":0,"truncated":false})") << c.what;
+  }
+}
+
+TEST(RecoveryListing, AFolderThatCannotBeListedIsReportedNotEmpty) {
+  {
+    Scratch scratch;
+    ASSERT_TRUE(lay_out(scratch.path(), {"file\trecovery\t0"}));
+    auto list = list_recovery_folder(scratch.path() / "recovery");
+    ASSERT_FALSE(list.ok()) << "a file where the folder belongs";
+    EXPECT_EQ(list.error(), "Not a directory (os error 20)");
   }
   if (::geteuid() != 0) {  // permissions do not stop the superuser
     Scratch scratch;

@@ -178,16 +178,20 @@ bool is_read_only(int folder_fd, const std::string& name, const struct stat& st)
 
 }  // namespace
 
-Result<void> write_file_atomically(const std::filesystem::path& destination, std::string_view content) {
+Result<void> write_file_atomically(const std::filesystem::path& destination, std::string_view content,
+                                   FinalLink final_link) {
   return write_file_atomically(
-      destination, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(content.data()), content.size()));
+      destination, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(content.data()), content.size()),
+      final_link);
 }
 
-Result<void> write_file_atomically(const std::filesystem::path& destination, std::span<const uint8_t> content) {
+Result<void> write_file_atomically(const std::filesystem::path& destination, std::span<const uint8_t> content,
+                                   FinalLink final_link) {
   auto parts = split(destination.string());
   if (!parts) return fail("Invalid destination");
 
-  if (is_name(parts->name)) {
+  // Not following, the rename below replaces a link at the destination.
+  if (final_link == FinalLink::Follow && is_name(parts->name)) {
     auto target = follow_links(destination.string());
     if (!target) return std::move(target).failure();
     auto resolved = split(*target);

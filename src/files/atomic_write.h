@@ -12,6 +12,7 @@
 #include <span>
 #include <string_view>
 
+#include "lib/final_link.h"
 #include "lib/result.h"
 
 namespace vintra {
@@ -21,10 +22,13 @@ namespace vintra {
 // the failure text is the caller's own failure text.
 //
 // A destination that is a symbolic link is written through to the file it
-// names, beside that file, so the link itself survives. A replaced file keeps
+// names, beside that file, so the link itself survives; with
+// FinalLink::DoNotFollow the link is replaced instead. A replaced file keeps
 // its permission bits; a new file gets 0666 less the umask. A destination
 // without write permission is refused rather than silently replaced.
-Result<void> write_file_atomically(const std::filesystem::path& destination, std::span<const uint8_t> content);
-Result<void> write_file_atomically(const std::filesystem::path& destination, std::string_view content);
+Result<void> write_file_atomically(const std::filesystem::path& destination, std::span<const uint8_t> content,
+                                   FinalLink final_link = FinalLink::Follow);
+Result<void> write_file_atomically(const std::filesystem::path& destination, std::string_view content,
+                                   FinalLink final_link = FinalLink::Follow);
 
 }  // namespace vintra

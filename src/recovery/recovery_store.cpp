@@ -48,7 +48,7 @@ std::optional<std::string_view> draft_id_of(std::string_view name) {
 
 // Reads the draft whole as a project file; its name when it is valid.
 std::optional<std::string> check_draft(const RecoveryCandidate& candidate, CheckedDrafts& checked) {
-  auto read = check_project_file(candidate.path);
+  auto read = check_project_file(candidate.path, FinalLink::DoNotFollow);
   if (!read) {
     checked.forget(candidate.path);
     return std::nullopt;
@@ -83,14 +83,14 @@ Result<void> store_recovery_draft(const std::filesystem::path& draft, std::strin
   std::error_code error;
   std::filesystem::create_directories(draft.parent_path(), error);
   if (error) return fail(system_error_text(error.value()));
-  return write_file_atomically(draft, text);
+  return write_file_atomically(draft, text, FinalLink::DoNotFollow);
 }
 
 Result<std::string> read_recovery_draft(const std::filesystem::path& draft) {
   struct stat info {};
   if (::lstat(draft.c_str(), &info) != 0) return fail(system_error_text(errno));
   if (!S_ISREG(info.st_mode)) return fail(kInvalidRecoveryFile);
-  auto read = read_project_file(draft);
+  auto read = read_project_file(draft, 0, FinalLink::DoNotFollow);
   if (!read) return std::move(read).failure();
   return std::move(read->text);
 }

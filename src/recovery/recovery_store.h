@@ -8,6 +8,12 @@
 // depend on (the record of drafts already read, checked_drafts.h, only spares
 // reading them again): every function here is safe to run on several threads
 // at once.
+//
+// A draft's name is the program's own, so a link carrying one was planted,
+// not chosen: drafts are written, read and removed without following it. A
+// write replaces the link (the window's draft is kept all the same, and what
+// the link names is untouched), a read refuses it, a removal removes the link
+// alone.
 #pragma once
 
 #include <cstddef>

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "recovery/checked_drafts.h"
 #include "recovery/recovery_test_support.h"
 
 namespace vintra {
@@ -220,6 +221,56 @@ TEST_F(RecoveryDraft, StoringCreatesTheFolderAndReplacesTheDraftWhole) {
   EXPECT_EQ(slurp(draft(1)), "second");
   // Nothing but the draft is left behind by the atomic writes.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+}
+
+TEST_F(RecoveryDraft, StoringReplacesALinkCarryingTheDraftsNameAndLeavesWhatItNamesAlone) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> outside;  // laid out beside the data folder
+    const char* target;                // of the link, from the recovery folder
+  } cases[] = {
+      {"a link to someone's file", {"file\tvictim.txt\t0"}, "../../victim.txt"},
+      {"a link to a file not there yet", {}, "../../planted.txt"},
+      {"a link to a folder", {"folder\tshelf"}, "../../shelf"},
+  };
+  for (const Case& c : cases) {
+    Scratch scratch;
+    const auto recovery = scratch.path() / "data" / "recovery";
+    const auto draft = *recovery_file_path(recovery, draft_id(1));
+    ASSERT_TRUE(lay_out(scratch.path(), c.outside)) << c.what;
+    ASSERT_TRUE(lay_out(recovery, {"link\t" + draft_id(1) + ".kadro\t" + c.target})) << c.what;
+    auto stored = store_recovery_draft(draft, "draft text");
+    ASSERT_TRUE(stored.ok()) << c.what << ": " << stored.error();
+    EXPECT_FALSE(std::filesystem::is_symlink(draft)) << c.what;
+    EXPECT_EQ(slurp(draft), "draft text") << c.what;
+    // What lies outside is as it was laid out.
+    const auto victim = scratch.path() / "victim.txt";
+    const auto shelf = scratch.path() / "shelf";
+    if (std::filesystem::exists(victim)) {
+      EXPECT_EQ(slurp(victim), "notes") << c.what;
+    }
+    if (std::filesystem::exists(shelf)) {
+      EXPECT_TRUE(std::filesystem::is_empty(shelf)) << c.what;
+    }
+    EXPECT_FALSE(std::filesystem::exists(scratch.path() / "planted.txt")) << c.what;
+  }
+}
+
+TEST(RecoveryListing, ADraftSwappedForALinkAfterTheFolderWasListedIsNotFollowed) {
+  Scratch scratch;
+  const auto folder = scratch.path() / "recovery";
+  ASSERT_TRUE(lay_out(scratch.path(), {"draft\toutside.kadro\t" + std::to_string(kBase) + "\toutside"}));
+  ASSERT_TRUE(lay_out(folder, {draft_line(draft_id(1), kBase, "inside")}));
+  auto candidates = gather_recovery_candidates(folder);
+  ASSERT_TRUE(candidates.ok() && *candidates && (*candidates)->size() == 1);
+  const auto draft = (**candidates)[0].path;
+  std::filesystem::remove(draft);
+  std::filesystem::create_symlink("../outside.kadro", draft);
+
+  CheckedDrafts checked;
+  const RecoveryList list = list_recovery_records(std::move(**candidates), checked);
+  EXPECT_TRUE(list.records.empty()) << list.records[0].name;
+  EXPECT_EQ(list.unreadable, 1u);
 }
 
 TEST_F(RecoveryDraft, StoringFailsWithTheSystemTextWhenTheFolderCannotBeMade) {

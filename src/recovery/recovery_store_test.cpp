@@ -234,74 +234,6 @@ TEST_F(RecoveryDraft, StoringCreatesTheFolderAndReplacesTheDraftWhole) {
   EXPECT_EQ(names, (std::vector<std::string>{"." + draft_id(1) + ".kadro.lock", draft_id(1) + ".kadro"}));
 }
 
-// Two editors sharing one recovery folder, each with its own locks, as two
-// processes have.
-class RunningEditors : public ::testing::Test {
- protected:
-  Scratch scratch;
-  std::filesystem::path folder = scratch.path() / "recovery";
-  std::filesystem::path draft(unsigned n) const { return *recovery_file_path(folder, draft_id(n)); }
-  std::filesystem::path lock_file(unsigned n) const { return folder / ("." + draft_id(n) + ".kadro.lock"); }
-
-  std::vector<std::string> listed_by(const DraftLocks& locks) {
-    auto candidates = gather_recovery_candidates(folder, locks);
-    EXPECT_TRUE(candidates.ok() && *candidates);
-    CheckedDrafts checked;
-    const RecoveryList list = list_recovery_records(std::move(**candidates), checked);
-    EXPECT_EQ(list.unreadable, 0u);
-    EXPECT_FALSE(list.truncated);
-    std::vector<std::string> ids = ids_of(list);
-    std::sort(ids.begin(), ids.end());
-    return ids;
-  }
-};
-
-TEST_F(RunningEditors, ADraftIsNeitherOfferedToNorDeletedByAnotherRunningEditor) {
-  DraftLocks first, second;
-  const std::string text = project_text("first's work");
-  ASSERT_TRUE(store_recovery_draft(draft(1), text, first));
-  ASSERT_TRUE(store_recovery_draft(draft(2), text, first));  // a second window of the same process
-  ASSERT_TRUE(store_recovery_draft(draft(3), text, second));
-
-  EXPECT_EQ(listed_by(first), (std::vector<std::string>{draft_id(1), draft_id(2)}));
-  EXPECT_EQ(listed_by(second), std::vector<std::string>{draft_id(3)});
-  auto refused = delete_recovery_draft(draft(1), second);
-  ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error(), "Device or resource busy (os error 16)");
-  EXPECT_EQ(slurp(draft(1)), text);
-
-  // The owner removes its own draft and its lock, and may write it again.
-  ASSERT_TRUE(delete_recovery_draft(draft(2), first));
-  EXPECT_FALSE(std::filesystem::exists(draft(2)));
-  EXPECT_FALSE(std::filesystem::exists(lock_file(2)));
-  ASSERT_TRUE(store_recovery_draft(draft(2), text, first));
-  EXPECT_EQ(listed_by(second), std::vector<std::string>{draft_id(3)});
-}
-
-TEST_F(RunningEditors, AnEditorThatEndedLeavesItsDraftsToRecover) {
-  DraftLocks second;
-  {
-    DraftLocks first;
-    ASSERT_TRUE(store_recovery_draft(draft(1), project_text("left"), first));
-    EXPECT_TRUE(listed_by(second).empty());
-  }  // the process ends: the system lets its locks go
-  EXPECT_EQ(listed_by(second), std::vector<std::string>{draft_id(1)});
-  ASSERT_TRUE(delete_recovery_draft(draft(1), second));
-  EXPECT_FALSE(std::filesystem::exists(draft(1)));
-  EXPECT_FALSE(std::filesystem::exists(lock_file(1)));
-  EXPECT_TRUE(delete_recovery_draft(draft(1), second)) << "a second delete";
-}
-
-TEST_F(RunningEditors, ALockFileRemovedBehindTheOwnersBackIsTakenAgainAtItsNextWrite) {
-  DraftLocks first, second;
-  ASSERT_TRUE(store_recovery_draft(draft(1), project_text("kept"), first));
-  ASSERT_TRUE(std::filesystem::remove(lock_file(1)));
-  EXPECT_EQ(listed_by(second), std::vector<std::string>{draft_id(1)}) << "unprotected meanwhile";
-  ASSERT_TRUE(store_recovery_draft(draft(1), project_text("kept"), first));
-  EXPECT_TRUE(listed_by(second).empty());
-  EXPECT_FALSE(delete_recovery_draft(draft(1), second).ok());
-}
-
 TEST_F(RecoveryDraft, StoringReplacesALinkCarryingTheDraftsNameAndLeavesWhatItNamesAlone) {
   struct Case {
     const char* what;
@@ -410,6 +342,74 @@ TEST_F(RecoveryDraft, DeletingRemovesFilesOnlyAndForgivesAMissingOne) {
   ASSERT_FALSE(folder_named_like_a_draft.ok());
   EXPECT_EQ(folder_named_like_a_draft.error(), "Is a directory (os error 21)");
   EXPECT_TRUE(std::filesystem::is_directory(draft(3)));
+}
+
+// Two editors sharing one recovery folder, each with its own locks, as two
+// processes have.
+class RunningEditors : public ::testing::Test {
+ protected:
+  Scratch scratch;
+  std::filesystem::path folder = scratch.path() / "recovery";
+  std::filesystem::path draft(unsigned n) const { return *recovery_file_path(folder, draft_id(n)); }
+  std::filesystem::path lock_file(unsigned n) const { return folder / ("." + draft_id(n) + ".kadro.lock"); }
+
+  std::vector<std::string> listed_by(const DraftLocks& locks) {
+    auto candidates = gather_recovery_candidates(folder, locks);
+    EXPECT_TRUE(candidates.ok() && *candidates);
+    CheckedDrafts checked;
+    const RecoveryList list = list_recovery_records(std::move(**candidates), checked);
+    EXPECT_EQ(list.unreadable, 0u);
+    EXPECT_FALSE(list.truncated);
+    std::vector<std::string> ids = ids_of(list);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  }
+};
+
+TEST_F(RunningEditors, ADraftIsNeitherOfferedToNorDeletedByAnotherRunningEditor) {
+  DraftLocks first, second;
+  const std::string text = project_text("first's work");
+  ASSERT_TRUE(store_recovery_draft(draft(1), text, first));
+  ASSERT_TRUE(store_recovery_draft(draft(2), text, first));  // a second window of the same process
+  ASSERT_TRUE(store_recovery_draft(draft(3), text, second));
+
+  EXPECT_EQ(listed_by(first), (std::vector<std::string>{draft_id(1), draft_id(2)}));
+  EXPECT_EQ(listed_by(second), std::vector<std::string>{draft_id(3)});
+  auto refused = delete_recovery_draft(draft(1), second);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "Device or resource busy (os error 16)");
+  EXPECT_EQ(slurp(draft(1)), text);
+
+  // The owner removes its own draft and its lock, and may write it again.
+  ASSERT_TRUE(delete_recovery_draft(draft(2), first));
+  EXPECT_FALSE(std::filesystem::exists(draft(2)));
+  EXPECT_FALSE(std::filesystem::exists(lock_file(2)));
+  ASSERT_TRUE(store_recovery_draft(draft(2), text, first));
+  EXPECT_EQ(listed_by(second), std::vector<std::string>{draft_id(3)});
+}
+
+TEST_F(RunningEditors, AnEditorThatEndedLeavesItsDraftsToRecover) {
+  DraftLocks second;
+  {
+    DraftLocks first;
+    ASSERT_TRUE(store_recovery_draft(draft(1), project_text("left"), first));
+    EXPECT_TRUE(listed_by(second).empty());
+  }  // the process ends: the system lets its locks go
+  EXPECT_EQ(listed_by(second), std::vector<std::string>{draft_id(1)});
+  ASSERT_TRUE(delete_recovery_draft(draft(1), second));
+  EXPECT_FALSE(std::filesystem::exists(draft(1)));
+  EXPECT_FALSE(std::filesystem::exists(lock_file(1)));
+  EXPECT_TRUE(delete_recovery_draft(draft(1), second)) << "a second delete";
+}
+
+TEST_F(RunningEditors, ALockFileRemovedBehindTheOwnersBackIsTakenAgainAtItsNextWrite) {
+  DraftLocks first, second;
+  ASSERT_TRUE(store_recovery_draft(draft(1), project_text("kept"), first));
+  ASSERT_TRUE(std::filesystem::remove(lock_file(1)));
+  EXPECT_EQ(listed_by(second), std::vector<std::string>{draft_id(1)}) << "unprotected meanwhile";
+  ASSERT_TRUE(store_recovery_draft(draft(1), project_text("kept"), first));
+  EXPECT_TRUE(listed_by(second).empty());
+  EXPECT_FALSE(delete_recovery_draft(draft(1), second).ok());
 }
 
 }  // namespace

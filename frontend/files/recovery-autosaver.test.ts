@@ -6,9 +6,13 @@ import { parseProject } from "../model/project-format";
 import { DRAFT_DEBOUNCE_MS, DRAFT_RETRY_MS, RecoveryAutosaver, type DraftStatus } from "./recovery-autosaver";
 import type { RecoveryStore } from "./recovery-types";
 
-/** A store whose calls are recorded and whose writes finish when the test says so. */
+/**
+ * A store whose calls are recorded and whose writes finish when the test says
+ * so; it lists the drafts written and not removed since.
+ */
 function scriptedStore(options: { slow?: boolean; failures?: number } = {}) {
   const calls: { op: "write" | "remove"; id: string; snapshot?: Project }[] = [];
+  const kept = new Set<string>();
   const waiting: (() => void)[] = [];
   let failures = options.failures ?? 0;
   const settle = async () => {
@@ -22,13 +26,19 @@ function scriptedStore(options: { slow?: boolean; failures?: number } = {}) {
     async writeDocument(id, snapshot) {
       calls.push({ op: "write", id, snapshot });
       await settle();
+      kept.add(id);
     },
-    list: async () => ({ records: [], unreadable: 0, truncated: false }),
+    list: async () => ({
+      records: [...kept].map((id) => ({ id, name: "draft", updatedAt: 0 })),
+      unreadable: 0,
+      truncated: false,
+    }),
     read: async () => null,
     write: async () => undefined,
     async remove(id) {
       calls.push({ op: "remove", id });
       await settle();
+      kept.delete(id);
     },
   };
   const writes = () => calls.filter((call) => call.op === "write");
@@ -36,7 +46,9 @@ function scriptedStore(options: { slow?: boolean; failures?: number } = {}) {
     waiting.shift()?.();
     await vi.advanceTimersByTimeAsync(0);
   };
-  return { store, calls, writes, finishOne };
+  /** Something outside the window removes a draft. */
+  const vanish = (id: string) => kept.delete(id);
+  return { store, calls, writes, finishOne, vanish };
 }
 
 function setup(store: RecoveryStore) {
@@ -183,6 +195,55 @@ describe("RecoveryAutosaver", () => {
     engine.redo();
     await saver.flush();
     expect(scripted.calls.map((call) => call.op)).toEqual(["write", "remove", "write"]);
+  });
+
+  it("writes a draft that vanished again at the next flush, while the changes are unsaved", async () => {
+    const scripted = scriptedStore();
+    const { engine, saver, statuses } = setup(scripted.store);
+    paint(engine);
+    saver.start();
+    await vi.advanceTimersByTimeAsync(DRAFT_DEBOUNCE_MS);
+    expect(scripted.writes()).toHaveLength(1);
+
+    scripted.vanish(saver.id);
+    await vi.advanceTimersByTimeAsync(DRAFT_RETRY_MS);
+    expect(scripted.writes()).toHaveLength(2);
+    expect(firstCel(scripted.writes()[1].snapshot!)).toEqual(firstCel(engine.document));
+    expect(statuses.at(-1)).toBe("saved");
+    await vi.advanceTimersByTimeAsync(2 * DRAFT_RETRY_MS);
+    expect(scripted.writes()).toHaveLength(2);
+
+    // Clean, the window keeps no draft: nothing to bring back.
+    engine.undo();
+    await vi.advanceTimersByTimeAsync(DRAFT_DEBOUNCE_MS);
+    expect(scripted.calls.at(-1)).toEqual({ op: "remove", id: saver.id });
+    await vi.advanceTimersByTimeAsync(2 * DRAFT_RETRY_MS);
+    expect(scripted.calls.map((call) => call.op)).toEqual(["write", "write", "remove"]);
+    saver.stop();
+  });
+
+  it.each([
+    ["the listing stopped before the draft, and a read finds it", { truncated: true, read: "text" }, 1],
+    ["the listing stopped before the draft, and a read misses it", { truncated: true, read: "missing" }, 2],
+    ["the listing failed", { fails: true }, 1],
+  ] as const)("after a write, when %s, writes %i time(s) in all", async (_, answers, writes) => {
+    const scripted = scriptedStore();
+    const store: RecoveryStore = {
+      ...scripted.store,
+      list: async () => {
+        if ("fails" in answers) throw new Error("busy");
+        return { records: [], unreadable: 0, truncated: answers.truncated };
+      },
+      read: async () => {
+        if ("read" in answers && answers.read === "text") return "text";
+        throw new Error("No such file or directory (os error 2)");
+      },
+    };
+    const { engine, saver } = setup(store);
+    paint(engine);
+    expect(await saver.flush()).toBe(true);
+    expect(await saver.flush()).toBe(true);
+    expect(scripted.writes()).toHaveLength(writes);
   });
 
   it("answers whether the state is current, and never rejects", async () => {

@@ -13,7 +13,9 @@
  * - the close path awaits `flush` and `clear`, so neither ever rejects.
  *
  * A state key (epoch, committed state number, dirty flag) tells whether the
- * draft already matches; an unchanged key costs nothing.
+ * draft already matches. With unsaved changes and an unchanged key, a flush
+ * only asks the store whether the draft is still there: something outside the
+ * window may have removed it, and a crash would then lose the work.
  */
 import { cloneProject, newId } from "../model/document";
 import type { EditorEngine } from "../model/engine";
@@ -95,7 +97,9 @@ export class RecoveryAutosaver {
     const engine = this.engine;
     if (engine.hasPendingStroke) return Promise.resolve(false);
     const key = this.key();
-    if (key === this.lastQueuedKey) return this.latest.then((ok) => ok && this.lastQueuedKey === key);
+    if (key === this.lastQueuedKey) {
+      return this.latest.then((ok) => ok && this.lastQueuedKey === key && this.confirmDraft(key));
+    }
     if (!engine.dirty) return this.enqueue(key, () => this.store.remove(this.id), "idle");
     // Taken now, so edits made while the job waits do not leak into it.
     const snapshot = cloneProject(engine.document);
@@ -104,6 +108,39 @@ export class RecoveryAutosaver {
       ? () => store.writeDocument!(this.id, snapshot)
       : async () => store.write(this.id, await serializeProjectText(snapshot), snapshot.name);
     return this.enqueue(key, write, "saved");
+  }
+
+  /**
+   * With unsaved changes, the draft of state `key` was written; if it has gone
+   * since, writes it again. True while the draft matches the state.
+   */
+  private async confirmDraft(key: string): Promise<boolean> {
+    if (!this.engine.dirty) return true;
+    const generation = this.generation;
+    if (await this.draftKept()) return true;
+    // Anything queued meanwhile (a newer state, the removal on close) decides instead.
+    if (this.generation !== generation || this.lastQueuedKey !== key) return false;
+    this.lastQueuedKey = "";
+    return this.flush();
+  }
+
+  /** Whether the store still holds this window's draft as a readable project; true when it cannot tell. */
+  private async draftKept(): Promise<boolean> {
+    let list;
+    try {
+      list = await this.store.list();
+    } catch (error) {
+      console.error(error);
+      return true;
+    }
+    if (list.records.some((record) => record.id === this.id)) return true;
+    // Left out only because the listing stopped early: a read tells.
+    if (!list.truncated) return false;
+    try {
+      return (await this.store.read(this.id)) !== null;
+    } catch {
+      return false;
+    }
   }
 
   /** Removes this window's draft (the window is closing). */

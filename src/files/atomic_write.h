@@ -2,7 +2,9 @@
 // temporary file beside the destination, reaches the disk, and then replaces
 // the destination in one rename. The destination holds either its old content
 // or all of the new content, never a mix, and a failure leaves no temporary
-// file behind.
+// file behind. The temporary file is named ".<name>.vintra.<6 random>.tmp"
+// after the destination (its name shortened to fit the folder's name limit),
+// so one that a killed process leaves behind says what it was.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <span>
 #include <string_view>
 
+#include "lib/final_link.h"
 #include "lib/result.h"
 
 namespace vintra {
@@ -19,10 +22,13 @@ namespace vintra {
 // the failure text is the caller's own failure text.
 //
 // A destination that is a symbolic link is written through to the file it
-// names, beside that file, so the link itself survives. A replaced file keeps
+// names, beside that file, so the link itself survives; with
+// FinalLink::DoNotFollow the link is replaced instead. A replaced file keeps
 // its permission bits; a new file gets 0666 less the umask. A destination
 // without write permission is refused rather than silently replaced.
-Result<void> write_file_atomically(const std::filesystem::path& destination, std::span<const uint8_t> content);
-Result<void> write_file_atomically(const std::filesystem::path& destination, std::string_view content);
+Result<void> write_file_atomically(const std::filesystem::path& destination, std::span<const uint8_t> content,
+                                   FinalLink final_link = FinalLink::Follow);
+Result<void> write_file_atomically(const std::filesystem::path& destination, std::string_view content,
+                                   FinalLink final_link = FinalLink::Follow);
 
 }  // namespace vintra

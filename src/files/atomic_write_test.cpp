@@ -1,7 +1,11 @@
 #include "files/atomic_write.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -34,13 +38,32 @@ class AtomicWrite : public ::testing::Test {
     return s.str();
   }
   static void put(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+  // Temporary files are hidden; the tests make no other hidden file.
   static std::vector<std::string> leftovers(const fs::path& dir) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir)) {
       const std::string name = entry.path().filename().string();
-      if (name.rfind(".tmp", 0) == 0) names.push_back(name);
+      if (name.front() == '.') names.push_back(name);
     }
     return names;
+  }
+  // Writes `size` bytes to `destination` in a child process that the system
+  // kills once the file passes a few KiB (SIGXFSZ), as a kill in the middle
+  // of a save would; answers what the write left in the folder.
+  std::vector<std::string> killed_while_writing(const fs::path& destination, size_t size) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const rlimit no_core{0, 0}, small_files{4096, 4096};
+      ::setrlimit(RLIMIT_CORE, &no_core);
+      ::setrlimit(RLIMIT_FSIZE, &small_files);
+      ::signal(SIGXFSZ, SIG_DFL);
+      (void)write_file_atomically(destination, std::string(size, 'x'));
+      ::_exit(0);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
+    return leftovers(destination.parent_path());
   }
   static unsigned mode_of(const fs::path& path) {
     struct stat st {};
@@ -163,6 +186,53 @@ TEST_F(AtomicWrite, DestinationThatIsAFolderFailsAndKeepsIt) {
   EXPECT_EQ(result.error().rfind("failed to persist temporary file: ", 0), 0u) << result.error();
   EXPECT_TRUE(fs::is_directory(dir_ / "taken"));
   EXPECT_TRUE(leftovers(dir_).empty());
+}
+
+// Whether `text` is whole UTF-8 sequences (no sequence cut short at its end).
+bool ends_on_a_character(const std::string& text) {
+  size_t i = text.size();
+  size_t continuation = 0;
+  while (i > 0 && (static_cast<unsigned char>(text[i - 1]) & 0xC0) == 0x80) --i, ++continuation;
+  if (i == 0) return continuation == 0;
+  const unsigned char lead = static_cast<unsigned char>(text[i - 1]);
+  const size_t expected = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+  return continuation == expected;
+}
+
+TEST_F(AtomicWrite, AFileLeftByAKillDuringAWriteIsNamedAfterItsTarget) {
+  std::string accents = "x";  // then 254 bytes of two-byte characters
+  while (accents.size() < 255) accents += "\xC3\xA9";
+  struct Case {
+    const char* what;
+    std::string name;
+    size_t kept;  // bytes of the name the temporary file's name keeps
+  } cases[] = {
+      {"a short name", "sprite.png", 10},
+      {"a name of the longest length", std::string(255, 'n'), 236},
+      {"a long name of two-byte characters, cut between them", accents, 235},
+  };
+  for (const Case& c : cases) {
+    fs::create_directory(dir_ / "kill");
+    const auto left = killed_while_writing(dir_ / "kill" / c.name, 1 << 16);
+    ASSERT_EQ(left.size(), 1u) << c.what;
+    const std::string& temporary = left[0];
+    ASSERT_EQ(temporary.size(), 1 + c.kept + 8 + 6 + 4) << c.what << ": " << temporary;
+    EXPECT_EQ(temporary.substr(0, 1 + c.kept), "." + c.name.substr(0, c.kept)) << c.what << ": " << temporary;
+    EXPECT_EQ(temporary.substr(1 + c.kept, 8), ".vintra.") << c.what << ": " << temporary;
+    EXPECT_EQ(temporary.substr(temporary.size() - 4), ".tmp") << c.what << ": " << temporary;
+    EXPECT_TRUE(ends_on_a_character(temporary.substr(0, 1 + c.kept))) << c.what << ": " << temporary;
+    fs::remove_all(dir_ / "kill");
+  }
+}
+
+TEST_F(AtomicWrite, TargetsOfTheLongestNameAreWrittenAndReplaced) {
+  const fs::path target = dir_ / std::string(255, 'n');
+  for (const char* content : {"first", "second"}) {
+    auto result = write_file_atomically(target, std::string_view(content));
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(read(target), content);
+    EXPECT_TRUE(leftovers(dir_).empty());
+  }
 }
 
 }  // namespace

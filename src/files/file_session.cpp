@@ -68,8 +68,9 @@ Result<FileSessionInfo> record_file_session(FileSession& session, const std::fil
   return FileSessionInfo{id, std::move(name)};
 }
 
-Result<ProjectFileText> read_project_file(const std::filesystem::path& path, size_t spare_front) {
-  auto read = read_regular_file(path, {kMaxProjectBytes, kProjectTooLarge}, spare_front + kProjectTextPadding);
+Result<ProjectFileText> read_project_file(const std::filesystem::path& path, size_t spare_front, FinalLink final_link) {
+  auto read =
+      read_regular_file(path, {kMaxProjectBytes, kProjectTooLarge}, spare_front + kProjectTextPadding, final_link);
   if (!read) return std::move(read).failure();
   std::string& text = *read;
   if (!is_valid_utf8(text)) return fail(kNotUtf8);
@@ -78,8 +79,8 @@ Result<ProjectFileText> read_project_file(const std::filesystem::path& path, siz
   return ProjectFileText{std::move(text), std::move(*check.name)};
 }
 
-Result<CheckedProjectFile> check_project_file(const std::filesystem::path& path) {
-  auto file = RegularFile::open(path, {kMaxProjectBytes, kProjectTooLarge});
+Result<CheckedProjectFile> check_project_file(const std::filesystem::path& path, FinalLink final_link) {
+  auto file = RegularFile::open(path, {kMaxProjectBytes, kProjectTooLarge}, final_link);
   if (!file) return std::move(file).failure();
   auto before = file->stamp();
   if (!before) return std::move(before).failure();
@@ -90,7 +91,7 @@ Result<CheckedProjectFile> check_project_file(const std::filesystem::path& path)
   if (!length) return std::move(length).failure();
   if (*length == capacity) {
     // Rare enough to take the ordinary way, which follows a growing file.
-    auto read = read_project_file(path);
+    auto read = read_project_file(path, 0, final_link);
     if (!read) return std::move(read).failure();
     return CheckedProjectFile{std::move(read->name), std::nullopt};
   }

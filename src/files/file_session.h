@@ -68,7 +68,8 @@ struct ProjectFileText {
 // Reads a project text from disk: at most 64 MiB, UTF-8, a valid project.
 // `spare_front` bytes of extra capacity let a caller put a header in front
 // of the text without another allocation.
-Result<ProjectFileText> read_project_file(const std::filesystem::path& path, size_t spare_front = 0);
+Result<ProjectFileText> read_project_file(const std::filesystem::path& path, size_t spare_front = 0,
+                                          FinalLink final_link = FinalLink::Follow);
 
 struct CheckedProjectFile {
   std::string name;
@@ -79,7 +80,8 @@ struct CheckedProjectFile {
 // Checks the file at `path` exactly as `read_project_file` does, with the same
 // failures, but keeps only the project's name: the text is read into a warm
 // buffer and dropped.
-Result<CheckedProjectFile> check_project_file(const std::filesystem::path& path);
+Result<CheckedProjectFile> check_project_file(const std::filesystem::path& path,
+                                              FinalLink final_link = FinalLink::Follow);
 
 // Whether the file at `path` still holds bytes of digest `expected`; reads in
 // small pieces and gives up past 64 MiB.

@@ -26,15 +26,18 @@ Result<FileStamp> RegularFile::stamp() const {
   return file_stamp_of(info);
 }
 
-Result<RegularFile> RegularFile::open(const std::filesystem::path& path, FileSizeLimit limit) {
+Result<RegularFile> RegularFile::open(const std::filesystem::path& path, FileSizeLimit limit, FinalLink final_link) {
   // A look at the path first keeps devices from being opened at all (opening
   // some of them acts on the device); the open file is checked again below,
-  // since the path may have changed in between.
+  // since the path may have changed in between (a link put there since fails
+  // to open when links are not followed).
+  const bool follow = final_link == FinalLink::Follow;
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return fail(system_error_text(errno));
+  if ((follow ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) != 0) return fail(system_error_text(errno));
   if (!S_ISREG(info.st_mode)) return fail(kNotARegularFile);
 
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const int no_follow = follow ? 0 : O_NOFOLLOW;
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | no_follow));
   if (!fd.is_open()) return fail(system_error_text(errno));
   if (::fstat(fd.get(), &info) != 0) return fail(system_error_text(errno));
   if (!S_ISREG(info.st_mode)) return fail(kNotARegularFile);
@@ -62,8 +65,9 @@ Result<size_t> RegularFile::read(char* buffer, size_t length) {
   return done;
 }
 
-Result<std::string> read_regular_file(const std::filesystem::path& path, FileSizeLimit limit, size_t spare_capacity) {
-  auto file = RegularFile::open(path, limit);
+Result<std::string> read_regular_file(const std::filesystem::path& path, FileSizeLimit limit, size_t spare_capacity,
+                                      FinalLink final_link) {
+  auto file = RegularFile::open(path, limit, final_link);
   if (!file) return std::move(file).failure();
   // One byte past the length tells a file that grew since it was opened.
   const uint64_t most = limit.max_bytes + 1;

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "lib/file_descriptor.h"
+#include "lib/final_link.h"
 #include "lib/result.h"
 
 namespace vintra {
@@ -44,10 +45,11 @@ struct FileSizeLimit {
 
 class RegularFile {
  public:
-  // Opens `path` (links followed) for reading. Anything but a regular file
-  // fails with kNotARegularFile before any read, a file longer than the limit
-  // with its text; other failures are the system's text.
-  static Result<RegularFile> open(const std::filesystem::path& path, FileSizeLimit limit);
+  // Opens `path` for reading. Anything but a regular file (a link too, when
+  // not followed) fails with kNotARegularFile before any read, a file longer
+  // than the limit with its text; other failures are the system's text.
+  static Result<RegularFile> open(const std::filesystem::path& path, FileSizeLimit limit,
+                                  FinalLink final_link = FinalLink::Follow);
 
   // The file's length when it was opened.
   uint64_t size() const { return size_; }
@@ -72,6 +74,6 @@ class RegularFile {
 // string has `spare_capacity` bytes of room beyond the content, for a caller
 // that adds a header in front or a reader that looks past the end.
 Result<std::string> read_regular_file(const std::filesystem::path& path, FileSizeLimit limit,
-                                      size_t spare_capacity = 0);
+                                      size_t spare_capacity = 0, FinalLink final_link = FinalLink::Follow);
 
 }  // namespace vintra

@@ -81,7 +81,12 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer) {
   }
   std::string_view uri = webkit_uri_scheme_request_get_uri(request);
   std::string prefix = std::string(config::kIpcOrigin) + "/";
-  if (method != "POST" || uri.substr(0, prefix.size()) != prefix) {
+  if (uri.substr(0, prefix.size()) != prefix) {
+    finish_request(request, 404, "text/plain; charset=utf-8", "Commands are called at " + std::string(config::kIpcOrigin),
+                   cors_headers());
+    return;
+  }
+  if (method != "POST") {
     finish_request(request, 405, "text/plain; charset=utf-8", "Commands are called with POST", cors_headers());
     return;
   }

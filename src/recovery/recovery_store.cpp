@@ -48,7 +48,7 @@ std::optional<std::string_view> draft_id_of(std::string_view name) {
 
 // Reads the draft whole as a project file; its name when it is valid.
 std::optional<std::string> check_draft(const RecoveryCandidate& candidate, CheckedDrafts& checked) {
-  auto read = check_project_file(candidate.path);
+  auto read = check_project_file(candidate.path, FinalLink::DoNotFollow);
   if (!read) {
     checked.forget(candidate.path);
     return std::nullopt;
@@ -79,27 +79,25 @@ Result<std::filesystem::path> recovery_file_path(const std::filesystem::path& fo
   return folder / name;
 }
 
-Result<void> store_recovery_draft(const std::filesystem::path& draft, std::string_view text) {
+Result<void> store_recovery_draft(const std::filesystem::path& draft, std::string_view text, DraftLocks& locks) {
   std::error_code error;
   std::filesystem::create_directories(draft.parent_path(), error);
   if (error) return fail(system_error_text(error.value()));
-  return write_file_atomically(draft, text);
+  locks.claim(draft);
+  return write_file_atomically(draft, text, FinalLink::DoNotFollow);
 }
 
 Result<std::string> read_recovery_draft(const std::filesystem::path& draft) {
   struct stat info {};
   if (::lstat(draft.c_str(), &info) != 0) return fail(system_error_text(errno));
   if (!S_ISREG(info.st_mode)) return fail(kInvalidRecoveryFile);
-  auto read = read_project_file(draft);
+  auto read = read_project_file(draft, 0, FinalLink::DoNotFollow);
   if (!read) return std::move(read).failure();
   return std::move(read->text);
 }
 
-Result<void> delete_recovery_draft(const std::filesystem::path& draft) {
-  // unlink, not remove: a folder that happens to carry a draft's name is
-  // someone else's and stays, with the system's reason as the answer.
-  if (::unlink(draft.c_str()) == 0 || errno == ENOENT) return {};
-  return fail(system_error_text(errno));
+Result<void> delete_recovery_draft(const std::filesystem::path& draft, DraftLocks& locks) {
+  return locks.remove(draft);
 }
 
 uint64_t updated_at_millis(int64_t seconds, int64_t nanoseconds) {
@@ -107,12 +105,13 @@ uint64_t updated_at_millis(int64_t seconds, int64_t nanoseconds) {
   return static_cast<uint64_t>(seconds) * 1000 + static_cast<uint64_t>(nanoseconds) / 1'000'000;
 }
 
-Result<std::optional<std::vector<RecoveryCandidate>>> gather_recovery_candidates(const std::filesystem::path& folder) {
+Result<std::optional<std::vector<RecoveryCandidate>>> gather_recovery_candidates(const std::filesystem::path& folder,
+                                                                                 const DraftLocks& locks) {
+  // Nothing there to examine (missing, a dangling link or a loop, a parent
+  // that is no folder) holds no drafts. Something that is there but cannot
+  // be listed is reported: an empty answer would hide what it may hold.
   struct stat info {};
-  if (::stat(folder.c_str(), &info) != 0) {
-    if (errno == ENOENT) return std::optional<std::vector<RecoveryCandidate>>();
-    return fail(system_error_text(errno));
-  }
+  if (::stat(folder.c_str(), &info) != 0) return std::optional<std::vector<RecoveryCandidate>>();
   FolderHandle handle(folder);
   if (handle.get() == nullptr) return fail(system_error_text(errno));
   const int folder_fd = ::dirfd(handle.get());
@@ -134,6 +133,8 @@ Result<std::optional<std::vector<RecoveryCandidate>>> gather_recovery_candidates
     // An entry gone or unreadable since the listing is simply not a draft.
     if (::fstatat(folder_fd, entry->d_name, &entry_info, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (!S_ISREG(entry_info.st_mode)) continue;
+    // Another editor's work in progress is not left over: not a candidate at all.
+    if (locks.held_elsewhere(folder / name)) continue;
     candidates.push_back(RecoveryCandidate{std::string(*id),
                                           updated_at_millis(entry_info.st_mtim.tv_sec, entry_info.st_mtim.tv_nsec),
                                           folder / name, file_stamp_of(entry_info)});

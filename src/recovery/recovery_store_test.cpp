@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "files/project_text_samples.h"
+#include "recovery/checked_drafts.h"
 #include "recovery/recovery_test_support.h"
 
 namespace vintra {
@@ -26,6 +29,12 @@ constexpr long long kBase = 1'700'000'000'000;  // ms, late 2023
 std::string slurp(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string project_text(const std::string& name) {
+  SampleProject project;
+  project.name = name;
+  return write_sample_project(project);
 }
 
 std::vector<std::string> ids_of(const RecoveryList& list) {
@@ -54,6 +63,7 @@ std::vector<std::string> decoys() {
       "draft\t" + draft_id(904) + ".kadro.tmp\t" + t + "\ttrailing extension",
       "draft\t.tmpQz81Lm\t" + t + "\tatomic leftover",
       "draft\t.tmp" + draft_id(905) + ".kadro\t" + t + "\tleftover with id",
+      "draft\t." + draft_id(907) + ".kadro.vintra.Qz81Lm.tmp\t" + t + "\tleftover named after its draft",
       "file\tnotes.txt\t" + t,
       "draft\t " + draft_id(906) + ".kadro\t" + t + "\tleading space",
   };
@@ -165,24 +175,33 @@ TEST(RecoveryListing, AMissingFolderIsAnEmptyListAndStaysMissing) {
   EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
-TEST(RecoveryListing, AFolderThatCannotBeReadIsReportedNotEmpty) {
+TEST(RecoveryListing, AFolderThatCannotBeExaminedIsAnEmptyList) {
   struct Case {
     const char* what;
     std::vector<std::string> plan;  // laid out in the data folder
-    const char* error;
+    const char* folder;             // the recovery folder, inside the data folder
   } cases[] = {
-      {"a file where the folder belongs", {"file\trecovery\t0"}, "Not a directory (os error 20)"},
-      {"a link that points at itself", {"link\trecovery\trecovery"}, "Too many levels of symbolic links (os error 40)"},
-      {"a folder below a file", {"file\tblocker\t0"}, "Not a directory (os error 20)"},
+      {"a link that points at itself", {"link\trecovery\trecovery"}, "recovery"},
+      {"a link into a loop", {"link\tone\ttwo", "link\ttwo\tone", "link\trecovery\tone"}, "recovery"},
+      {"a dangling link", {"link\trecovery\tgone"}, "recovery"},
+      {"a folder below a file", {"file\tblocker\t0"}, "blocker/recovery"},
   };
   for (const auto& c : cases) {
     Scratch scratch;
     ASSERT_TRUE(lay_out(scratch.path(), c.plan)) << c.what;
-    const auto folder = std::string(c.what).find("below") != std::string::npos ? scratch.path() / "blocker" / "recovery"
-                                                                               : scratch.path() / "recovery";
-    auto list = list_recovery_folder(folder);
-    ASSERT_FALSE(list.ok()) << c.what;
-    EXPECT_EQ(list.error(), c.error) << c.what;
+    auto list = list_recovery_folder(scratch.path() / c.folder);
+    ASSERT_TRUE(list.ok()) << c.what << ": " << list.error();
+    EXPECT_EQ(recovery_list_json(*list), R"({"records":[],"unreadable":0,"truncated":false})") << c.what;
+  }
+}
+
+TEST(RecoveryListing, AFolderThatCannotBeListedIsReportedNotEmpty) {
+  {
+    Scratch scratch;
+    ASSERT_TRUE(lay_out(scratch.path(), {"file\trecovery\t0"}));
+    auto list = list_recovery_folder(scratch.path() / "recovery");
+    ASSERT_FALSE(list.ok()) << "a file where the folder belongs";
+    EXPECT_EQ(list.error(), "Not a directory (os error 20)");
   }
   if (::geteuid() != 0) {  // permissions do not stop the superuser
     Scratch scratch;
@@ -208,8 +227,61 @@ TEST_F(RecoveryDraft, StoringCreatesTheFolderAndReplacesTheDraftWhole) {
   EXPECT_EQ(slurp(draft(1)), "first, and longer than the second");
   ASSERT_TRUE(store_recovery_draft(draft(1), "second").ok());
   EXPECT_EQ(slurp(draft(1)), "second");
-  // Nothing but the draft is left behind by the atomic writes.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+  // Nothing but the draft and its lock is left behind by the atomic writes.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"." + draft_id(1) + ".kadro.lock", draft_id(1) + ".kadro"}));
+}
+
+TEST_F(RecoveryDraft, StoringReplacesALinkCarryingTheDraftsNameAndLeavesWhatItNamesAlone) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> outside;  // laid out beside the data folder
+    const char* target;                // of the link, from the recovery folder
+  } cases[] = {
+      {"a link to someone's file", {"file\tvictim.txt\t0"}, "../../victim.txt"},
+      {"a link to a file not there yet", {}, "../../planted.txt"},
+      {"a link to a folder", {"folder\tshelf"}, "../../shelf"},
+  };
+  for (const Case& c : cases) {
+    Scratch scratch;
+    const auto recovery = scratch.path() / "data" / "recovery";
+    const auto draft = *recovery_file_path(recovery, draft_id(1));
+    ASSERT_TRUE(lay_out(scratch.path(), c.outside)) << c.what;
+    ASSERT_TRUE(lay_out(recovery, {"link\t" + draft_id(1) + ".kadro\t" + c.target})) << c.what;
+    auto stored = store_recovery_draft(draft, "draft text");
+    ASSERT_TRUE(stored.ok()) << c.what << ": " << stored.error();
+    EXPECT_FALSE(std::filesystem::is_symlink(draft)) << c.what;
+    EXPECT_EQ(slurp(draft), "draft text") << c.what;
+    // What lies outside is as it was laid out.
+    const auto victim = scratch.path() / "victim.txt";
+    const auto shelf = scratch.path() / "shelf";
+    if (std::filesystem::exists(victim)) {
+      EXPECT_EQ(slurp(victim), "notes") << c.what;
+    }
+    if (std::filesystem::exists(shelf)) {
+      EXPECT_TRUE(std::filesystem::is_empty(shelf)) << c.what;
+    }
+    EXPECT_FALSE(std::filesystem::exists(scratch.path() / "planted.txt")) << c.what;
+  }
+}
+
+TEST(RecoveryListing, ADraftSwappedForALinkAfterTheFolderWasListedIsNotFollowed) {
+  Scratch scratch;
+  const auto folder = scratch.path() / "recovery";
+  ASSERT_TRUE(lay_out(scratch.path(), {"draft\toutside.kadro\t" + std::to_string(kBase) + "\toutside"}));
+  ASSERT_TRUE(lay_out(folder, {draft_line(draft_id(1), kBase, "inside")}));
+  auto candidates = gather_recovery_candidates(folder);
+  ASSERT_TRUE(candidates.ok() && *candidates && (*candidates)->size() == 1);
+  const auto draft = (**candidates)[0].path;
+  std::filesystem::remove(draft);
+  std::filesystem::create_symlink("../outside.kadro", draft);
+
+  CheckedDrafts checked;
+  const RecoveryList list = list_recovery_records(std::move(**candidates), checked);
+  EXPECT_TRUE(list.records.empty()) << list.records[0].name;
+  EXPECT_EQ(list.unreadable, 1u);
 }
 
 TEST_F(RecoveryDraft, StoringFailsWithTheSystemTextWhenTheFolderCannotBeMade) {
@@ -270,6 +342,74 @@ TEST_F(RecoveryDraft, DeletingRemovesFilesOnlyAndForgivesAMissingOne) {
   ASSERT_FALSE(folder_named_like_a_draft.ok());
   EXPECT_EQ(folder_named_like_a_draft.error(), "Is a directory (os error 21)");
   EXPECT_TRUE(std::filesystem::is_directory(draft(3)));
+}
+
+// Two editors sharing one recovery folder, each with its own locks, as two
+// processes have.
+class RunningEditors : public ::testing::Test {
+ protected:
+  Scratch scratch;
+  std::filesystem::path folder = scratch.path() / "recovery";
+  std::filesystem::path draft(unsigned n) const { return *recovery_file_path(folder, draft_id(n)); }
+  std::filesystem::path lock_file(unsigned n) const { return folder / ("." + draft_id(n) + ".kadro.lock"); }
+
+  std::vector<std::string> listed_by(const DraftLocks& locks) {
+    auto candidates = gather_recovery_candidates(folder, locks);
+    EXPECT_TRUE(candidates.ok() && *candidates);
+    CheckedDrafts checked;
+    const RecoveryList list = list_recovery_records(std::move(**candidates), checked);
+    EXPECT_EQ(list.unreadable, 0u);
+    EXPECT_FALSE(list.truncated);
+    std::vector<std::string> ids = ids_of(list);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  }
+};
+
+TEST_F(RunningEditors, ADraftIsNeitherOfferedToNorDeletedByAnotherRunningEditor) {
+  DraftLocks first, second;
+  const std::string text = project_text("first's work");
+  ASSERT_TRUE(store_recovery_draft(draft(1), text, first));
+  ASSERT_TRUE(store_recovery_draft(draft(2), text, first));  // a second window of the same process
+  ASSERT_TRUE(store_recovery_draft(draft(3), text, second));
+
+  EXPECT_EQ(listed_by(first), (std::vector<std::string>{draft_id(1), draft_id(2)}));
+  EXPECT_EQ(listed_by(second), std::vector<std::string>{draft_id(3)});
+  auto refused = delete_recovery_draft(draft(1), second);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "Device or resource busy (os error 16)");
+  EXPECT_EQ(slurp(draft(1)), text);
+
+  // The owner removes its own draft and its lock, and may write it again.
+  ASSERT_TRUE(delete_recovery_draft(draft(2), first));
+  EXPECT_FALSE(std::filesystem::exists(draft(2)));
+  EXPECT_FALSE(std::filesystem::exists(lock_file(2)));
+  ASSERT_TRUE(store_recovery_draft(draft(2), text, first));
+  EXPECT_EQ(listed_by(second), std::vector<std::string>{draft_id(3)});
+}
+
+TEST_F(RunningEditors, AnEditorThatEndedLeavesItsDraftsToRecover) {
+  DraftLocks second;
+  {
+    DraftLocks first;
+    ASSERT_TRUE(store_recovery_draft(draft(1), project_text("left"), first));
+    EXPECT_TRUE(listed_by(second).empty());
+  }  // the process ends: the system lets its locks go
+  EXPECT_EQ(listed_by(second), std::vector<std::string>{draft_id(1)});
+  ASSERT_TRUE(delete_recovery_draft(draft(1), second));
+  EXPECT_FALSE(std::filesystem::exists(draft(1)));
+  EXPECT_FALSE(std::filesystem::exists(lock_file(1)));
+  EXPECT_TRUE(delete_recovery_draft(draft(1), second)) << "a second delete";
+}
+
+TEST_F(RunningEditors, ALockFileRemovedBehindTheOwnersBackIsTakenAgainAtItsNextWrite) {
+  DraftLocks first, second;
+  ASSERT_TRUE(store_recovery_draft(draft(1), project_text("kept"), first));
+  ASSERT_TRUE(std::filesystem::remove(lock_file(1)));
+  EXPECT_EQ(listed_by(second), std::vector<std::string>{draft_id(1)}) << "unprotected meanwhile";
+  ASSERT_TRUE(store_recovery_draft(draft(1), project_text("kept"), first));
+  EXPECT_TRUE(listed_by(second).empty());
+  EXPECT_FALSE(delete_recovery_draft(draft(1), second).ok());
 }
 
 }  // namespace

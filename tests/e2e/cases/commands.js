@@ -23,4 +23,11 @@ const reached = await settle(window.webkit.messageHandlers.ipc.postMessage({ com
 check("message channel reaches a command", !reached.ok && !reached.error.includes("not found"), reached);
 const options = await fetch("ipc://localhost/open_png", { method: "GET" }).then((r) => r.status, (e) => String(e));
 check("only POST calls commands", options === 405, options);
+// An address of another host names no command, whatever the method.
+for (const [address, method] of [["ipc://elsewhere/list_recoveries", "POST"], ["ipc://localhost.example/list_recoveries", "POST"],
+  ["ipc://localhost:8080/list_recoveries", "POST"], ["ipc://elsewhere/list_recoveries", "GET"]]) {
+  const answer = await fetch(address, { method, ...(method === "POST" ? { headers: { "Content-Type": "application/json" }, body: "{}" } : {}) })
+    .then(async (r) => ({ status: r.status, body: await r.text() }), (e) => String(e));
+  check(`${method} ${address} is another host`, answer.status === 404 && answer.body === "Commands are called at ipc://localhost", answer);
+}
 return result();

@@ -4,6 +4,9 @@
 // setup: d=../data/app.vintra.editor/recovery; mkdir -p "$d/0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d.kadro" && echo keep >"$d/notes.txt" && echo keep >"$d/1A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D.KADRO" && ln -s notes.txt "$d/2a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d.kadro"
 // verify: d=../data/app.vintra.editor/recovery; [ -d "$d/0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d.kadro" ] && [ "$(cat "$d/notes.txt")" = keep ] && [ -f "$d/1A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D.KADRO" ] && [ -L "$d/2a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d.kadro" ]
 // verify: [ ! -e ../data/app.vintra.editor/recovery/3a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d.kadro ]
+// A link planted under a draft's name is replaced by the draft, never written through.
+// setup: echo keep >victim.txt && ln -s ../../../files/victim.txt ../data/app.vintra.editor/recovery/4a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d.kadro
+// verify: [ "$(cat victim.txt)" = keep ] && [ ! -e ../data/app.vintra.editor/recovery/4a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d.kadro ] && [ ! -L ../data/app.vintra.editor/recovery/4a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d.kadro ]
 const ID = "3a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d";
 const FOLDER_ID = "0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d";
 const project = JSON.stringify({
@@ -43,4 +46,13 @@ const gone = await list();
 check("nothing listed after the delete", gone.records?.length === 0, gone);
 const missing = await call("read_recovery", { id: ID });
 check("a deleted draft reads as missing", missing.status !== 200 && /No such file/.test(missing.body), missing);
+
+const LINK_ID = "4a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d";
+const planted = await call("read_recovery", { id: LINK_ID });
+check("a planted link is not read", planted.status !== 200 && planted.body === "Invalid recovery file", planted);
+const overLink = await raw("write_recovery_bytes", bytes, { "x-kadro-recovery-id": LINK_ID });
+check("a draft is written over a planted link", overLink.status === 200, overLink);
+const ownAgain = await call("read_recovery", { id: LINK_ID });
+check("the draft replaced the link", ownAgain.status === 200 && JSON.parse(ownAgain.body) === project, ownAgain);
+check("the replaced link's draft is deleted", (await call("delete_recovery", { id: LINK_ID })).status === 200);
 return result();

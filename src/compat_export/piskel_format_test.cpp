@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "compat_export/compat_test_support.h"
-#include "files/base64.h"
+#include "io/base64.h"
 #include "files/png_export.h"
 
 namespace vintra::piskel {

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "files/atomic_write.h"
-#include "files/default_file_name.h"
+#include "io/atomic_write.h"
+#include "io/default_file_name.h"
 #include "files/file_session.h"
-#include "files/regular_file.h"
+#include "io/regular_file.h"
 #include "lib/utf8.h"
 #include "lib/args.h"
 #include "lib/command_context.h"

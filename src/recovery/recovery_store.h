@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "files/regular_file.h"
+#include "io/regular_file.h"
 #include "lib/result.h"
 
 namespace vintra {

@@ -5,7 +5,7 @@
 #include "atlas_export/atlas_format.h"
 #include "io/default_file_name.h"
 #include "io/export_file.h"
-#include "files/png_export.h"
+#include "png_export/png_export.h"
 #include "io/stored_zip.h"
 #include "lib/app_config.h"
 #include "lib/args.h"

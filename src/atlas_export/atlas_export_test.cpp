@@ -4,7 +4,7 @@
 
 #include "atlas_export/atlas_format.h"
 #include "files/files_test_support.h"
-#include "files/png_export.h"
+#include "png_export/png_export.h"
 #include "io/zip_test_support.h"
 
 namespace vintra {

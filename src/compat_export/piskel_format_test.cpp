@@ -4,7 +4,7 @@
 
 #include "compat_export/compat_test_support.h"
 #include "io/base64.h"
-#include "files/png_export.h"
+#include "png_export/png_export.h"
 
 namespace vintra::piskel {
 namespace {

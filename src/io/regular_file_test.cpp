@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "files/files_test_support.h"
+#include "io/io_test_support.h"
 
 namespace vintra {
 namespace {

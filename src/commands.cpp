@@ -6,7 +6,7 @@
 #include "c_export/c_export.h"
 #include "clipboard/clipboard_commands.h"
 #include "compat_export/compat_export.h"
-#include "files/png_export.h"
+#include "png_export/png_export.h"
 #include "files/project_commands.h"
 #include "gif_export/gif_export.h"
 #include "image_import/open_png.h"

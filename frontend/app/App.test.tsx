@@ -5,7 +5,7 @@ import { i18n, setLanguage, setupI18n } from "../i18n";
 import { EditorEngine } from "../model/engine";
 import { withoutCanvasContext } from "../panels/panel-test-helpers";
 import { App } from "./App";
-import { SHORTCUT_COMMANDS, type ShortcutCommand } from "./shortcuts";
+import { SHORTCUT_COMMANDS, type ShortcutCommand } from "../keys/shortcuts";
 import { useToolStore } from "../canvas/tool-store";
 
 

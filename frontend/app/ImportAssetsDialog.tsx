@@ -4,7 +4,7 @@
  */
 import { useTranslation } from "react-i18next";
 import type { MessageKey } from "../i18n";
-import { ModalFrame } from "./widgets/ModalFrame";
+import { ModalFrame } from "../ui/ModalFrame";
 
 export interface ImportSource {
   title: MessageKey;

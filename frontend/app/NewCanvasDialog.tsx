@@ -3,8 +3,8 @@ import type { FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { MAX_CANVAS_SIZE } from "../model/document";
 import { NEW_CANVAS_NAME_LENGTH, type NewCanvasForm } from "./document-flows";
-import { FormFooter } from "./widgets/FormFooter";
-import { ModalFrame } from "./widgets/ModalFrame";
+import { FormFooter } from "../ui/FormFooter";
+import { ModalFrame } from "../ui/ModalFrame";
 
 export interface NewCanvasDialogProps {
   form: NewCanvasForm;

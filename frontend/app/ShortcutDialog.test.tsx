@@ -3,7 +3,7 @@ import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { setupI18n } from "../i18n";
 import { ShortcutDialog } from "./ShortcutDialog";
-import { DEFAULT_SHORTCUTS, type ShortcutBindings } from "./shortcuts";
+import { DEFAULT_SHORTCUTS, type ShortcutBindings } from "../keys/shortcuts";
 
 beforeAll(() => setupI18n("en"));
 afterEach(cleanup);

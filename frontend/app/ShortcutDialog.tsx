@@ -8,10 +8,10 @@ import { RotateCcw } from "lucide-react";
 import { useState, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
 import type { MessageKey } from "../i18n";
-import { commandLabel } from "./shortcut-labels";
-import { DEFAULT_SHORTCUTS, SHORTCUT_COMMANDS, chordFromEvent, findChordOwner, isAssignableChord, type ShortcutBindings, type ShortcutCommand } from "./shortcuts";
-import { isImeComposing } from "./widgets/input-checks";
-import { ModalFrame } from "./widgets/ModalFrame";
+import { commandLabel } from "../keys/shortcut-labels";
+import { DEFAULT_SHORTCUTS, SHORTCUT_COMMANDS, chordFromEvent, findChordOwner, isAssignableChord, type ShortcutBindings, type ShortcutCommand } from "../keys/shortcuts";
+import { isImeComposing } from "../ui/input-checks";
+import { ModalFrame } from "../ui/ModalFrame";
 
 export interface ShortcutDialogProps {
   bindings: ShortcutBindings;

@@ -4,7 +4,7 @@
  */
 import { ClipboardPaste, Copy, SquareDashed } from "lucide-react";
 import { useTranslation } from "react-i18next";
-import { ModalFrame } from "./widgets/ModalFrame";
+import { ModalFrame } from "../ui/ModalFrame";
 
 export interface SystemClipboardDialogProps {
   hasSelection: boolean;

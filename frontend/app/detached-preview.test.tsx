@@ -9,7 +9,7 @@ import { setLanguage, setupI18n } from "../i18n";
 import { EditorEngine } from "../model/engine";
 import { withoutCanvasContext } from "../panels/panel-test-helpers";
 import { App } from "./App";
-import { PREVIEW_SESSION_KEY } from "./preview-protocol";
+import { PREVIEW_SESSION_KEY } from "../preview/preview-protocol";
 
 const SESSION = "0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d";
 const CLIENT = "preview-page-1";

@@ -4,7 +4,7 @@ import { createToolStore } from "../canvas/tool-store";
 import { testEngine } from "../model/engine-fixtures";
 import type { EditorEngine } from "../model/engine";
 import { handleEditorKey, type KeyboardContext } from "./keyboard-dispatcher";
-import { DEFAULT_SHORTCUTS } from "./shortcuts";
+import { DEFAULT_SHORTCUTS } from "../keys/shortcuts";
 
 const RED = 0xff0000ff;
 const PALETTE = ["#000000", "#ff0000", "#00ff00"];

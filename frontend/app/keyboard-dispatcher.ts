@@ -13,9 +13,9 @@ import { useEffect, useRef } from "react";
 import { isTool, type ToolStore } from "../canvas/tool-store";
 import type { EditorEngine } from "../model/engine";
 import { MAX_BRUSH_SIZE } from "../model/algorithms/brush";
-import { cycleList } from "./widgets/list-navigation";
-import { isImeComposing, isTextInputTarget } from "./widgets/input-checks";
-import { FIXED_REDO_CHORD, SHORTCUT_COMMANDS, chordFromEvent, type ShortcutBindings, type ShortcutCommand } from "./shortcuts";
+import { cycleList } from "../ui/list-navigation";
+import { isImeComposing, isTextInputTarget } from "../ui/input-checks";
+import { FIXED_REDO_CHORD, SHORTCUT_COMMANDS, chordFromEvent, type ShortcutBindings, type ShortcutCommand } from "../keys/shortcuts";
 
 export interface KeyboardContext {
   bindings: ShortcutBindings;

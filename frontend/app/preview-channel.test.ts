@@ -8,7 +8,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { DEFAULT_APPEARANCE } from "../styles/appearance";
 import { PreviewLink } from "../preview/preview-link";
 import { PreviewHost } from "./preview-host";
-import { browserTimers, isPreviewFrameMessage, isPreviewSessionId, previewSessionId, PREVIEW_SESSION_KEY, type PreviewFrameFields, type PreviewMessage, type PreviewTimers } from "./preview-protocol";
+import { browserTimers, isPreviewFrameMessage, isPreviewSessionId, previewSessionId, PREVIEW_SESSION_KEY, type PreviewFrameFields, type PreviewMessage, type PreviewTimers } from "../preview/preview-protocol";
 
 class ManualClock implements PreviewTimers {
   time = 1_000_000;

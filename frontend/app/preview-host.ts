@@ -16,7 +16,7 @@
  * unchanged frame is not sent at all (re-renders of the editor that change
  * nothing the preview shows cost no copy of the pixels).
  */
-import { FLIGHT_LIMIT_MS, PING_INTERVAL_MS, SEND_DELAY_MS, SILENCE_LIMIT_MS, browserTimers, isClientId, type PreviewFrameFields, type PreviewMessage, type PreviewTimers } from "./preview-protocol";
+import { FLIGHT_LIMIT_MS, PING_INTERVAL_MS, SEND_DELAY_MS, SILENCE_LIMIT_MS, browserTimers, isClientId, type PreviewFrameFields, type PreviewMessage, type PreviewTimers } from "../preview/preview-protocol";
 
 export interface PreviewHostDeps {
   send(message: PreviewMessage): void;

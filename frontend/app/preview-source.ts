@@ -4,7 +4,7 @@ import { MAX_NAME_LENGTH } from "../model/document";
 import type { EditorEngine } from "../model/engine";
 import { playbackView, type PlaybackSteps } from "../panels/playback";
 import type { AppearanceSettings } from "../styles/appearance";
-import type { PreviewFrameFields } from "./preview-protocol";
+import type { PreviewFrameFields } from "../preview/preview-protocol";
 
 export interface PreviewSourceInput {
   engine: EditorEngine;

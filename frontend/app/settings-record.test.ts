@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { describe, expect, it } from "vitest";
-import { SettingsRecord, loadSettings, type SettingsConcern, type StorageLike } from "./settings-record";
+import { SettingsRecord, loadSettings, type SettingsConcern, type StorageLike } from "../settings/settings-record";
 import { DEFAULT_WORKSPACE, WORKSPACE_CONCERN, type WorkspaceLayout } from "./workspace/layout";
 
 class MemoryStorage implements StorageLike {

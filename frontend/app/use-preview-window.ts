@@ -11,7 +11,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { inDesktopHost, invoke } from "../host/bridge";
 import { PreviewHost } from "./preview-host";
-import { previewChannelName, previewSessionId, type PreviewFrameFields } from "./preview-protocol";
+import { previewChannelName, previewSessionId, type PreviewFrameFields } from "../preview/preview-protocol";
 
 /** A store's subscribe: takes a listener, answers the function that removes it. */
 export type Subscribe = (listener: () => void) => () => void;

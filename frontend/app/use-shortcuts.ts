@@ -1,7 +1,7 @@
 /** The user's key bindings as a settings object of the root (stored under `kadro.shortcuts.v1`). */
 import type { MessageKey } from "../i18n";
-import { SHORTCUT_CONCERN, type ShortcutBindings } from "./shortcuts";
-import { useSettingsRecord } from "./use-settings-record";
+import { SHORTCUT_CONCERN, type ShortcutBindings } from "../keys/shortcuts";
+import { useSettingsRecord } from "../settings/use-settings-record";
 
 export interface ShortcutSettings {
   bindings: ShortcutBindings;

@@ -10,9 +10,9 @@
  */
 import { useMemo, useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
-import { ModalFrame } from "../app/widgets/ModalFrame";
-import { NativeSelect } from "../app/widgets/NativeSelect";
-import { useEngineRevision } from "../app/use-engine";
+import { ModalFrame } from "../ui/ModalFrame";
+import { NativeSelect } from "../ui/NativeSelect";
+import { useEngineRevision } from "../ui/use-engine";
 import type { MessageKey } from "../i18n";
 import { compositeFrame } from "../model/composite";
 import type { EditorEngine } from "../model/engine";

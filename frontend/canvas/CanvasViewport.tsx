@@ -5,7 +5,7 @@
  * tool store; the canvas inside only draws at the size given here.
  */
 import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
-import { isImeComposing, isTextInputTarget } from "../app/widgets/input-checks";
+import { isImeComposing, isTextInputTarget } from "../ui/input-checks";
 import { useToolStore } from "./tool-store";
 import { WheelSteps, fitZoom, stepZoom, zoomAtPoint } from "./viewport";
 import "../styles/canvas.css";

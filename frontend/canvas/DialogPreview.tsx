@@ -6,8 +6,8 @@
  */
 import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import { commandLabel } from "../app/shortcut-labels";
-import { NativeSelect } from "../app/widgets/NativeSelect";
+import { commandLabel } from "../keys/shortcut-labels";
+import { NativeSelect } from "../ui/NativeSelect";
 import { writeRgba } from "./surface";
 
 /** The stage is taken to be this big until it has been measured. */

@@ -6,7 +6,7 @@
 import { useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { MessageKey } from "../i18n";
-import { ModalFrame } from "../app/widgets/ModalFrame";
+import { ModalFrame } from "../ui/ModalFrame";
 import { DEFAULT_ONION, isValidOnionSettings, type OnionSettings, type OnionStyle } from "./overlays";
 import "../styles/canvas.css";
 

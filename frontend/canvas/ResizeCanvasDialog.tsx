@@ -7,8 +7,8 @@
 import { ChevronLeft, ChevronRight } from "lucide-react";
 import { useMemo, useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
-import { ModalFrame } from "../app/widgets/ModalFrame";
-import { NativeSelect } from "../app/widgets/NativeSelect";
+import { ModalFrame } from "../ui/ModalFrame";
+import { NativeSelect } from "../ui/NativeSelect";
 import type { MessageKey } from "../i18n";
 import { compositeFrame } from "../model/composite";
 import { MAX_CANVAS_SIZE, MAX_DOCUMENT_PIXELS, type Project } from "../model/document";

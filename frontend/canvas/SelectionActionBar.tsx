@@ -11,8 +11,8 @@ import { useTranslation } from "react-i18next";
 import type { MessageKey } from "../i18n";
 import type { EditorEngine } from "../model/engine";
 import type { CelTransformKind } from "../model/algorithms/cel-transform";
-import { commandLabel, withShortcutLabel } from "../app/shortcut-labels";
-import type { ShortcutBindings, ShortcutCommand } from "../app/shortcuts";
+import { commandLabel, withShortcutLabel } from "../keys/shortcut-labels";
+import type { ShortcutBindings, ShortcutCommand } from "../keys/shortcuts";
 import { useToolStore } from "./tool-store";
 import "../styles/canvas.css";
 

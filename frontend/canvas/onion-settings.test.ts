@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { recordText } from "../app/settings-record";
+import { recordText } from "../settings/settings-record";
 import { ONION_CONCERN, parseOnionSettings } from "./onion-settings";
 import { DEFAULT_ONION } from "./overlays";
 

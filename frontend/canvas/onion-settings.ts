@@ -4,7 +4,7 @@
  * record is damaged, and no save over another window's newer change.
  */
 import { useEffect, useSyncExternalStore } from "react";
-import { SettingsRecord, hasExactMembers, parseSettingsRecord, type SettingsConcern } from "../app/settings-record";
+import { SettingsRecord, hasExactMembers, parseSettingsRecord, type SettingsConcern } from "../settings/settings-record";
 import type { MessageKey } from "../i18n";
 import { DEFAULT_ONION, ONION_STORAGE_KEY, isValidOnionSettings, type OnionSettings } from "./overlays";
 

@@ -10,9 +10,9 @@ import "../styles/export.css";
 import { isDesktop } from "../host/bridge";
 import type { MessageKey } from "../i18n";
 import type { Project, TagDirection } from "../model/document";
-import { ChoiceSelect } from "../app/widgets/ChoiceSelect";
-import { ModalFrame } from "../app/widgets/ModalFrame";
-import { NativeSelect } from "../app/widgets/NativeSelect";
+import { ChoiceSelect } from "../ui/ChoiceSelect";
+import { ModalFrame } from "../ui/ModalFrame";
+import { NativeSelect } from "../ui/NativeSelect";
 import { allBlendNormal, MAX_ZIP_PREFIX_LENGTH } from "./compat-transform";
 import {
   EXPORT_FORMATS,

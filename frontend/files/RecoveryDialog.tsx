@@ -6,7 +6,7 @@
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { currentLanguage } from "../i18n";
-import { ModalFrame } from "../app/widgets/ModalFrame";
+import { ModalFrame } from "../ui/ModalFrame";
 import { DEFAULT_PROJECT_NAME } from "../model/document";
 import type { RecoveryRecord } from "./recovery-types";
 import "../styles/recovery.css";

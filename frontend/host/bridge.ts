@@ -13,19 +13,7 @@
  */
 
 import { jsonArguments } from "./json-arguments";
-
-interface HostMessageHandler {
-  postMessage(message: unknown): Promise<unknown>;
-}
-
-interface HostGlobal {
-  __VINTRA_DESKTOP__?: boolean;
-  webkit?: { messageHandlers?: Record<string, HostMessageHandler | undefined> };
-}
-
-function hostGlobal(): HostGlobal {
-  return globalThis as unknown as HostGlobal;
-}
+import { hostGlobal, messageHandler, viaMessage } from "./message-channel";
 
 /** Whether the page runs inside the desktop host, asked now (the host marks the page's global object). */
 export function inDesktopHost(): boolean {
@@ -44,19 +32,6 @@ export interface RawCall {
 
 function isRawCall(value: InvokeArgs | RawCall | Uint8Array | undefined): value is RawCall {
   return typeof value === "object" && value !== null && (value as RawCall).body instanceof Uint8Array;
-}
-
-export function messageHandler(name: string): HostMessageHandler | undefined {
-  return hostGlobal().webkit?.messageHandlers?.[name];
-}
-
-/** The message channel rejects with an Error; callers expect the failure text itself. */
-export async function viaMessage(handler: HostMessageHandler, message: unknown): Promise<unknown> {
-  try {
-    return await handler.postMessage(message);
-  } catch (failure) {
-    throw failure instanceof Error ? failure.message : failure;
-  }
 }
 
 /** The largest declared length a raw answer's buffer is sized from in advance. */

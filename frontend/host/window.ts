@@ -5,7 +5,7 @@
  * "window" message channel, which checks it against the window's grants and
  * rejects with the host's text.
  */
-import { messageHandler, viaMessage } from "./bridge";
+import { messageHandler, viaMessage } from "./message-channel";
 
 export interface CloseRequestEvent {
   preventDefault(): void;

@@ -6,8 +6,8 @@
 import { ChevronLeft, ChevronRight, Pause, Play } from "lucide-react";
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { ModalFrame } from "../app/widgets/ModalFrame";
-import { ToolbarButton } from "../app/widgets/ToolbarButton";
+import { ModalFrame } from "../ui/ModalFrame";
+import { ToolbarButton } from "../ui/ToolbarButton";
 import type { ImportResult } from "../host/commands";
 import type { MessageKey } from "../i18n";
 import { compositeFrame } from "../model/composite";

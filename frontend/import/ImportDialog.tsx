@@ -7,8 +7,8 @@
  */
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type ChangeEvent, type FormEvent, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import { NativeSelect } from "../app/widgets/NativeSelect";
-import { ModalFrame } from "../app/widgets/ModalFrame";
+import { NativeSelect } from "../ui/NativeSelect";
+import { ModalFrame } from "../ui/ModalFrame";
 import type { MessageKey } from "../i18n";
 import { hexToPixel, pixelToHex, type Project } from "../model/document";
 import {

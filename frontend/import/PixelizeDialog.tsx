@@ -13,8 +13,8 @@ import { isDesktop } from "../host/bridge";
 import type { MessageKey } from "../i18n";
 import { MAX_CANVAS_SIZE } from "../model/document";
 import { isIntegerIn } from "../model/values";
-import { ChoiceSelect } from "../app/widgets/ChoiceSelect";
-import { ModalFrame } from "../app/widgets/ModalFrame";
+import { ChoiceSelect } from "../ui/ChoiceSelect";
+import { ModalFrame } from "../ui/ModalFrame";
 import { fitPixelSize, resizePixelSource, type FitAxis, type PixelSource } from "./pixel-source";
 import { MAX_PALETTE_COLORS } from "../panels/palette-library";
 import {

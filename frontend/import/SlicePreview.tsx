@@ -7,8 +7,8 @@
  */
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
 import { useTranslation } from "react-i18next";
-import { NativeSelect } from "../app/widgets/NativeSelect";
-import { isTextInputTarget } from "../app/widgets/input-checks";
+import { NativeSelect } from "../ui/NativeSelect";
+import { isTextInputTarget } from "../ui/input-checks";
 import type { Raster, SliceCell } from "./raster";
 import { putPixels } from "./raster-canvas";
 import {

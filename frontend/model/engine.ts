@@ -10,8 +10,9 @@
  * never calls the interface except through those listeners.
  *
  * Adding an operation (painting, selection and canvas operations live in
- * `frontend/model/ops/*.ts` as functions taking the engine; the class holds
- * only a one-line wrapper for each, in the section at the end):
+ * `frontend/model/ops/*.ts` as functions taking the engine, which they see as
+ * `OpsEngine` from `./ops/types`; the class holds only a one-line wrapper
+ * for each, in the section at the end):
  *
  * 1. Refuse bad arguments first, changing nothing and notifying nothing
  *    (or throw the operation's fixed "Invalid …" text).
@@ -72,13 +73,14 @@ import {
   type HistoryKind,
 } from "./history";
 import { cloneSelection, inSelection, type ClipboardContent, type Selection } from "./selection-region";
-import { PendingPixels, type PixelPerfectStroke } from "./stroke";
+import { PendingPixels } from "./stroke";
 import { normalizeName, toWellFormedText, trimTagName } from "./text";
 import * as paintOps from "./ops/paint";
 import type { BrushOptions } from "./algorithms/brush";
 import type { PaintColor, PaintOperation, ToneMode } from "./algorithms/paint";
 import * as selectionOps from "./ops/selection";
 import * as canvasOps from "./ops/canvas";
+import type { FrameView, OpsEngine, PerfectStrokeState, SelectionChange } from "./ops/types";
 import type { ColorTarget, ReplaceScope } from "./ops/selection";
 import type { FrameFlipAxis, FrameFlipScope } from "./ops/canvas";
 import type { LassoPoint } from "./algorithms/lasso";
@@ -93,30 +95,7 @@ import { isIntegerIn } from "./values";
 export type { ClipboardContent, Selection } from "./selection-region";
 export { cloneSelection, inSelection } from "./selection-region";
 
-/** The timeline's frame selection, captured before changes that reorder frames and restored by their undo and redo. */
-export interface FrameView {
-  /** The current frame's id. */
-  active: string;
-  /** Ids of the selected frames. */
-  selected: string[];
-  /** The fixed end of range selections. */
-  anchor: string;
-}
-
 export type FrameSelectMode = "single" | "toggle" | "range" | "addRange";
-
-/** A pixel-perfect stroke in progress with the paint it lays down. */
-export interface PerfectStrokeState {
-  path: PixelPerfectStroke;
-  color: number;
-  operation: "over" | "replace" | "erase";
-}
-
-/** The selection before and after a stroke that also moves or replaces the selection. */
-export interface SelectionChange {
-  before: Selection | null;
-  after: Selection | null;
-}
 
 /** An image added as a layer. */
 export interface LayerImage {
@@ -172,7 +151,7 @@ function moveItem<T>(list: T[], from: number, to: number): void {
   list.splice(to, 0, item);
 }
 
-export class EditorEngine {
+export class EditorEngine implements OpsEngine {
   /** The open document, owned by the engine and changed in place by its operations. */
   document: Project;
   private currentFrame = 0;

@@ -6,9 +6,9 @@
  */
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { useEngineRevision } from "../app/use-engine";
-import { ModalFrame } from "../app/widgets/ModalFrame";
-import { NativeSelect } from "../app/widgets/NativeSelect";
+import { useEngineRevision } from "../ui/use-engine";
+import { ModalFrame } from "../ui/ModalFrame";
+import { NativeSelect } from "../ui/NativeSelect";
 import { MAX_TAGS, MAX_TAG_NAME_LENGTH, TAG_DIRECTIONS, type AnimationTag, type TagDirection } from "../model/document";
 import type { EditorEngine } from "../model/engine";
 import { toWellFormedText, trimTagName } from "../model/text";

@@ -26,10 +26,10 @@ import {
 } from "lucide-react";
 import { cloneElement, memo, useMemo, useRef, useState, type DragEvent, type KeyboardEvent, type MouseEvent, type RefObject } from "react";
 import { useTranslation } from "react-i18next";
-import { useEngineRevision } from "../app/use-engine";
-import { ToolbarButton } from "../app/widgets/ToolbarButton";
-import { NativeSelect } from "../app/widgets/NativeSelect";
-import { isImeComposing, isTextInputTarget } from "../app/widgets/input-checks";
+import { useEngineRevision } from "../ui/use-engine";
+import { ToolbarButton } from "../ui/ToolbarButton";
+import { NativeSelect } from "../ui/NativeSelect";
+import { isImeComposing, isTextInputTarget } from "../ui/input-checks";
 import { PixelCanvas } from "../canvas/PixelCanvas";
 import { MAX_FRAME_DURATION_MS, MIN_FRAME_DURATION_MS } from "../model/document";
 import type { EditorEngine } from "../model/engine";

@@ -7,7 +7,7 @@
 import { ArrowLeftRight } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { NativeSelect } from "../app/widgets/NativeSelect";
+import { NativeSelect } from "../ui/NativeSelect";
 import { gradientColors, type GradientSpace } from "./palette-colors";
 import { MAX_PALETTE_COLORS } from "./palette-library";
 import "../styles/palettes.css";

@@ -8,10 +8,10 @@
 import { ArrowDown, ArrowUp, Copy, Ellipsis, Eye, EyeOff, Layers, Lock, LockOpen, Plus, Trash2 } from "lucide-react";
 import { memo, useEffect, useRef, useState, type DragEvent, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
-import { useEngineRevision } from "../app/use-engine";
-import { NativeSelect } from "../app/widgets/NativeSelect";
-import { ToolbarButton } from "../app/widgets/ToolbarButton";
-import { isImeComposing } from "../app/widgets/input-checks";
+import { useEngineRevision } from "../ui/use-engine";
+import { NativeSelect } from "../ui/NativeSelect";
+import { ToolbarButton } from "../ui/ToolbarButton";
+import { isImeComposing } from "../ui/input-checks";
 import { BLEND_MODES, isBlendMode } from "../model/blend";
 import { MAX_NAME_LENGTH, type Layer } from "../model/document";
 import type { EditorEngine } from "../model/engine";

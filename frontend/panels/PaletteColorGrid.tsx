@@ -5,8 +5,8 @@
  */
 import { useLayoutEffect, useRef, type KeyboardEvent, type MouseEvent } from "react";
 import { useTranslation } from "react-i18next";
-import { isImeComposing } from "../app/widgets/input-checks";
-import { gridKeyNavigation } from "../app/widgets/list-navigation";
+import { isImeComposing } from "../ui/input-checks";
+import { gridKeyNavigation } from "../ui/list-navigation";
 import "../styles/palettes.css";
 
 export interface PaletteColorGridProps {

@@ -9,8 +9,8 @@ import { ArrowLeft, ArrowRight, Copy, Download, ImageDown, Minus, Plus, Trash2, 
 import { useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { MessageKey } from "../i18n";
-import { ModalFrame } from "../app/widgets/ModalFrame";
-import { NativeSelect } from "../app/widgets/NativeSelect";
+import { ModalFrame } from "../ui/ModalFrame";
+import { NativeSelect } from "../ui/NativeSelect";
 import { openPaletteFile, savePaletteFile } from "../host/palette-commands";
 import { newId } from "../model/document";
 import { truncateCodeUnits } from "../model/text";

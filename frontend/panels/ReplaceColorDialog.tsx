@@ -10,9 +10,9 @@
  */
 import { useEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { useEngineRevision } from "../app/use-engine";
-import { ModalFrame } from "../app/widgets/ModalFrame";
-import { NativeSelect } from "../app/widgets/NativeSelect";
+import { useEngineRevision } from "../ui/use-engine";
+import { ModalFrame } from "../ui/ModalFrame";
+import { NativeSelect } from "../ui/NativeSelect";
 import type { EditorEngine } from "../model/engine";
 import type { ReplaceScope } from "../model/ops/selection";
 import { isPaletteColor } from "./palette-library";

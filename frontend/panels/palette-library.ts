@@ -7,8 +7,8 @@
  * whole (never repaired), so what one window writes every other window reads
  * back exactly.
  */
-import type { StorageLike } from "../app/settings-record";
-import { isPlainObject } from "../app/settings-record";
+import type { StorageLike } from "../settings/settings-record";
+import { isPlainObject } from "../settings/settings-record";
 
 export const PALETTE_STORAGE_KEY = "kadro-palettes-v1";
 export const MAX_PALETTES = 16;

@@ -15,7 +15,7 @@
  * starts the wait anew from now.
  */
 import { useEffect, useRef, useSyncExternalStore, type ReactNode } from "react";
-import { useEngineFacts, useEngineRevision } from "../app/use-engine";
+import { useEngineFacts, useEngineRevision } from "../ui/use-engine";
 import { tagSequence, type Frame, type Project } from "../model/document";
 import type { EditorEngine } from "../model/engine";
 

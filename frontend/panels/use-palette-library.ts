@@ -11,7 +11,7 @@
  * by a newer version or damaged by hand can still be recovered.
  */
 import { useEffect, useState, useSyncExternalStore } from "react";
-import { pageStorage, type StorageLike } from "../app/settings-record";
+import { pageStorage, type StorageLike } from "../settings/settings-record";
 import {
   MAX_PALETTE_COLORS,
   PALETTE_STORAGE_KEY,

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import type { PreviewFrame, PreviewMessage, PreviewTimers } from "../app/preview-protocol";
+import type { PreviewFrame, PreviewMessage, PreviewTimers } from "./preview-protocol";
 import { currentLanguage, setLanguage, setupI18n } from "../i18n";
 import { DEFAULT_APPEARANCE } from "../styles/appearance";
 import { PreviewApp, type PreviewChannel } from "./PreviewApp";

@@ -7,9 +7,9 @@
 import { Pause, Pin, Play } from "lucide-react";
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { previewChannelName, isPreviewSessionId, type PreviewMessage, type PreviewTimers } from "../app/preview-protocol";
-import { ChoiceSelect } from "../app/widgets/ChoiceSelect";
-import { isImeComposing, isTextInputTarget } from "../app/widgets/input-checks";
+import { previewChannelName, isPreviewSessionId, type PreviewMessage, type PreviewTimers } from "./preview-protocol";
+import { ChoiceSelect } from "../ui/ChoiceSelect";
+import { isImeComposing, isTextInputTarget } from "../ui/input-checks";
 import { writeRgba } from "../canvas/surface";
 import { ZOOM_LEVELS, fitZoom } from "../canvas/viewport";
 import { inDesktopHost, loadWindowInterface } from "../host/bridge";

@@ -9,7 +9,7 @@
  * page took over, this one hears no more pongs and goes disconnected; it keeps
  * its last frame either way.
  */
-import { PING_INTERVAL_MS, SILENCE_LIMIT_MS, browserTimers, isPreviewFrameMessage, type PreviewFrame, type PreviewMessage, type PreviewTimers } from "../app/preview-protocol";
+import { PING_INTERVAL_MS, SILENCE_LIMIT_MS, browserTimers, isPreviewFrameMessage, type PreviewFrame, type PreviewMessage, type PreviewTimers } from "./preview-protocol";
 
 export interface PreviewLinkState {
   connected: boolean;

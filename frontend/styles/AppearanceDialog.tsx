@@ -6,10 +6,10 @@
 import { useEffect, useRef } from "react";
 import { useTranslation } from "react-i18next";
 import type { MessageKey } from "../i18n";
-import { ChoiceSelect } from "../app/widgets/ChoiceSelect";
-import { FormFooter } from "../app/widgets/FormFooter";
-import { ModalFrame } from "../app/widgets/ModalFrame";
-import { useSettingsForm } from "../app/widgets/use-settings-form";
+import { ChoiceSelect } from "../ui/ChoiceSelect";
+import { FormFooter } from "../ui/FormFooter";
+import { ModalFrame } from "../ui/ModalFrame";
+import { useSettingsForm } from "../ui/use-settings-form";
 import { DEFAULT_APPEARANCE, isValidAppearance, type AppearanceSettings } from "./appearance";
 
 export interface AppearanceDialogProps {

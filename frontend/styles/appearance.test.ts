@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { describe, expect, it } from "vitest";
-import { loadSettings, type StorageLike } from "../app/settings-record";
+import { loadSettings, type StorageLike } from "../settings/settings-record";
 import {
   APPEARANCE_CONCERN,
   DEFAULT_APPEARANCE,

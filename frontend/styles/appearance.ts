@@ -4,7 +4,7 @@
  * properties on the root element, which the one stylesheet of both pages
  * reads; nothing else in the program depends on them.
  */
-import { hasExactMembers, parseSettingsRecord, type SettingsConcern } from "../app/settings-record";
+import { hasExactMembers, parseSettingsRecord, type SettingsConcern } from "../settings/settings-record";
 import { isHexColor, isIntegerIn } from "../model/values";
 
 export const THEMES = ["dark", "light", "system"] as const;

@@ -1,6 +1,6 @@
 /** The appearance settings object, applied to the page before it paints. */
 import { useLayoutEffect } from "react";
-import { useSettingsRecord, type SettingsObject } from "../app/use-settings-record";
+import { useSettingsRecord, type SettingsObject } from "../settings/use-settings-record";
 import { APPEARANCE_CONCERN, applyAppearance, type AppearanceSettings } from "./appearance";
 
 export interface AppearanceObject extends Omit<SettingsObject<AppearanceSettings>, "value"> {

@@ -4,7 +4,7 @@
 
 #include "animation_import/exchange_import.h"
 #include "animation_import/gif_import.h"
-#include "files/regular_file.h"
+#include "io/regular_file.h"
 #include "lib/args.h"
 #include "lib/services.h"
 #include "lib/utf8.h"

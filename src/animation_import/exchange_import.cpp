@@ -7,7 +7,7 @@
 
 #include "animation_import/gif_import.h"
 #include "compat_export/piskel_format.h"
-#include "files/base64.h"
+#include "io/base64.h"
 #include "image_import/png_decode.h"
 
 namespace vintra {

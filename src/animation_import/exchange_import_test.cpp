@@ -4,7 +4,7 @@
 
 #include "animation_import/import_test_support.h"
 #include "compat_export/piskel_format.h"
-#include "files/base64.h"
+#include "io/base64.h"
 #include "lib/json_writer.h"
 
 namespace vintra {

@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "atlas_export/atlas_format.h"
-#include "files/default_file_name.h"
-#include "files/export_file.h"
-#include "files/png_export.h"
-#include "files/stored_zip.h"
+#include "io/default_file_name.h"
+#include "io/export_file.h"
+#include "png_export/png_export.h"
+#include "io/stored_zip.h"
 #include "lib/app_config.h"
 #include "lib/args.h"
 #include "lib/services.h"

@@ -4,8 +4,8 @@
 
 #include "atlas_export/atlas_format.h"
 #include "files/files_test_support.h"
-#include "files/png_export.h"
-#include "files/zip_test_support.h"
+#include "png_export/png_export.h"
+#include "io/zip_test_support.h"
 
 namespace vintra {
 namespace {

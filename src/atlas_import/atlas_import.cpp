@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "atlas_export/atlas_format.h"
-#include "files/regular_file.h"
-#include "files/stored_zip.h"
+#include "io/regular_file.h"
+#include "io/stored_zip.h"
 #include "image_import/png_decode.h"
 #include "lib/services.h"
 #include "lib/utf8.h"

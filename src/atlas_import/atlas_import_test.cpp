@@ -5,7 +5,7 @@
 
 #include "animation_import/import_test_support.h"
 #include "atlas_export/atlas_export.h"
-#include "files/stored_zip.h"
+#include "io/stored_zip.h"
 
 namespace vintra {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "files/export_file.h"
+#include "io/export_file.h"
 #include "lib/utf8.h"
 #include "lib/services.h"
 

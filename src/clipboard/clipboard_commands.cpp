@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "app_state.h"
-#include "files/png_export.h"
+#include "png_export/png_export.h"
 #include "lib/args.h"
 #include "lib/json_writer.h"
 

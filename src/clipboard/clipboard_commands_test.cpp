@@ -11,7 +11,7 @@
 
 #include "app_state.h"
 #include "commands.h"
-#include "files/png_export.h"
+#include "png_export/png_export.h"
 #include "lib/blocking_pool.h"
 #include "lib/dispatch_test_support.h"
 #include "lib/dispatcher.h"

@@ -9,8 +9,8 @@
 #include "compat_export/compat_document.h"
 #include "compat_export/frame_zip.h"
 #include "compat_export/piskel_format.h"
-#include "files/default_file_name.h"
-#include "files/export_file.h"
+#include "io/default_file_name.h"
+#include "io/export_file.h"
 #include "lib/utf8.h"
 
 namespace vintra::compat_export {

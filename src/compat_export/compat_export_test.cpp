@@ -7,7 +7,7 @@
 #include "compat_export/compat_document.h"
 #include "compat_export/compat_test_support.h"
 #include "files/files_test_support.h"
-#include "files/zip_test_support.h"
+#include "io/zip_test_support.h"
 
 namespace vintra::compat_export {
 namespace {

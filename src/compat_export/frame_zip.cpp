@@ -5,8 +5,8 @@
 #include <set>
 
 #include "compat_export/piskel_format.h"
-#include "files/default_file_name.h"
-#include "files/stored_zip.h"
+#include "io/default_file_name.h"
+#include "io/stored_zip.h"
 
 namespace vintra::compat_export {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "compat_export/compat_test_support.h"
 #include "compat_export/piskel_format.h"
-#include "files/zip_test_support.h"
+#include "io/zip_test_support.h"
 
 namespace vintra::compat_export {
 namespace {

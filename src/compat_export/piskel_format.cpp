@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cstdlib>
 
-#include "files/base64.h"
-#include "files/png_export.h"
+#include "io/base64.h"
+#include "png_export/png_export.h"
 #include "lib/args.h"
 #include "lib/json_writer.h"
 

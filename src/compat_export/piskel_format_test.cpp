@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "compat_export/compat_test_support.h"
-#include "files/base64.h"
-#include "files/png_export.h"
+#include "io/base64.h"
+#include "png_export/png_export.h"
 
 namespace vintra::piskel {
 namespace {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "files/atomic_write.h"
+#include "io/atomic_write.h"
 #include "files/content_digest.h"
-#include "files/default_file_name.h"
+#include "io/default_file_name.h"
 #include "files/project_parser.h"
-#include "files/regular_file.h"
+#include "io/regular_file.h"
 #include "lib/json_writer.h"
 #include "lib/services.h"
 #include "lib/utf8.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "files/regular_file.h"
+#include "io/regular_file.h"
 #include "lib/guarded.h"
 #include "lib/result.h"
 

@@ -7,7 +7,7 @@
 #include "files/content_digest.h"
 #include "files/files_test_support.h"
 #include "files/project_parser.h"
-#include "files/regular_file.h"
+#include "io/regular_file.h"
 
 namespace vintra {
 namespace {

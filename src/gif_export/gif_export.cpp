@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "files/default_file_name.h"
-#include "files/export_file.h"
+#include "io/default_file_name.h"
+#include "io/export_file.h"
 #include "gif_export/gif_encoder.h"
 #include "lib/args.h"
 #include "lib/services.h"

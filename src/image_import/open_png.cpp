@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "files/regular_file.h"
+#include "io/regular_file.h"
 #include "lib/json_writer.h"
 #include "lib/services.h"
 

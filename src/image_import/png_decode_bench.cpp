@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "files/png_export.h"
+#include "png_export/png_export.h"
 #include "image_import/png_decode.h"
 #include "image_import/png_test_support.h"
 #include "lib/json_writer.h"

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "files/atomic_write.h"
-#include "files/default_file_name.h"
+#include "io/default_file_name.h"
+#include "io/export_file.h"
 #include "files/file_session.h"
-#include "files/regular_file.h"
+#include "io/regular_file.h"
 #include "lib/utf8.h"
 #include "lib/args.h"
 #include "lib/command_context.h"
@@ -102,12 +102,8 @@ Reply run_save_palette_file(Request& request, CommandContext& context) {
   // Checked before the dialog: a text that cannot be a palette file never asks the user anything.
   if (auto valid = validate_palette_file(*format, *content); !valid) return Reply::failure(valid.error());
   const std::vector<FileFilter> filters = {{"Palette", {*format}}};
-  auto destination = context.services.dialogs->save_file(request.window_label, filters, default_file_name(*name) + "." + *format);
-  if (!destination) return Reply::json("false");
-  if (auto written = write_file_atomically(*destination, std::string_view(*content)); !written) {
-    return Reply::failure(written.error());
-  }
-  return Reply::json("true");
+  return save_export(context, request.window_label, filters, default_file_name(*name) + "." + *format,
+                     [&]() -> Result<std::string> { return std::move(*content); });
 }
 
 void add_palette_file_commands(CommandTable& table) {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "files/file_session.h"
-#include "files/regular_file.h"
+#include "io/regular_file.h"
 #include "app_state.h"
 #include "lib/args.h"
 #include "lib/json_writer.h"

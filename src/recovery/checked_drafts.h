@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "files/regular_file.h"
+#include "io/regular_file.h"
 
 namespace vintra {
 

@@ -10,7 +10,7 @@
 #include <limits>
 #include <string>
 
-#include "files/atomic_write.h"
+#include "io/atomic_write.h"
 #include "files/project_text_samples.h"
 #include "recovery/recovery_store.h"
 #include "recovery/recovery_test_support.h"

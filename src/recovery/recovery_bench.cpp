@@ -12,7 +12,7 @@
 
 #include "files/project_parser.h"
 #include "files/project_text_samples.h"
-#include "files/regular_file.h"
+#include "io/regular_file.h"
 #include "recovery/checked_drafts.h"
 #include "recovery/recovery_commands.h"
 #include "recovery/recovery_store.h"

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "files/atomic_write.h"
+#include "io/atomic_write.h"
 #include "files/file_session.h"
 #include "recovery/checked_drafts.h"
 #include "lib/json_writer.h"

@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "files/regular_file.h"
+#include "io/regular_file.h"
 #include "lib/result.h"
 #include "recovery/draft_locks.h"
 

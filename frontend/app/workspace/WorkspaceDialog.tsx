@@ -5,9 +5,9 @@
  */
 import { useTranslation } from "react-i18next";
 import type { MessageKey } from "../../i18n";
-import { FormFooter } from "../widgets/FormFooter";
-import { ModalFrame } from "../widgets/ModalFrame";
-import { useSettingsForm } from "../widgets/use-settings-form";
+import { FormFooter } from "../../ui/FormFooter";
+import { ModalFrame } from "../../ui/ModalFrame";
+import { useSettingsForm } from "../../ui/use-settings-form";
 import {
   DEFAULT_WORKSPACE,
   INSPECTOR_MAX_WIDTH,

@@ -5,7 +5,7 @@
  * preference itself is never changed by clamping, so the preferred sizes come
  * back when the window grows again.
  */
-import { hasExactMembers, parseSettingsRecord, type SettingsConcern } from "../settings-record";
+import { hasExactMembers, parseSettingsRecord, type SettingsConcern } from "../../settings/settings-record";
 import { isIntegerIn } from "../../model/values";
 
 export interface WorkspaceLayout {

@@ -1,7 +1,7 @@
 /** The workspace settings object plus the measured size the layout is clamped to. */
 import { useLayoutEffect, useRef, useState } from "react";
 import type { MessageKey } from "../../i18n";
-import { useSettingsRecord } from "../use-settings-record";
+import { useSettingsRecord } from "../../settings/use-settings-record";
 import { UNMEASURED_CHROME_HEIGHT, WORKSPACE_CONCERN, effectiveLayout, type EffectiveSizes, type WorkspaceLayout } from "./layout";
 
 export interface WorkspaceObject {

@@ -16,7 +16,7 @@ import { SelectionActionBar } from "../../canvas/SelectionActionBar";
 import { DEFAULT_TOOL_STATE, useToolStore } from "../../canvas/tool-store";
 import type { OnionSettings } from "../../canvas/overlays";
 import { DEFAULT_ONION } from "../../canvas/overlays";
-import { DEFAULT_SHORTCUTS } from "../../app/shortcuts";
+import { DEFAULT_SHORTCUTS } from "../../keys/shortcuts";
 
 setupI18n("en");
 

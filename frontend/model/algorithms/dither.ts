@@ -6,12 +6,18 @@
  * pattern's level. With mirror symmetry the coordinates are folded onto the
  * first half of the canvas first, so a pattern and its mirror image match.
  */
-import type { BrushOptions } from "./brush";
 import type { PaintColor } from "./paint";
 
 export type DitherMode = "off" | "sparse" | "checker" | "dense" | "twoColor";
 
 export const DITHER_MODES: readonly DitherMode[] = ["off", "sparse", "checker", "dense", "twoColor"];
+
+/** The brush settings the two-colour pattern reads (the brush module builds on this one, not the reverse). */
+interface TwoColorBrush {
+  dither?: DitherMode;
+  mirrorX?: boolean;
+  mirrorY?: boolean;
+}
 
 /** Thresholds indexed by (y mod 2) * 2 + (x mod 2). */
 const THRESHOLDS = [0, 2, 3, 1] as const;
@@ -53,7 +59,7 @@ export function foldCoordinate(v: number, size: number, mirrored: boolean): numb
 }
 
 /** Refuses a two-colour brush that has no second colour. */
-export function requireTwoColors(options: Partial<BrushOptions>, alternate: PaintColor | null | undefined): void {
+export function requireTwoColors(options: TwoColorBrush, alternate: PaintColor | null | undefined): void {
   if (options.dither === "twoColor" && !alternate) {
     throw new Error("Two-color drawing requires both colors");
   }
@@ -68,7 +74,7 @@ export function pickTwoColor(
   index: number,
   width: number,
   height: number,
-  options: Partial<BrushOptions>,
+  options: TwoColorBrush,
   primary: PaintColor,
   secondary: PaintColor | null | undefined,
 ): PaintColor {

@@ -10,7 +10,7 @@
  * each changed cel before and after, and restores the frame view and the
  * current layer with it.
  */
-import type { EditorEngine } from "../engine";
+import type { OpsEngine } from "./types";
 import { celChangesCost, type HistoryKind } from "../history";
 import { cloneSelection } from "../selection-region";
 import {
@@ -40,7 +40,7 @@ export type FrameFlipAxis = "horizontal" | "vertical";
 type SelectionRule = "keep" | "clearForward" | "clearAlways";
 
 /** Flips or turns the selected pixels (the whole cel without a selection); the selection follows the pixels. */
-export function transform(engine: EditorEngine, kind: SelectionTransformKind): void {
+export function transform(engine: OpsEngine, kind: SelectionTransformKind): void {
   if (!isSelectionTransformKind(kind) || !engine.editable) return;
   if ((kind === "rotate" || kind === "rotateCCW") && !engine.canRotate) return;
   const { width, height } = engine.document;
@@ -52,7 +52,7 @@ export function transform(engine: EditorEngine, kind: SelectionTransformKind): v
  * Applies whole-cel changes as one entry. The frame view and the current
  * layer are put back on apply, undo and redo; composites are all dropped.
  */
-function recordCelChanges(engine: EditorEngine, changes: readonly CanvasChange[], rule: SelectionRule, kind: HistoryKind): number {
+function recordCelChanges(engine: OpsEngine, changes: readonly CanvasChange[], rule: SelectionRule, kind: HistoryKind): number {
   // A change planned against an earlier document (a cel since deleted, another
   // canvas size) is dropped rather than written into the wrong place.
   const records = changes.flatMap((change) => {
@@ -79,12 +79,12 @@ function recordCelChanges(engine: EditorEngine, changes: readonly CanvasChange[]
 }
 
 /** Applies whole-cel changes as one entry; `clearSelection` drops the selection on apply and redo (undo brings it back). */
-export function applyCanvasChanges(engine: EditorEngine, changes: readonly CanvasChange[], clearSelection: boolean): number {
+export function applyCanvasChanges(engine: OpsEngine, changes: readonly CanvasChange[], clearSelection: boolean): number {
   return recordCelChanges(engine, changes, clearSelection ? "clearForward" : "keep", "canvasChanges");
 }
 
 /** The current frame as it would look after `moveCanvas`; the document and the composite cache are not touched. */
-export function previewCanvasMove(engine: EditorEngine, dx: number, dy: number, scope: CanvasMoveScope): Uint32Array {
+export function previewCanvasMove(engine: OpsEngine, dx: number, dy: number, scope: CanvasMoveScope): Uint32Array {
   const changes = engine.editable
     ? moveCanvasCels(engine.document, engine.frameIndex, engine.layerIndex, engine.selectedFrameIndices, dx, dy, {
         ...scope,
@@ -94,40 +94,40 @@ export function previewCanvasMove(engine: EditorEngine, dx: number, dy: number, 
   return compositeWithChanges(engine.document, changes, engine.frameIndex);
 }
 
-export function moveCanvas(engine: EditorEngine, dx: number, dy: number, scope: CanvasMoveScope): number {
+export function moveCanvas(engine: OpsEngine, dx: number, dy: number, scope: CanvasMoveScope): number {
   const changes = moveCanvasCels(engine.document, engine.frameIndex, engine.layerIndex, engine.selectedFrameIndices, dx, dy, scope);
   engine.endStroke();
   return engine.editable ? applyCanvasChanges(engine, changes, true) : 0;
 }
 
 /** Flips or turns whole cels of the scope; the scope alone decides which cels change, whatever the current layer. */
-export function transformCanvas(engine: EditorEngine, request: CanvasTransformRequest): number {
+export function transformCanvas(engine: OpsEngine, request: CanvasTransformRequest): number {
   const changes = transformCanvasCels(engine.document, engine.frameIndex, engine.layerIndex, engine.selectedFrameIndices, request);
   engine.endStroke();
   return applyCanvasChanges(engine, changes, true);
 }
 
 /** Replaces the exact value found at (x, y) of the current cel by `color` in every cel of the scope; the selection stays. */
-export function replaceExactAt(engine: EditorEngine, x: number, y: number, color: number, scope: CanvasScope): number {
+export function replaceExactAt(engine: OpsEngine, x: number, y: number, color: number, scope: CanvasScope): number {
   const changes = exactReplaceCels(engine.document, engine.frameIndex, engine.layerIndex, engine.selectedFrameIndices, x, y, color, scope);
   engine.endStroke();
   return engine.editable ? applyCanvasChanges(engine, changes, false) : 0;
 }
 
 /** The visible, unlocked layers a batch flip touches: only the current one for "layer". */
-export function frameFlipLayers(engine: EditorEngine, scope: FrameFlipScope): number[] {
+export function frameFlipLayers(engine: OpsEngine, scope: FrameFlipScope): number[] {
   if (scope !== "layer" && scope !== "editable") throw new Error("Invalid frame flip scope");
   const layers = engine.document.layers;
   const candidates = scope === "layer" ? [engine.layerIndex] : layers.map((_, index) => index);
   return candidates.filter((index) => layers[index].visible && !layers[index].locked);
 }
 
-export function canFlipSelectedFrames(engine: EditorEngine, scope: FrameFlipScope): boolean {
+export function canFlipSelectedFrames(engine: OpsEngine, scope: FrameFlipScope): boolean {
   return frameFlipLayers(engine, scope).length > 0;
 }
 
 /** Mirrors the cels of the selected frames; the selection is cleared on apply, undo and redo alike. */
-export function flipSelectedFrames(engine: EditorEngine, axis: FrameFlipAxis, scope: FrameFlipScope = "layer"): number {
+export function flipSelectedFrames(engine: OpsEngine, axis: FrameFlipAxis, scope: FrameFlipScope = "layer"): number {
   if (axis !== "horizontal" && axis !== "vertical") throw new Error("Invalid frame flip axis");
   const layerIndices = frameFlipLayers(engine, scope);
   engine.endStroke();
@@ -148,7 +148,7 @@ export function flipSelectedFrames(engine: EditorEngine, axis: FrameFlipAxis, sc
  * clears the selection). Answers false, changing nothing, when the size stays
  * and nothing would move.
  */
-export function resize(engine: EditorEngine, request: ResizeRequest): boolean {
+export function resize(engine: OpsEngine, request: ResizeRequest): boolean {
   const document = engine.document;
   if (!isValidResize(document, request)) throw new Error("Invalid resize dimensions or capacity");
   const sameSize = request.width === document.width && request.height === document.height;
@@ -165,7 +165,7 @@ export function resize(engine: EditorEngine, request: ResizeRequest): boolean {
  * Runs a clone or center operation on the current layer over the planned
  * frames as one entry; the selection is cleared on apply, undo and redo.
  */
-export function applyCelOperation(engine: EditorEngine, operation: CelOperation): number {
+export function applyCelOperation(engine: OpsEngine, operation: CelOperation): number {
   const plan = planCelOperation(engine.document, engine.frameIndex, engine.layerIndex, engine.selectedFrameIndices, operation);
   engine.endStroke();
   const changes = plan.changes.map((change) => ({ frameId: change.frameId, layerId: plan.layerId, pixels: change.pixels }));

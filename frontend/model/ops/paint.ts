@@ -12,7 +12,7 @@
 import { blendCelInto } from "../blend";
 import { compositeFrame } from "../composite";
 import type { Frame, Pixel, Project } from "../document";
-import type { EditorEngine } from "../engine";
+import type { OpsEngine } from "./types";
 import { lineStamp, type BrushOptions } from "../algorithms/brush";
 import { pickTwoColor, requireTwoColors } from "../algorithms/dither";
 import type { Point } from "../algorithms/geometry";
@@ -22,7 +22,7 @@ import { PixelPerfectStroke } from "../stroke";
 
 /** Paints every index with its paint (the two-colour pattern picks one per pixel) as part of the open stroke. */
 function paintIndices(
-  engine: EditorEngine,
+  engine: OpsEngine,
   indices: Int32Array,
   options: Partial<BrushOptions>,
   primary: PaintColor,
@@ -43,13 +43,13 @@ function paintIndices(
 }
 
 /** Ends a painting operation that leaves the stroke open: the canvas shows the new pixels. */
-function showStrokePixels(engine: EditorEngine): void {
+function showStrokePixels(engine: OpsEngine): void {
   engine.invalidate(engine.frame.id);
   engine.emit();
 }
 
 /** `setPixel` of the colour applied to the pixel's value before the stroke. */
-export function paintPixel(engine: EditorEngine, index: number, color: Pixel, operation: PaintOperation): void {
+export function paintPixel(engine: OpsEngine, index: number, color: Pixel, operation: PaintOperation): void {
   const { width, height } = engine.document;
   if (!Number.isInteger(index) || index < 0 || index >= width * height) return;
   const x = index % width;
@@ -58,7 +58,7 @@ export function paintPixel(engine: EditorEngine, index: number, color: Pixel, op
 
 /** The brush along a straight line, as part of the open stroke. */
 export function line(
-  engine: EditorEngine,
+  engine: OpsEngine,
   x0: number,
   y0: number,
   x1: number,
@@ -78,7 +78,7 @@ export function line(
 
 /** Lightens or darkens along a straight line, as part of the open stroke; tones do not build up within a stroke. */
 export function toneLine(
-  engine: EditorEngine,
+  engine: OpsEngine,
   x0: number,
   y0: number,
   x1: number,
@@ -107,7 +107,7 @@ interface LayersBelow {
   image: Uint32Array;
 }
 
-const layersBelow = new WeakMap<EditorEngine, LayersBelow>();
+const layersBelow = new WeakMap<OpsEngine, LayersBelow>();
 
 /**
  * The visible layers of the current frame under the current layer,
@@ -115,7 +115,7 @@ const layersBelow = new WeakMap<EditorEngine, LayersBelow>();
  * while nothing else changes, so the result is kept until the engine
  * notifies a change (every change does) or another cel becomes current.
  */
-function compositeBelow(engine: EditorEngine): Uint32Array {
+function compositeBelow(engine: OpsEngine): Uint32Array {
   const { document, frame, layerIndex } = engine;
   const revision = engine.getRevision();
   const kept = layersBelow.get(engine);
@@ -149,7 +149,7 @@ export type ShapeArgs = [
 
 /** The pixels a shape covers (none on a hidden or locked layer) and the paints it lays on them. */
 function shapeStroke(
-  engine: EditorEngine,
+  engine: OpsEngine,
   [kind, start, end, color, filled = false, options = {}, operation = "replace", alternate]: ShapeArgs,
 ) {
   requireTwoColors(options, alternate);
@@ -165,7 +165,7 @@ function shapeStroke(
  * compositing is per pixel and bottom to top, so the layers below give the
  * same image as long as nothing changes.
  */
-export function previewShape(engine: EditorEngine, ...args: ShapeArgs): Uint32Array {
+export function previewShape(engine: OpsEngine, ...args: ShapeArgs): Uint32Array {
   const { indices, options, primary, alternate } = shapeStroke(engine, args);
   const { document, layerIndex } = engine;
   const { width, height } = document;
@@ -195,7 +195,7 @@ export function previewShape(engine: EditorEngine, ...args: ShapeArgs): Uint32Ar
 }
 
 /** Paints the shape as one stroke and one history entry. */
-export function shape(engine: EditorEngine, ...args: ShapeArgs): void {
+export function shape(engine: OpsEngine, ...args: ShapeArgs): void {
   const { indices, options, primary, alternate } = shapeStroke(engine, args);
   if (!engine.editable) return;
   engine.beginStroke();
@@ -214,7 +214,7 @@ export function shape(engine: EditorEngine, ...args: ShapeArgs): void {
  * stroke as it was.
  */
 export function beginPixelPerfectStroke(
-  engine: EditorEngine,
+  engine: OpsEngine,
   color: Pixel,
   brush: Partial<BrushOptions> = {},
   operation: PaintOperation = "replace",
@@ -230,7 +230,7 @@ export function beginPixelPerfectStroke(
  * from its value before the stroke; a corner it takes back gets exactly that
  * value again.
  */
-export function appendPixelPerfect(engine: EditorEngine, x: number, y: number): void {
+export function appendPixelPerfect(engine: OpsEngine, x: number, y: number): void {
   const stroke = engine.perfectStroke;
   if (stroke === null || !engine.editable) return;
   for (const [index, covered] of stroke.path.append({ x, y })) {

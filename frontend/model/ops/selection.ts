@@ -9,7 +9,7 @@
  * one stroke entry that also restores the selection before and after, so
  * undoing a paste or a move puts the pixels and the outline back together.
  */
-import type { EditorEngine } from "../engine";
+import type { OpsEngine } from "./types";
 import { colorReplacementCost } from "../history";
 import { cloneSelection, inSelection, type Selection } from "../selection-region";
 import { celBounds } from "../algorithms/bounds";
@@ -43,7 +43,7 @@ function isWellFormedRegion(region: Selection): boolean {
   );
 }
 
-export function setSelection(engine: EditorEngine, region: Selection | null, mode: SelectionMode = "replace"): void {
+export function setSelection(engine: OpsEngine, region: Selection | null, mode: SelectionMode = "replace"): void {
   if (!isSelectionMode(mode)) throw new Error("Invalid selection mode");
   engine.endStroke();
   if (region === null) {
@@ -58,12 +58,12 @@ export function setSelection(engine: EditorEngine, region: Selection | null, mod
   engine.emit();
 }
 
-export function selectAll(engine: EditorEngine): void {
+export function selectAll(engine: OpsEngine): void {
   setSelection(engine, { x: 0, y: 0, width: engine.document.width, height: engine.document.height });
 }
 
 export function selectWand(
-  engine: EditorEngine,
+  engine: OpsEngine,
   x: number,
   y: number,
   contiguous = true,
@@ -75,19 +75,19 @@ export function selectWand(
   setSelection(engine, wandSelection(engine.pixels, width, height, x, y, contiguous, tolerance), mode);
 }
 
-export function selectLasso(engine: EditorEngine, points: readonly LassoPoint[], mode: SelectionMode = "replace"): void {
+export function selectLasso(engine: OpsEngine, points: readonly LassoPoint[], mode: SelectionMode = "replace"): void {
   const { width, height } = engine.document;
   setSelection(engine, lassoSelection(points, width, height), mode);
 }
 
-export function invertSelection(engine: EditorEngine): void {
+export function invertSelection(engine: OpsEngine): void {
   engine.endStroke();
   engine.selection = invertedSelection(engine.selection, engine.document.width, engine.document.height);
   engine.emit();
 }
 
 /** Selects the tightest box around the current cel's visible pixels; an empty cel clears the selection. */
-export function selectContent(engine: EditorEngine): void {
+export function selectContent(engine: OpsEngine): void {
   const bounds = celBounds(engine.pixels, engine.document.width);
   setSelection(
     engine,
@@ -96,7 +96,7 @@ export function selectContent(engine: EditorEngine): void {
 }
 
 /** The rectangle's pixels of the current cel (0 outside its mask); the rectangle lies inside the canvas. */
-export function extract(engine: EditorEngine, rect: Selection): Uint32Array {
+export function extract(engine: OpsEngine, rect: Selection): Uint32Array {
   return extractRegion(engine.pixels, engine.document.width, rect);
 }
 
@@ -106,7 +106,7 @@ export function extract(engine: EditorEngine, rect: Selection): Uint32Array {
  * array of another size. When no pixel differs the selection still changes,
  * but nothing is recorded.
  */
-export function applyCel(engine: EditorEngine, pixels: Uint32Array, selectionAfter: Selection | null | undefined): void {
+export function applyCel(engine: OpsEngine, pixels: Uint32Array, selectionAfter: Selection | null | undefined): void {
   const cel = engine.pixels;
   if (!engine.editable || !(pixels instanceof Uint32Array) || pixels.length !== cel.length) return;
   engine.endStroke();
@@ -119,13 +119,13 @@ export function applyCel(engine: EditorEngine, pixels: Uint32Array, selectionAft
   engine.emit();
 }
 
-export function clearPixels(engine: EditorEngine): void {
+export function clearPixels(engine: OpsEngine): void {
   if (!engine.editable) return;
   applyCel(engine, clearRegion(engine.pixels, engine.document.width, engine.region), engine.selection);
 }
 
 /** Copies the selected pixels of the current cel (the whole cel without a selection), also from a locked or hidden layer. */
-export function copySelection(engine: EditorEngine): void {
+export function copySelection(engine: OpsEngine): void {
   const region = engine.region;
   engine.clipboard = {
     x: region.x,
@@ -138,13 +138,13 @@ export function copySelection(engine: EditorEngine): void {
   engine.emit();
 }
 
-export function cutSelection(engine: EditorEngine): void {
+export function cutSelection(engine: OpsEngine): void {
   if (!engine.editable) return;
   copySelection(engine);
   clearPixels(engine);
 }
 
-export function pasteSelection(engine: EditorEngine): void {
+export function pasteSelection(engine: OpsEngine): void {
   const clipboard = engine.clipboard;
   if (!clipboard || !engine.editable) return;
   const { width, height } = engine.document;
@@ -153,25 +153,25 @@ export function pasteSelection(engine: EditorEngine): void {
 }
 
 /** The region moved by (dx, dy) and kept inside the canvas. */
-export function translated(engine: EditorEngine, dx: number, dy: number): Selection {
+export function translated(engine: OpsEngine, dx: number, dy: number): Selection {
   const region = engine.region;
   const moved = translateRegion(region, dx, dy, engine.document.width, engine.document.height);
   return cloneSelection(moved)!;
 }
 
-export function movedCel(engine: EditorEngine, dx: number, dy: number): MovedCel {
+export function movedCel(engine: OpsEngine, dx: number, dy: number): MovedCel {
   const { width, height } = engine.document;
   return moveRegionPixels(engine.pixels, width, height, engine.region, dx, dy);
 }
 
 /** The current frame as it would look with the selected pixels moved; nothing changes. */
-export function previewMove(engine: EditorEngine, dx: number, dy: number): { pixels: Uint32Array; rect: Selection } {
+export function previewMove(engine: OpsEngine, dx: number, dy: number): { pixels: Uint32Array; rect: Selection } {
   const { next, target } = movedCel(engine, dx, dy);
   const change = { frameId: engine.frame.id, layerId: engine.layer.id, pixels: next };
   return { pixels: compositeWithChanges(engine.document, [change], engine.frameIndex), rect: target };
 }
 
-export function moveSelection(engine: EditorEngine, dx: number, dy: number): void {
+export function moveSelection(engine: OpsEngine, dx: number, dy: number): void {
   if (!engine.selection || !engine.editable || !Number.isInteger(dx) || !Number.isInteger(dy)) return;
   const { next, target } = movedCel(engine, dx, dy);
   applyCel(engine, next, target);
@@ -182,7 +182,7 @@ export type FillArgs = [x: number, y: number, color: number, mode?: FillMode, op
 
 /** The indices a fill from (x, y) would paint, in painting order; empty on a hidden or locked layer. */
 export function previewFill(
-  engine: EditorEngine,
+  engine: OpsEngine,
   ...[x, y, color, mode = "contiguous", operation = "replace", wrap = false]: FillArgs
 ): Int32Array {
   if (mode !== "contiguous" && mode !== "global") throw new Error("Invalid fill mode");
@@ -199,7 +199,7 @@ export function previewFill(
  * after it, so a fill is one history entry. The indices are already inside
  * the canvas and the selection, so they are written without checking again.
  */
-export function fill(engine: EditorEngine, ...args: FillArgs): void {
+export function fill(engine: OpsEngine, ...args: FillArgs): void {
   const indices = previewFill(engine, ...args);
   const [, , color, , operation = "replace"] = args;
   if (indices.length === 0) return;
@@ -214,7 +214,7 @@ export function fill(engine: EditorEngine, ...args: FillArgs): void {
  * layer, or for "cel" the current layer, and that only when it is visible
  * and unlocked like the others (a hidden or locked layer is never changed).
  */
-export function colorTargets(engine: EditorEngine, scope: ReplaceScope): ColorTarget[] {
+export function colorTargets(engine: OpsEngine, scope: ReplaceScope): ColorTarget[] {
   if (scope !== "cel" && scope !== "frame" && scope !== "document") throw new Error("Invalid replace scope");
   const { frames, layers } = engine.document;
   const frameIndices = scope === "document" ? frames.map((_, index) => index) : [engine.frameIndex];
@@ -231,7 +231,7 @@ export function colorTargets(engine: EditorEngine, scope: ReplaceScope): ColorTa
 }
 
 /** A visible pixel of colour `rgb` (0xRRGGBB) that, for scope "cel", lies in the selection if there is one. */
-export function colorMatch(engine: EditorEngine, pixel: number, index: number, rgb: number, scope: ReplaceScope): boolean {
+export function colorMatch(engine: OpsEngine, pixel: number, index: number, rgb: number, scope: ReplaceScope): boolean {
   if (!rgbMatches(pixel, rgb)) return false;
   const selection = engine.selection;
   if (scope !== "cel" || !selection) return true;
@@ -240,7 +240,7 @@ export function colorMatch(engine: EditorEngine, pixel: number, index: number, r
 }
 
 /** Each target with the indices of its matching pixels; the selection limits only the scope "cel". */
-function matchesByTarget(engine: EditorEngine, from: string, to: string, scope: ReplaceScope) {
+function matchesByTarget(engine: OpsEngine, from: string, to: string, scope: ReplaceScope) {
   const fromRgb = parseReplacementColor(from);
   const toRgb = parseReplacementColor(to);
   const targets = colorTargets(engine, scope);
@@ -254,7 +254,7 @@ function matchesByTarget(engine: EditorEngine, from: string, to: string, scope: 
 }
 
 /** How many pixels `replaceColor` would change. */
-export function countColor(engine: EditorEngine, from: string, to: string, scope: ReplaceScope): number {
+export function countColor(engine: OpsEngine, from: string, to: string, scope: ReplaceScope): number {
   return matchesByTarget(engine, from, to, scope).matches.reduce((sum, match) => sum + match.indices.length, 0);
 }
 
@@ -263,7 +263,7 @@ export function countColor(engine: EditorEngine, from: string, to: string, scope
  * as one entry that records only the replaced pixels. The current frame and
  * layer stay as they are, also on undo and redo.
  */
-export function replaceColor(engine: EditorEngine, from: string, to: string, scope: ReplaceScope): number {
+export function replaceColor(engine: OpsEngine, from: string, to: string, scope: ReplaceScope): number {
   const { toRgb, matches } = matchesByTarget(engine, from, to, scope);
   engine.endStroke();
   if (matches.length === 0) return 0;

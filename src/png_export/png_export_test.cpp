@@ -1,4 +1,4 @@
-#include "files/png_export.h"
+#include "png_export/png_export.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -1,4 +1,4 @@
-#include "files/default_file_name.h"
+#include "io/default_file_name.h"
 
 #include <glib.h>
 

@@ -1,10 +1,10 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { App } from "../app/App";
+import { App } from "./App";
 import { setLanguage, setupI18n } from "../i18n";
 import { testEngine } from "../model/engine-fixtures";
-import { withoutCanvasContext } from "./panel-test-helpers";
+import { withoutCanvasContext } from "../panels/panel-test-helpers";
 
 beforeAll(() => {
   setupI18n("en");

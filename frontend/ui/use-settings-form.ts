@@ -5,7 +5,7 @@
  * answer stays shown until the next save or reset.
  */
 import { useState, type FormEvent } from "react";
-import type { MessageKey } from "../../i18n";
+import type { MessageKey } from "../i18n";
 
 export interface SettingsFormInput<T extends object> {
   settings: T;

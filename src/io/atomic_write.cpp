@@ -1,4 +1,4 @@
-#include "files/atomic_write.h"
+#include "io/atomic_write.h"
 
 #include <fcntl.h>
 #include <limits.h>

@@ -1,6 +1,6 @@
-#include "files/export_file.h"
+#include "io/export_file.h"
 
-#include "files/atomic_write.h"
+#include "io/atomic_write.h"
 
 namespace vintra {
 

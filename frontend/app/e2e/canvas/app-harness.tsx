@@ -3,12 +3,12 @@
  * reach (`window.harness`), to time the canvas inside the real window.
  */
 import { createRoot } from "react-dom/client";
-import { setupI18n } from "../../i18n";
-import "../../styles/app.css";
-import { App } from "../../app/App";
-import { EditorEngine } from "../../model/engine";
-import { createProject } from "../../model/document";
-import { useToolStore } from "../../canvas/tool-store";
+import { setupI18n } from "../../../i18n";
+import "../../../styles/app.css";
+import { App } from "../../App";
+import { EditorEngine } from "../../../model/engine";
+import { createProject } from "../../../model/document";
+import { useToolStore } from "../../../canvas/tool-store";
 
 setupI18n("en");
 const params = new URLSearchParams(location.search);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "files/default_file_name.h"
+#include "io/default_file_name.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "files/stored_zip.h"
+#include "io/stored_zip.h"
 
 namespace vintra::testing_support {
 

@@ -2,7 +2,7 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { useState } from "react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import { setupI18n } from "../../i18n";
+import { setupI18n } from "../i18n";
 import { ChoiceSelect, choiceMenuPlacement } from "./ChoiceSelect";
 import { useFocusRestore } from "./focus-restore";
 import { isImeComposing, isTextInputTarget } from "./input-checks";

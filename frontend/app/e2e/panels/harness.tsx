@@ -7,11 +7,11 @@
 import { useState } from "react";
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
-import { App } from "../../app/App";
-import { setupI18n } from "../../i18n";
-import { EditorEngine } from "../../model/engine";
-import { testProject } from "../../model/engine-fixtures";
-import "../../styles/app.css";
+import { App } from "../../App";
+import { setupI18n } from "../../../i18n";
+import { EditorEngine } from "../../../model/engine";
+import { testProject } from "../../../model/engine-fixtures";
+import "../../../styles/app.css";
 
 setupI18n("en");
 localStorage.clear();

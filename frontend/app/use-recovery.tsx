@@ -6,14 +6,14 @@
  */
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import type { Action } from "../app/action-runner";
+import type { Action } from "./action-runner";
 import type { MessageKey } from "../i18n";
 import type { EditorEngine } from "../model/engine";
 import { parseProjectText } from "../model/project-codec";
-import { RecoveryAutosaver, type DraftStatus } from "./recovery-autosaver";
-import type { RecoveryList, RecoveryStore } from "./recovery-types";
-import { RecoveryDialog } from "./RecoveryDialog";
-import { RecoveryNotice } from "./RecoveryNotice";
+import { RecoveryAutosaver, type DraftStatus } from "../files/recovery-autosaver";
+import type { RecoveryList, RecoveryStore } from "../files/recovery-types";
+import { RecoveryDialog } from "../files/RecoveryDialog";
+import { RecoveryNotice } from "../files/RecoveryNotice";
 
 export interface RecoveryDeps {
   engine: EditorEngine;

@@ -1,13 +1,13 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import { ActionRunner } from "../app/action-runner";
+import { ActionRunner } from "./action-runner";
 import { setupI18n, type MessageKey } from "../i18n";
 import type { Project } from "../model/document";
 import { EditorEngine } from "../model/engine";
 import { testProject } from "../model/engine-fixtures";
 import { serializeProject } from "../model/project-format";
-import type { RecoveryList, RecoveryStore } from "./recovery-types";
+import type { RecoveryList, RecoveryStore } from "../files/recovery-types";
 import { useRecovery, type RecoveryState } from "./use-recovery";
 
 beforeAll(() => {

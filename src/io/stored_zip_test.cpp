@@ -1,4 +1,4 @@
-#include "files/stored_zip.h"
+#include "io/stored_zip.h"
 
 #include <gtest/gtest.h>
 

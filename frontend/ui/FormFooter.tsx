@@ -4,7 +4,7 @@
  * and the submit button.
  */
 import { useTranslation } from "react-i18next";
-import type { MessageKey } from "../../i18n";
+import type { MessageKey } from "../i18n";
 
 export interface FormFooterProps {
   message: MessageKey | null;

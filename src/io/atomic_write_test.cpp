@@ -1,4 +1,4 @@
-#include "files/atomic_write.h"
+#include "io/atomic_write.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

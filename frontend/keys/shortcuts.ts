@@ -11,7 +11,7 @@
  * tie-break (the dialog's rows, which command owns a chord, which command a
  * missing binding is given first).
  */
-import { hasExactMembers, parseSettingsRecord, type SettingsConcern } from "./settings-record";
+import { hasExactMembers, parseSettingsRecord, type SettingsConcern } from "../settings/settings-record";
 
 export const DEFAULT_SHORTCUTS = Object.freeze({
   pencil: "B",

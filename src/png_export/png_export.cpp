@@ -1,4 +1,4 @@
-#include "files/png_export.h"
+#include "png_export/png_export.h"
 
 #include <png.h>
 
@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "files/default_file_name.h"
-#include "files/export_file.h"
+#include "io/default_file_name.h"
+#include "io/export_file.h"
 #include "app_state.h"
 #include "lib/args.h"
 #include "lib/services.h"

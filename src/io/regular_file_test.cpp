@@ -1,4 +1,4 @@
-#include "files/regular_file.h"
+#include "io/regular_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "files/files_test_support.h"
+#include "io/io_test_support.h"
 
 namespace vintra {
 namespace {

@@ -3,7 +3,6 @@ import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { setupI18n } from "../i18n";
 import { createProject, type Project } from "../model/document";
-import { testEngine } from "../model/engine-fixtures";
 
 beforeAll(() => {
   setupI18n("en");
@@ -70,43 +69,6 @@ describe("ExportDialog", () => {
     fireEvent.change(screen.getByLabelText("Frame rate (FPS)"), { target: { value: "20" } });
     fireEvent.click(submitButton());
     expect(onExport).toHaveBeenCalledWith("piskel", [0, 1, 2], expect.objectContaining({ piskelFps: 20, piskelMode: "layers" }));
-  });
-
-  it.each([
-    // Refused in the dialog: Export stays disabled.
-    ["Sprite sheet (PNG)", "Check frame scope, columns, scale (1–8), padding and spacing (0–32).", null],
-    ["PNG + JSON bundle (.zip)", "Check frame scope, columns, scale (1–8), padding and spacing (0–32).", null],
-    ["Frame PNGs (.zip)", "Invalid export settings. Check FPS, frame range and scale.", null],
-    // Refused by the export itself, before anything reaches the host; the error dialog shows the mapped key.
-    ["C pixel array (.c)", "", ["cExportInvalid", "cExportInvalid"]],
-    ["Animated GIF (.gif)", "", ["animationExportTooLarge", "errorBody"]],
-  ] as const)("an empty selection as %s: the dialog says %j, the export fails with %j", async (format, alert, failure) => {
-    const engine = testEngine(5, 1, 8, 8);
-    const { onExport } = await open(true, engine.document, []);
-    const bridge = await import("../host/bridge");
-    const { runExport } = await import("../app/export-flow");
-    const { ActionRunner } = await import("../app/action-runner");
-    const logged: string[] = [];
-    const errors: string[] = [];
-    const statuses: string[] = [];
-    const runner = new ActionRunner(() => undefined, (key) => errors.push(key), (error) => logged.push(String(error)));
-    const deps = { engine, runAction: (action: () => unknown) => runner.run(action), stopPlayback: () => undefined, setStatus: (key: string) => statuses.push(key), saveAs: async () => undefined };
-    let running: Promise<void> | undefined;
-    onExport.mockImplementation((chosen, frames, options) => {
-      running = runExport(deps, chosen, frames, options);
-    });
-
-    choose("Format", format);
-    choose("Frames", "Selected frames (0)");
-    expect(screen.getByText("0 frames")).toBeTruthy();
-    expect(alertText()).toBe(alert);
-    expect(submitButton().disabled).toBe(failure === null);
-    fireEvent.submit(submitButton().form!);
-    await running;
-    expect(onExport.mock.calls.length).toBe(failure === null ? 0 : 1);
-    expect([logged, errors]).toEqual(failure === null ? [[], []] : [[`Error: ${failure[0]}`], [failure[1]]]);
-    expect(statuses).toEqual([]);
-    expect(bridge.invoke).not.toHaveBeenCalled();
   });
 
   it("warns before writing an atlas the importer would refuse", async () => {

@@ -137,10 +137,8 @@ class GtkDialogService final : public DialogService {
   }
 
   Chosen save_file(const std::string& window_label, const std::vector<FileFilter>& filters,
-                   const std::string& default_name) override {
-    std::string proposed = default_name;
-    if (!filters.empty() && !filters.front().extensions.empty()) proposed += "." + filters.front().extensions.front();
-    return ask(GTK_FILE_CHOOSER_ACTION_SAVE, window_label, filters, proposed);
+                   const std::string& proposed_name) override {
+    return ask(GTK_FILE_CHOOSER_ACTION_SAVE, window_label, filters, proposed_name);
   }
 
  private:

@@ -90,8 +90,8 @@ struct ScriptedDialogs final : DialogService {
   }
 
   std::optional<std::filesystem::path> save_file(const std::string& label, const std::vector<FileFilter>& filters,
-                                                 const std::string& default_name) override {
-    auto chosen = next(describe("save", label, filters, default_name));
+                                                 const std::string& proposed_name) override {
+    auto chosen = next(describe("save", label, filters, proposed_name));
     if (chosen && !filters.empty()) chosen = with_filter_extension(*chosen, filters.front());
     return chosen;
   }
@@ -812,7 +812,7 @@ gboolean on_test_message(WebKitUserContentManager* content, JSCValue* message, W
     WebKitScriptMessageReply* held = webkit_script_message_reply_ref(reply);
     std::string label = window->label;
     std::thread([held, drive, label] {
-      auto chosen = native_dialogs().save_file(label, {{"PNG", {"png"}}, {"vintra", {"vintra"}}}, "Sprite 1");
+      auto chosen = native_dialogs().save_file(label, {{"PNG", {"png"}}, {"vintra", {"vintra"}}}, "Sprite 1.png");
       std::string path = chosen ? chosen->string() : "";
       post_to_main([held, drive, label, path, chosen = chosen.has_value()] {
         if (drive->timer != 0) g_source_remove(drive->timer);

@@ -17,5 +17,5 @@ const written = await call("export_png", { name: "", width: 5, height: 3, rgba }
 check("written", written.status === 200 && written.body === "true", written);
 const log = await testHost("dialogLog");
 check("dialog proposes Untitled with the PNG filter",
-  log.length === 2 && log[0].defaultName === "Untitled" && filtersOf(log[0]) === "PNG: png", log);
+  log.length === 2 && log[0].defaultName === "Untitled.png" && filtersOf(log[0]) === "PNG: png", log);
 return result();

@@ -17,7 +17,7 @@ const dialogs = async () => testHost("dialogLog");
 check("file buttons present", await waitUntil(() => button(NEW) && button(OPEN) && button(SAVE) && button(SAVE_AS)));
 await idle();
 
-// First save: one dialog, proposing the document's name; the host adds ".vintra".
+// First save: one dialog, proposing the document's name with ".vintra"; the host adds it to a bare answer.
 await testHost("queueDialogAnswers", { answers: ["@FILES@/hero"] });
 button(SAVE).click();
 check("saved under the chosen name", await waitUntil(() => textOf(".document-name") === "hero"), textOf(".document-name"));
@@ -25,7 +25,7 @@ await idle();
 let log = await dialogs();
 check("one save dialog", log.length === 1 && log[0].kind === "save", log);
 check("dialog proposes Untitled with the vintra filter",
-  log[0].defaultName === "Untitled" && filtersOf(log[0]) === "vintra: vintra", log[0]);
+  log[0].defaultName === "Untitled.vintra" && filtersOf(log[0]) === "vintra: vintra", log[0]);
 check("title carries no unsaved mark", !document.title.startsWith("•"), document.title);
 
 // Plain save: in place, no dialog.
@@ -62,5 +62,5 @@ await testHost("queueDialogAnswers", { answers: ["@FILES@/copy.vintra"] });
 button(SAVE_AS).click();
 check("saved as copy", await waitUntil(() => textOf(".document-name") === "copy"), textOf(".document-name"));
 log = await dialogs();
-check("save as asked once more", log.length === 4 && log[3].kind === "save" && log[3].defaultName === "Untitled", log);
+check("save as asked once more", log.length === 4 && log[3].kind === "save" && log[3].defaultName === "Untitled.vintra", log);
 return result();

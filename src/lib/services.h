@@ -1,8 +1,8 @@
 // The small interfaces through which command code reaches the machine: native
 // file dialogs, the system clipboard, windows and the application's data
-// folder. src/host implements them with GTK; test builds substitute scripted
-// answers. Every call here may block and must be made from a blocking job,
-// never from the main thread (the host marshals to the main thread itself).
+// folder. src/host implements them with GTK. Every call here may block and
+// must be made from a blocking job, never from the main thread (the host
+// marshals to the main thread itself).
 #pragma once
 
 #include <cstdint>

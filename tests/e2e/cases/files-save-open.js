@@ -25,7 +25,7 @@ await idle();
 let log = await dialogs();
 check("one save dialog", log.length === 1 && log[0].kind === "save", log);
 check("dialog proposes Untitled with the vintra filter",
-  log[0].defaultName === "Untitled.vintra" && filtersOf(log[0]) === "vintra: vintra", log[0]);
+  log[0].proposedName === "Untitled.vintra" && filtersOf(log[0]) === "vintra: vintra", log[0]);
 check("title carries no unsaved mark", !document.title.startsWith("•"), document.title);
 
 // Plain save: in place, no dialog.
@@ -62,5 +62,5 @@ await testHost("queueDialogAnswers", { answers: ["@FILES@/copy.vintra"] });
 button(SAVE_AS).click();
 check("saved as copy", await waitUntil(() => textOf(".document-name") === "copy"), textOf(".document-name"));
 log = await dialogs();
-check("save as asked once more", log.length === 4 && log[3].kind === "save" && log[3].defaultName === "Untitled.vintra", log);
+check("save as asked once more", log.length === 4 && log[3].kind === "save" && log[3].proposedName === "Untitled.vintra", log);
 return result();

@@ -53,7 +53,7 @@ const last = log[log.length - 1];
 check("the four open dialogs offered the palette filter",
   log.filter((entry) => entry.kind === "open").every((entry) => filtersOf(entry) === "Palette: gpl, json, pal, txt"), log);
 check("the save dialog offers GIMP only and proposes the palette's name",
-  last.kind === "save" && filtersOf(last) === "Palette: gpl" && last.defaultName === "outside.gpl", last);
+  last.kind === "save" && filtersOf(last) === "Palette: gpl" && last.proposedName === "outside.gpl", last);
 
 byText(dialog(), "Save palettes").click();
 check("saved and closed", await waitUntil(() => dialog() === null));

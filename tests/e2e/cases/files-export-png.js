@@ -1,7 +1,7 @@
 // PNG export: the size checks come before any dialog, a completed name that
 // names an existing file is questioned, and the file written decodes with
 // Python's zlib (not with our encoder's library) to the exact bytes.
-// verify: python3 "$E2E_DIR/decode_png.py" out.png 5 3 11,48,85,0,159,196,233,3,51,88,125,0,199,236,17,43,91,128,165,0,239,20,57,83,131,168,205,0,23,60,97,123,171,208,245,0,63,100,137,163,211,248,29,0,103,140,177,203,251,32,69,0,143,180,217,243,35,72,109,0
+// verify: /usr/bin/python3 "$E2E_DIR/decode_png.py" out.png 5 3 11,48,85,0,159,196,233,3,51,88,125,0,199,236,17,43,91,128,165,0,239,20,57,83,131,168,205,0,23,60,97,123,171,208,245,0,63,100,137,163,211,248,29,0,103,140,177,203,251,32,69,0,143,180,217,243,35,72,109,0
 const rgba = [];
 for (let i = 0; i < 5 * 3 * 4; i++) rgba.push((i * 37 + (i % 4 === 3 ? 0 : 11)) % 256);
 for (let i = 3; i < rgba.length; i += 8) rgba[i] = 0; // transparent, colours kept

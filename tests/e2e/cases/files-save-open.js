@@ -3,7 +3,7 @@
 // the next plain save, save as asks again.
 // setup: (for i in $(seq 1200); do if [ -e touch-me.png ]; then printf ' ' >> hero.vintra; touch touched; break; fi; sleep 0.05; done) >/dev/null 2>&1 &
 // verify: [ -e touched ] && [ "$(tail -c 1 hero.vintra)" = " " ]
-// verify: python3 -c 'import json,sys; d=json.load(open("copy.vintra")); sys.exit(0 if d["format"]=="kadro" and d["version"]==5 else 1)'
+// verify: /usr/bin/python3 -c 'import json,sys; d=json.load(open("copy.vintra")); sys.exit(0 if d["format"]=="kadro" and d["version"]==5 else 1)'
 const button = (i) => document.querySelectorAll("nav.file-actions button")[i];
 const NEW = 0, OPEN = 1, SAVE = 3, SAVE_AS = 4;
 // The buttons are disabled while an action runs; give the click time to start one first.

@@ -128,7 +128,6 @@ def tokenize(text, line=1):
     tokens = []
     i = 0
     heredocs = []
-    at_word_start = True
     while i < len(text):
         c = text[i]
         if c == "\n":
@@ -393,6 +392,13 @@ def without_options(name, words):
     return words[i:]
 
 
+def found_program(word, path, line, found):
+    """Records the program that a literal program word names, if it is not one of the tree's own files."""
+    name = command_name(word, path, line, found)
+    if name is not None:
+        found.command(name, f"{path}:{line}")
+
+
 def command_name(word, path, line, found):
     """The command a command word names: None for the tree's own files."""
     if word.startswith("/"):
@@ -447,9 +453,7 @@ def scan_python_code(code, path, line, found, folder=None):
                     continue
                 value = program.value if isinstance(program, ast.Constant) else constants.get(getattr(program, "id", None))
                 if isinstance(value, str):
-                    name = command_name(value, path, place.rsplit(":", 1)[1], found)
-                    if name is not None:
-                        found.command(name, place)
+                    found_program(value, path, line + node.lineno - 1, found)
             elif isinstance(first, ast.Constant) and isinstance(first.value, str):
                 scan_shell(first.value, path, found, line + node.lineno - 1)
 
@@ -471,9 +475,7 @@ def scan_javascript(text, path, found):
     if "child_process" not in text:
         return
     for match in re.finditer(r"\b(execFileSync|execFile|spawnSync|spawn)\(\s*([\"'`])([^\"'`]+)\2", text):
-        name = command_name(match.group(3), path, line_of(text, match.start()), found)
-        if name is not None:
-            found.command(name, f"{path}:{line_of(text, match.start())}")
+        found_program(match.group(3), path, line_of(text, match.start()), found)
     for match in re.finditer(r"\b(execSync|exec)\(\s*([\"'])([^\"']+)\2", text):
         scan_shell(match.group(3), path, found, line_of(text, match.start()))
     if "process.execPath" in text:
@@ -482,9 +484,7 @@ def scan_javascript(text, path, found):
 
 def scan_c(text, path, found):
     for match in re.finditer(r"argv\[\]\s*=\s*\{\s*\"([^\"]+)\"", text):
-        name = command_name(match.group(1), path, line_of(text, match.start()), found)
-        if name is not None:
-            found.command(name, f"{path}:{line_of(text, match.start())}")
+        found_program(match.group(1), path, line_of(text, match.start()), found)
     for match in re.finditer(r"\b(popen|system|execlp|execvp)\(\s*\"([^\"]*)\"", text):
         scan_shell(match.group(2), path, found, line_of(text, match.start()))
 
@@ -501,9 +501,7 @@ def scan_cmake(text, path, found):
         elif word == "${CMAKE_CTEST_COMMAND}":
             found.command("ctest", place)
         elif "$" not in word:
-            name = command_name(word, path, place.rsplit(":", 1)[1], found)
-            if name is not None:
-                found.command(name, place)
+            found_program(word, path, line_of(text, match.start()), found)
 
 
 def scan_makefile(text, path, found):
@@ -534,8 +532,7 @@ def scan_shebang(text, path, found):
         return
     words = first[2:].split()
     if len(words) >= 2 and os.path.basename(words[0]) == "env":
-        command_name(words[1], path, 1, found)
-        found.command(words[1], f"{path}:1")
+        found_program(words[1], path, 1, found)
 
 
 def scan_tree(root, found):
@@ -551,12 +548,8 @@ def scan_tree(root, found):
                 text = file.read()
         except (UnicodeDecodeError, OSError):
             continue  # not text: a fixture
-        if path == LIST:
-            continue
         name = os.path.basename(path)
         extension = os.path.splitext(name)[1]
-        scan_paths(text, path, found)
-        scan_shebang(text, path, found)
         if extension == ".sh" or path == ".ci/run" or re.match(r"#!.*\b(ba)?sh\b", text):
             scan_shell(text, path, found)
         elif extension == ".py":
@@ -569,6 +562,10 @@ def scan_tree(root, found):
             scan_cmake(text, path, found)
         elif name == "Makefile":
             scan_makefile(text, path, found)
+        else:
+            continue  # documentation and data
+        scan_paths(text, path, found)
+        scan_shebang(text, path, found)
 
 
 # ---- the list, the set-up and the machine ---------------------------------------------

@@ -171,7 +171,8 @@ class GtkDialogService final : public DialogService {
   DialogWidgets& (*widgets_)();
 };
 
-DialogWidgets& test_widgets() { return test_dialog_widgets(gtk_dialog_widgets()); }
+// The commands' widgets: the GTK ones, stood in for while a test script answers the dialogs.
+DialogWidgets& command_widgets() { return test_dialog_widgets(gtk_dialog_widgets()); }
 
 }  // namespace
 
@@ -199,7 +200,7 @@ DialogService& native_dialogs() {
 }
 
 DialogService& gtk_dialogs() {
-  static GtkDialogService service(test_widgets);
+  static GtkDialogService service(command_widgets);
   return service;
 }
 

@@ -25,6 +25,7 @@ tree's own shell functions and commands kept in variables are not followed.
 Usage: check-outside-commands.py <source folder>
 """
 import ast
+import importlib.util
 import os
 import re
 import shutil
@@ -675,7 +676,7 @@ def check_machine(commands, modules, if_missing, packages, provided, errors):
     paths = {name: program_path(name) for name in commands}
     for name in modules:
         try:
-            spec = __import__("importlib.util").util.find_spec(name)
+            spec = importlib.util.find_spec(name)
         except (ImportError, ValueError):
             spec = None
         paths["module " + name] = spec.origin if spec and spec.origin and os.path.isabs(spec.origin) else None

@@ -4,36 +4,53 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Libraries, fonts and data; the packages of the outside commands and Python
+# modules come from scripts/outside-commands.txt below.
 APT_PACKAGES=(
-  build-essential cmake pkg-config ninja-build
-  clang libclang-rt-14-dev
+  build-essential libclang-rt-14-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libglib2.0-dev
   libsimdjson-dev libpng-dev libjpeg62-turbo-dev libturbojpeg0-dev libgif-dev
   libbrotli-dev brotli
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils x11-apps webkit2gtk-driver openbox
+  xauth x11-apps webkit2gtk-driver
   fonts-wqy-microhei
-  chromium
-  python3
-  # Pillow, with which an end-to-end case draws the sprite sheet it imports
-  python3-pil
   # palettes another program ships, read by the palette file tests
   gimp-data
-  # Outside readers of the exported files in the end-to-end checks and the
-  # GIF benchmark's reference encoder.
-  python3-pil imagemagick gifsicle unzip
 )
 
-missing=()
-for p in "${APT_PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
+# Every outside command the tree runs and every Python module it imports,
+# with its package. An "if-missing" package is installed only where its
+# command is missing: the machine's own Node.js is used when present.
+IF_MISSING=()
+while read -r kind name package when; do
+  [ -n "${kind:-}" ] || continue
+  if [ "${when:-}" = if-missing ]; then
+    IF_MISSING+=("$name" "$package")
+  else
+    APT_PACKAGES+=("$package")
   fi
-done
-# The machine's own Node.js is used when present; Debian's otherwise.
-if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
-  missing+=(nodejs npm)
+done < <(sed 's/#.*//' scripts/outside-commands.txt)
+
+# --packages: every package the set-up may install, one a line; installs nothing.
+if [ "${1:-}" = --packages ]; then
+  printf '%s\n' "${APT_PACKAGES[@]}"
+  for ((i = 1; i < ${#IF_MISSING[@]}; i += 2)); do echo "${IF_MISSING[i]}"; done
+  exit 0
 fi
+
+# One question to dpkg for all of them: a package it does not know is missing too.
+declare -A installed=()
+while read -r p status; do
+  [ "$status" = "install ok installed" ] && installed[$p]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${APT_PACKAGES[@]}" 2>/dev/null)
+declare -A missing_set=()
+for p in "${APT_PACKAGES[@]}"; do
+  [ -n "${installed[$p]:-}" ] || missing_set[$p]=1
+done
+for ((i = 0; i < ${#IF_MISSING[@]}; i += 2)); do
+  command -v "${IF_MISSING[i]}" >/dev/null || missing_set[${IF_MISSING[i + 1]}]=1
+done
+missing=("${!missing_set[@]}")
 
 # Another install (a second set-up, unattended upgrades) holds the package
 # manager's locks while it runs. apt-get waits for the dpkg lock when asked,

@@ -100,7 +100,7 @@ Reply run_export_atlas(Request& request, CommandContext& context) {
     return Reply::failure(valid.error());
   }
   static const std::vector<FileFilter> filters = {{"Spritesheet PNG + JSON", {"zip"}}};
-  return save_export(context, request.window_label, filters, default_file_name(*name) + "-spritesheet",
+  return save_export(context, request.window_label, filters, default_file_name(*name) + "-spritesheet.zip",
                      [&] { return build_atlas_bundle(*width, *height, *scale, *frames, *rgba); });
 }
 

@@ -133,7 +133,7 @@ TEST_F(ExportAtlasCommand, AsksWhereWithItsFilterAndWritesTheBundle) {
   const Reply cancelled = call(kFramesJson);
   EXPECT_EQ(cancelled.data, "false");
   ASSERT_EQ(scene.dialogs.calls.size(), 1u);
-  EXPECT_EQ(scene.dialogs.calls[0].default_name, "Hero_Walk-spritesheet");
+  EXPECT_EQ(scene.dialogs.calls[0].proposed_name, "Hero_Walk-spritesheet.zip");
   ASSERT_EQ(scene.dialogs.calls[0].filters.size(), 1u);
   EXPECT_EQ(scene.dialogs.calls[0].filters[0].name, "Spritesheet PNG + JSON");
   EXPECT_EQ(scene.dialogs.calls[0].filters[0].extensions, std::vector<std::string>{"zip"});

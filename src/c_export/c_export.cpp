@@ -40,7 +40,7 @@ Reply run_export_c(Request& request, CommandContext& context) {
   if (!identifier) return Reply::failure(identifier.error());
   if (auto valid = validate_c_export(request.body); !valid) return Reply::failure(valid.error());
   static const std::vector<FileFilter> filters = {{"C source", {"c"}}};
-  return save_export(context, request.window_label, filters, *identifier,
+  return save_export(context, request.window_label, filters, *identifier + ".c",
                      [&]() -> Result<std::string> { return std::move(request.body); });
 }
 

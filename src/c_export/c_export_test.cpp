@@ -39,9 +39,9 @@ TEST(CExportCommand, ReadsTheIdentifierHeader) {
   EXPECT_EQ(scene.call_raw(run_export_c, kSource, {{"x-kadro-export-name", std::string(64, 'a')}}).data, "false");
   EXPECT_EQ(scene.call_raw(run_export_c, kSource, {}).data, "false");
   ASSERT_EQ(scene.dialogs.calls.size(), 3u);
-  EXPECT_EQ(scene.dialogs.calls[0].default_name, "kadro_sprite");
-  EXPECT_EQ(scene.dialogs.calls[1].default_name, std::string(64, 'a'));
-  EXPECT_EQ(scene.dialogs.calls[2].default_name, "kadro_sprite");
+  EXPECT_EQ(scene.dialogs.calls[0].proposed_name, "kadro_sprite.c");
+  EXPECT_EQ(scene.dialogs.calls[1].proposed_name, std::string(64, 'a') + ".c");
+  EXPECT_EQ(scene.dialogs.calls[2].proposed_name, "kadro_sprite.c");
   EXPECT_EQ(scene.dialogs.calls[2].filters[0].name, "C source");
   EXPECT_EQ(scene.dialogs.calls[2].filters[0].extensions, std::vector<std::string>{"c"});
 }

@@ -189,7 +189,8 @@ Reply export_compatible_job(std::string body, const CompatRequest& options, cons
   static const std::vector<FileFilter> piskel_filters = {{"vintra compatibility project", {"piskel"}}};
   static const std::vector<FileFilter> zip_filters = {{"Individual PNG frames", {"zip"}}};
   const std::string stem = default_file_name(document->name);
-  return save_export(context, window_label, piskel ? piskel_filters : zip_filters, piskel ? stem : stem + "-frames", [&] {
+  const std::string proposed = piskel ? stem + ".piskel" : stem + "-frames.zip";
+  return save_export(context, window_label, piskel ? piskel_filters : zip_filters, proposed, [&] {
     return piskel ? piskel::write_piskel_file(*document, options.fps)
                   : write_frame_zip(*document, options.indices, options.scale, options.split, options.use_names,
                                     options.prefix);

@@ -130,10 +130,10 @@ TEST_F(ExportCompatibleCommand, AsksWhereWithTheFormatsFilterAndWrites) {
   EXPECT_EQ(call("piskel").data, "false");
   EXPECT_EQ(call("zip").data, "false");
   ASSERT_EQ(scene.dialogs.calls.size(), 2u);
-  EXPECT_EQ(scene.dialogs.calls[0].default_name, "Hero");
+  EXPECT_EQ(scene.dialogs.calls[0].proposed_name, "Hero.piskel");
   EXPECT_EQ(scene.dialogs.calls[0].filters[0].name, "vintra compatibility project");
   EXPECT_EQ(scene.dialogs.calls[0].filters[0].extensions, std::vector<std::string>{"piskel"});
-  EXPECT_EQ(scene.dialogs.calls[1].default_name, "Hero-frames");
+  EXPECT_EQ(scene.dialogs.calls[1].proposed_name, "Hero-frames.zip");
   EXPECT_EQ(scene.dialogs.calls[1].filters[0].name, "Individual PNG frames");
   EXPECT_EQ(scene.dialogs.calls[1].filters[0].extensions, std::vector<std::string>{"zip"});
 

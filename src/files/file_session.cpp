@@ -139,7 +139,7 @@ Result<std::optional<FileSessionInfo>> save_project_to_session(FileSession& sess
     if (!file_unchanged(target->path, target->content_hash)) return fail(kExternalFileChanged);
     destination = target->path;
   } else {
-    auto chosen = dialogs.save_file(window_label, project_save_filters(), default_file_name(*check.name));
+    auto chosen = dialogs.save_file(window_label, project_save_filters(), default_file_name(*check.name) + ".vintra");
     if (!chosen) return std::optional<FileSessionInfo>();
     destination = std::move(*chosen);
   }

@@ -104,7 +104,7 @@ TEST_F(FileSessionTest, EveryOtherSaveAsksForTheDestination) {
     const auto& call = dialogs.calls[0];
     EXPECT_TRUE(call.save);
     EXPECT_EQ(call.window, "main");
-    EXPECT_EQ(call.default_name, "Hero");
+    EXPECT_EQ(call.proposed_name, "Hero.vintra");
     ASSERT_EQ(call.filters.size(), 1u);
     EXPECT_EQ(call.filters[0].name, "vintra");
     EXPECT_EQ(call.filters[0].extensions, std::vector<std::string>{"vintra"});

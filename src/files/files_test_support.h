@@ -21,7 +21,7 @@ struct DialogCall {
   bool save = false;
   std::string window;
   std::vector<FileFilter> filters;
-  std::string default_name;
+  std::string proposed_name;  // as the dialog proposes it, extension included
 };
 
 // Answers dialogs from a queue (none: cancelled) and records each one asked for.
@@ -43,8 +43,8 @@ struct ScriptedDialogs final : DialogService {
     return next({false, window, filters, ""});
   }
   std::optional<std::filesystem::path> save_file(const std::string& window, const std::vector<FileFilter>& filters,
-                                                 const std::string& default_name) override {
-    return next({true, window, filters, default_name});
+                                                 const std::string& proposed_name) override {
+    return next({true, window, filters, proposed_name});
   }
 };
 

@@ -28,7 +28,7 @@ Reply run_export_gif(Request& request, CommandContext& context) {
 
   if (auto valid = validate_gif(*width, *height, *frames); !valid) return Reply::failure(valid.error());
   static const std::vector<FileFilter> filters = {{"GIF", {"gif"}}};
-  return save_export(context, request.window_label, filters, default_file_name(*name),
+  return save_export(context, request.window_label, filters, default_file_name(*name) + ".gif",
                      [&] { return encode_gif(*width, *height, *frames); });
 }
 

@@ -6,6 +6,7 @@
 #include <webkit2/webkit2.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -75,7 +76,9 @@ void register_ipc_scheme(WebKitWebContext* context);
 // message_channel.cpp: the window's "ipc" message channel (JSON commands).
 void connect_message_handlers(HostWindow& window);
 
-// services; gtk_dialogs() is the one commands get (scripted in test builds)
+// services. gtk_dialogs() is the one commands get: its widgets are stood in
+// for while a test script answers the dialogs. native_dialogs() always shows
+// the GTK widgets.
 DialogService& native_dialogs();
 DialogService& gtk_dialogs();
 ClipboardService& gtk_clipboard();
@@ -85,12 +88,38 @@ WindowService& gtk_windows();
 // that filter's extensions (any letter case).
 std::filesystem::path with_filter_extension(const std::filesystem::path& chosen, const FileFilter& filter);
 
+// dialogs.cpp: the GTK widgets the file dialogs show, below everything the
+// dialogs decide (the proposed name, the filters, completing the extension,
+// when to ask before replacing a file). Each is shown on the main thread and
+// answers once, through its callback, without running a loop of its own.
+struct ChooserRequest {
+  GtkFileChooserAction action = GTK_FILE_CHOOSER_ACTION_OPEN;
+  std::string window_label;  // the calling window, the chooser's parent
+  std::vector<FileFilter> filters;
+  std::string proposed_name;  // save choosers start with it
+};
+struct ChooserAnswer {
+  std::optional<std::filesystem::path> chosen;  // nullopt: cancelled
+  std::size_t filter = 0;                        // the filter selected when the user answered
+};
+class DialogWidgets {
+ public:
+  virtual ~DialogWidgets() = default;
+  virtual void choose(const ChooserRequest& request, std::function<void(ChooserAnswer)> answered) = 0;
+  // Whether to replace the file at `path`; a question closed without an answer is a no.
+  virtual void ask_replace(const std::string& window_label, const std::filesystem::path& path,
+                           std::function<void(bool)> answered) = 0;
+};
+DialogWidgets& gtk_dialog_widgets();
+
 // Test builds only (no-ops otherwise).
 std::optional<std::string> take_test_arguments(int& argc, char** argv);
 void install_test_hooks(HostWindow& main_window);
 // Called once the window's view exists.
 void connect_test_handlers(HostWindow& window);
-DialogService& test_dialogs(DialogService& real);
+// The scripted stand-ins for the dialog widgets while a test script answers
+// the dialogs; `real` otherwise.
+DialogWidgets& test_dialog_widgets(DialogWidgets& real);
 // The test builds' own commands, answered by the host itself.
 void add_test_commands(CommandTable& table);
 

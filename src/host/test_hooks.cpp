@@ -18,8 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <mutex>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "host/main_thread.h"
@@ -52,54 +52,64 @@ constexpr const char* kPolicyProbeScript = R"(
   });
 )";
 
-// ---- scripted dialogs --------------------------------------------------------
+// ---- scripted dialog widgets ---------------------------------------------------
 
-struct ScriptedDialogs final : DialogService {
-  std::mutex lock;
-  std::deque<std::optional<std::string>> answers;  // nullopt: the user cancels
-  std::vector<std::string> log;                    // JSON records of the dialogs asked for
+// Stands in for the GTK chooser and question while a test script answers the
+// dialogs (until it asks for the real ones): everything above the widgets runs
+// as in the real program. Answers come from the script's queue, in order: a
+// path or a cancel for a chooser, a yes or a no for a question; a chooser with
+// none left is cancelled and a question without a yes or no is a no. Used on
+// the main thread only.
+struct ScriptedWidgets final : DialogWidgets {
+  // A path (the user chose it, in the first filter), a cancel, or the answer to a question.
+  using Answer = std::variant<std::string, std::monostate, bool>;
+  std::deque<Answer> answers;
+  std::vector<std::string> log;  // JSON records of the dialogs shown
+  bool real = false;             // the script asked for the real widgets
 
-  std::optional<std::filesystem::path> next(std::string record) {
-    std::lock_guard guard(lock);
-    log.push_back(std::move(record));
-    if (answers.empty() || !answers.front()) {
-      if (!answers.empty()) answers.pop_front();
-      return std::nullopt;
-    }
-    std::string path = *answers.front();
-    answers.pop_front();
-    return std::filesystem::path(path);
-  }
-
-  static std::string describe(const char* kind, const std::string& label, const std::vector<FileFilter>& filters,
-                              const std::string& default_name) {
+  void choose(const ChooserRequest& request, std::function<void(ChooserAnswer)> answered) override {
     JsonWriter record;
-    record.begin_object().key("kind").string(kind).key("window").string(label).key("filters").begin_array();
-    for (const FileFilter& filter : filters) {
+    record.begin_object()
+        .key("kind")
+        .string(request.action == GTK_FILE_CHOOSER_ACTION_SAVE ? "save" : "open")
+        .key("window")
+        .string(request.window_label)
+        .key("filters")
+        .begin_array();
+    for (const FileFilter& filter : request.filters) {
       record.begin_object().key("name").string(filter.name).key("extensions").begin_array();
       for (const std::string& extension : filter.extensions) record.string(extension);
       record.end_array().end_object();
     }
-    record.end_array().key("defaultName").string(default_name).end_object();
-    return record.take();
+    record.end_array();
+    if (request.action == GTK_FILE_CHOOSER_ACTION_SAVE) record.key("proposedName").string(request.proposed_name);
+    log.push_back(record.end_object().take());
+    ChooserAnswer answer;
+    if (!answers.empty()) {
+      if (const auto* path = std::get_if<std::string>(&answers.front())) answer.chosen = std::filesystem::path(*path);
+      answers.pop_front();
+    }
+    answered(std::move(answer));
   }
 
-  std::optional<std::filesystem::path> open_file(const std::string& label,
-                                                 const std::vector<FileFilter>& filters) override {
-    return next(describe("open", label, filters, ""));
-  }
-
-  std::optional<std::filesystem::path> save_file(const std::string& label, const std::vector<FileFilter>& filters,
-                                                 const std::string& default_name) override {
-    auto chosen = next(describe("save", label, filters, default_name));
-    if (chosen && !filters.empty()) chosen = with_filter_extension(*chosen, filters.front());
-    return chosen;
+  void ask_replace(const std::string& window_label, const std::filesystem::path& path,
+                   std::function<void(bool)> answered) override {
+    JsonWriter record;
+    record.begin_object().key("kind").string("replace").key("window").string(window_label).key("name").string(
+        path.filename().string());
+    log.push_back(record.end_object().take());
+    bool replace = false;
+    if (!answers.empty() && std::holds_alternative<bool>(answers.front())) {
+      replace = std::get<bool>(answers.front());
+      answers.pop_front();
+    }
+    answered(replace);
   }
 };
 
-ScriptedDialogs& scripted_dialogs() {
-  static ScriptedDialogs dialogs;
-  return dialogs;
+ScriptedWidgets& scripted_widgets() {
+  static ScriptedWidgets widgets;
+  return widgets;
 }
 
 // ---- running scripts in pages -------------------------------------------------
@@ -316,17 +326,31 @@ std::string describe_chooser(GtkWidget* dialog) {
     json += ",\"currentName\":" + json_string(name ? name : "");
     g_free(name);
   }
+  // Each filter as the chooser holds it: its name and its file name patterns.
   json += ",\"filters\":[";
   GSList* filters = gtk_file_chooser_list_filters(chooser);
   for (GSList* item = filters; item != nullptr; item = item->next) {
-    GVariant* variant = gtk_file_filter_to_gvariant(GTK_FILE_FILTER(item->data));
-    char* text = g_variant_print(variant, FALSE);
-    json += (item == filters ? "" : ",") + json_string(text);
-    g_free(text);
+    GVariant* variant = g_variant_ref_sink(gtk_file_filter_to_gvariant(GTK_FILE_FILTER(item->data)));
+    const char* name = nullptr;
+    GVariantIter* rules = nullptr;
+    g_variant_get(variant, "(&sa(us))", &name, &rules);
+    json += std::string(item == filters ? "" : ",") + "{\"name\":" + json_string(name) + ",\"patterns\":[";
+    guint32 kind = 0;
+    const char* rule = nullptr;
+    bool first = true;
+    while (g_variant_iter_loop(rules, "(u&s)", &kind, &rule)) {
+      if (kind != 0) continue;  // a media type, not a pattern
+      json += (first ? "" : ",") + json_string(rule);
+      first = false;
+    }
+    json += "]}";
+    g_variant_iter_free(rules);
     g_variant_unref(variant);
   }
   g_slist_free(filters);
-  return json + "]}";
+  GtkFileFilter* selected = gtk_file_chooser_get_filter(chooser);
+  const char* selected_name = selected ? gtk_file_filter_get_name(selected) : nullptr;
+  return json + "],\"selectedFilter\":" + (selected_name ? json_string(selected_name) : std::string("null")) + "}";
 }
 
 GtkWidget* visible_toplevel(GType type) {
@@ -500,6 +524,31 @@ gboolean drive_dialog(gpointer data) {
   }
   if (!keep) drive->timer = 0;
   return keep ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+}
+
+// Waits for the next real file chooser to show, then reports how it is set
+// up and cancels it (a cancel is taken at once, even while the chooser still
+// loads its folder). Answers null when none shows within a minute.
+struct ChooserWatch {
+  WebKitScriptMessageReply* reply = nullptr;
+  std::string label;
+  int waited = 0;
+};
+
+gboolean watch_chooser(gpointer data) {
+  auto* watch = static_cast<ChooserWatch*>(data);
+  GtkWidget* chooser = visible_toplevel(GTK_TYPE_FILE_CHOOSER_DIALOG);
+  if (chooser == nullptr || !gtk_widget_get_mapped(chooser)) {
+    if (++watch->waited < 1200) return G_SOURCE_CONTINUE;
+    return_reply_later(watch->reply, watch->label, Reply::json("null"));
+    delete watch;
+    return G_SOURCE_REMOVE;
+  }
+  std::string report = describe_chooser(chooser);
+  answer_later(chooser, GTK_RESPONSE_CANCEL);
+  return_reply_later(watch->reply, watch->label, Reply::json(report));
+  delete watch;
+  return G_SOURCE_REMOVE;
 }
 
 // The host process's resident memory now and at its peak, in KiB, as the
@@ -705,7 +754,6 @@ gboolean on_test_message(WebKitUserContentManager* content, JSCValue* message, W
   JSCContext* context = jsc_value_get_context(message);
   if (operation == "queueDialogAnswers") {
     JSCValue* answers = jsc_value_object_get_property(message, "answers");
-    std::lock_guard guard(scripted_dialogs().lock);
     for (int i = 0; jsc_value_is_array(answers); ++i) {
       JSCValue* item = jsc_value_object_get_property_at_index(answers, static_cast<guint>(i));
       if (jsc_value_is_undefined(item)) {
@@ -714,20 +762,26 @@ gboolean on_test_message(WebKitUserContentManager* content, JSCValue* message, W
       }
       if (jsc_value_is_string(item)) {
         char* raw = jsc_value_to_string(item);
-        scripted_dialogs().answers.emplace_back(raw);
+        scripted_widgets().answers.emplace_back(std::string(raw));
         g_free(raw);
+      } else if (jsc_value_is_boolean(item)) {
+        scripted_widgets().answers.emplace_back(jsc_value_to_boolean(item) != FALSE);
       } else {
-        scripted_dialogs().answers.emplace_back(std::nullopt);
+        scripted_widgets().answers.emplace_back(std::monostate{});
       }
       g_object_unref(item);
     }
     g_object_unref(answers);
     reply_json(reply, context, "null");
   } else if (operation == "dialogLog") {
-    std::lock_guard guard(scripted_dialogs().lock);
     std::string json = "[";
-    for (const std::string& record : scripted_dialogs().log) json += (json.size() > 1 ? "," : "") + record;
+    for (const std::string& record : scripted_widgets().log) json += (json.size() > 1 ? "," : "") + record;
     reply_json(reply, context, json + "]");
+  } else if (operation == "cancelNextChooser") {
+    g_timeout_add(50, watch_chooser, new ChooserWatch{webkit_script_message_reply_ref(reply), window->label});
+  } else if (operation == "realDialogs") {
+    scripted_widgets().real = bool_property(message, "on").value_or(true);
+    reply_json(reply, context, "null");
   } else if (operation == "windowProperties") {
     reply_json(reply, context, json_string(window_properties(string_property(message, "label").value_or(""))));
   } else if (operation == "windowLabels") {
@@ -812,7 +866,7 @@ gboolean on_test_message(WebKitUserContentManager* content, JSCValue* message, W
     WebKitScriptMessageReply* held = webkit_script_message_reply_ref(reply);
     std::string label = window->label;
     std::thread([held, drive, label] {
-      auto chosen = native_dialogs().save_file(label, {{"PNG", {"png"}}, {"vintra", {"vintra"}}}, "Sprite 1");
+      auto chosen = native_dialogs().save_file(label, {{"PNG", {"png"}}, {"vintra", {"vintra"}}}, "Sprite 1.png");
       std::string path = chosen ? chosen->string() : "";
       post_to_main([held, drive, label, path, chosen = chosen.has_value()] {
         if (drive->timer != 0) g_source_remove(drive->timer);
@@ -911,7 +965,11 @@ void connect_test_handlers(HostWindow& window) {
                    nullptr);
 }
 
-DialogService& test_dialogs(DialogService&) { return scripted_dialogs(); }
+DialogWidgets& test_dialog_widgets(DialogWidgets& real) {
+  // A test build started by hand shows the real dialogs.
+  if (test_script.empty() || scripted_widgets().real) return real;
+  return scripted_widgets();
+}
 
 void add_test_commands(CommandTable& table) {
   // For measuring one direction at a time: the sink answers the body's length,
@@ -957,7 +1015,7 @@ namespace vintra::host {
 std::optional<std::string> take_test_arguments(int&, char**) { return std::nullopt; }
 void install_test_hooks(HostWindow&) {}
 void connect_test_handlers(HostWindow&) {}
-DialogService& test_dialogs(DialogService& real) { return real; }
+DialogWidgets& test_dialog_widgets(DialogWidgets& real) { return real; }
 void add_test_commands(CommandTable&) {}
 
 }  // namespace vintra::host

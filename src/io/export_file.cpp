@@ -5,8 +5,8 @@
 namespace vintra {
 
 Reply save_export(CommandContext& context, const std::string& window_label, const std::vector<FileFilter>& filters,
-                  const std::string& default_name, const std::function<Result<std::string>()>& build) {
-  auto destination = context.services.dialogs->save_file(window_label, filters, default_name);
+                  const std::string& proposed_name, const std::function<Result<std::string>()>& build) {
+  auto destination = context.services.dialogs->save_file(window_label, filters, proposed_name);
   if (!destination) return Reply::json("false");
   auto bytes = build();
   if (!bytes) return Reply::failure(bytes.error());

@@ -12,9 +12,11 @@
 
 namespace vintra {
 
-// Answers true once written, false when the dialog was cancelled (nothing is
-// built then), or the failure text of `build` or of the atomic writer.
+// `proposed_name` is what the dialog proposes, the export's extension or
+// suffix included. Answers true once written, false when the dialog was
+// cancelled (nothing is built then), or the failure text of `build` or of the
+// atomic writer.
 Reply save_export(CommandContext& context, const std::string& window_label, const std::vector<FileFilter>& filters,
-                  const std::string& default_name, const std::function<Result<std::string>()>& build);
+                  const std::string& proposed_name, const std::function<Result<std::string>()>& build);
 
 }  // namespace vintra

@@ -1,8 +1,8 @@
 // The small interfaces through which command code reaches the machine: native
 // file dialogs, the system clipboard, windows and the application's data
-// folder. src/host implements them with GTK; test builds substitute scripted
-// answers. Every call here may block and must be made from a blocking job,
-// never from the main thread (the host marshals to the main thread itself).
+// folder. src/host implements them with GTK. Every call here may block and
+// must be made from a blocking job, never from the main thread (the host
+// marshals to the main thread itself).
 #pragma once
 
 #include <cstdint>
@@ -24,10 +24,12 @@ class DialogService {
   // nullopt when the user cancels. `window_label` is the calling window, for transient parenting.
   virtual std::optional<std::filesystem::path> open_file(const std::string& window_label,
                                                          const std::vector<FileFilter>& filters) = 0;
-  // Overwrite confirmation on; the first filter's extension is appended when the user typed none.
+  // Proposes `proposed_name` as given: the caller has appended its own extension or suffix.
+  // Overwrite confirmation on; the selected filter's first extension is appended to a
+  // chosen name that carries none of that filter's extensions.
   virtual std::optional<std::filesystem::path> save_file(const std::string& window_label,
                                                          const std::vector<FileFilter>& filters,
-                                                         const std::string& default_name) = 0;
+                                                         const std::string& proposed_name) = 0;
 };
 
 // What the system clipboard offers as an image. Programs put images there

@@ -128,7 +128,7 @@ TEST_F(PaletteCommands, SaveAsksWithTheFormatAndWritesTheTextByteForByte) {
   EXPECT_EQ(cancelled.data, "false");
   ASSERT_EQ(dialogs.calls.size(), 1u);
   EXPECT_TRUE(dialogs.calls[0].save);
-  EXPECT_EQ(dialogs.calls[0].default_name, "Sun_set_ 1.gpl");
+  EXPECT_EQ(dialogs.calls[0].proposed_name, "Sun_set_ 1.gpl");
   ASSERT_EQ(dialogs.calls[0].filters.size(), 1u);
   EXPECT_EQ(dialogs.calls[0].filters[0].name, "Palette");
   EXPECT_EQ(dialogs.calls[0].filters[0].extensions, std::vector<std::string>{"gpl"});
@@ -139,7 +139,7 @@ TEST_F(PaletteCommands, SaveAsksWithTheFormatAndWritesTheTextByteForByte) {
 
   dialogs.answers.push_back(folder / "none.txt");
   EXPECT_EQ(save("", "txt", "; Paint.NET Palette File\nFF17191E\n").data, "true");
-  EXPECT_EQ(dialogs.calls.back().default_name, "Untitled.txt");
+  EXPECT_EQ(dialogs.calls.back().proposed_name, "Untitled.txt");
 
   dialogs.answers.push_back(folder / "missing" / "x.gpl");
   const Reply failed = save("x", "gpl", kGpl);

@@ -117,7 +117,7 @@ Reply run_export_png(Request& request, CommandContext& context) {
 
   if (!is_exportable_rgba(*width, *height, rgba->size())) return Reply::failure("Invalid RGBA buffer");
   static const std::vector<FileFilter> filters = {{"PNG", {"png"}}};
-  return save_export(context, request.window_label, filters, default_file_name(*name),
+  return save_export(context, request.window_label, filters, default_file_name(*name) + ".png",
                      [&] { return encode_png_rgba(*width, *height, *rgba); });
 }
 

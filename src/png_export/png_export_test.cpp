@@ -182,7 +182,7 @@ TEST_F(ExportPngCommand, WritesTheChosenFileOrAnswersFalse) {
   EXPECT_EQ(cancelled.kind, Reply::Kind::Json);
   EXPECT_EQ(cancelled.data, "false");
   ASSERT_EQ(dialogs.calls.size(), 1u);
-  EXPECT_EQ(dialogs.calls[0].default_name, "Untitled");
+  EXPECT_EQ(dialogs.calls[0].proposed_name, "Untitled.png");
   ASSERT_EQ(dialogs.calls[0].filters.size(), 1u);
   EXPECT_EQ(dialogs.calls[0].filters[0].name, "PNG");
   EXPECT_EQ(dialogs.calls[0].filters[0].extensions, std::vector<std::string>{"png"});

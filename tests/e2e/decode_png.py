@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Decodes an 8-bit RGBA PNG with zlib alone and compares it with the expected
 size and bytes. Usage: decode_png.py <file.png> <width> <height> <b0,b1,...>"""
 import struct

@@ -28,6 +28,8 @@ const textOf = (selector) => document.querySelector(selector)?.textContent ?? nu
 // through WebKit's reply channel, which does not keep the order of object keys,
 // so they are never compared as JSON text.
 const filtersOf = (record) => (record?.filters ?? []).map((filter) => `${filter.name}: ${filter.extensions.join(", ")}`).join("; ");
+// The same for a real chooser's report: each filter's name and its patterns.
+const patternsOf = (report) => (report?.filters ?? []).map((filter) => `${filter.name}: ${filter.patterns.join(", ")}`).join("; ");
 const settle = async (promise) => {
   try {
     return { ok: true, value: await promise };

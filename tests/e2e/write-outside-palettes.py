@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Writes palette files the way other programs do, for the import tests:
 outside.pal as Paint Shop Pro writes JASC-PAL (CR LF line ends) and
 outside.txt as Paint.NET writes its palettes (comment header, AARRGGBB lines,

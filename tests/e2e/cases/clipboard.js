@@ -1,7 +1,7 @@
 // What vintra writes to the system clipboard another program reads as a PNG
 // of exactly those pixels (a transparent pixel keeps its colour bytes), and
 // vintra reads it back; writes that break the limits leave the clipboard as it was.
-// verify: python3 "$E2E_DIR/decode_png.py" copied.png 3 2 5,34,63,92,121,150,179,0,237,10,39,68,97,126,155,184,213,242,15,255,73,102,131,160
+// verify: /usr/bin/python3 "$E2E_DIR/decode_png.py" copied.png 3 2 5,34,63,92,121,150,179,0,237,10,39,68,97,126,155,184,213,242,15,255,73,102,131,160
 const rgba = [5, 34, 63, 92, 121, 150, 179, 0, 237, 10, 39, 68, 97, 126, 155, 184, 213, 242, 15, 255, 73, 102, 131, 160];
 const written = await call("write_clipboard_image", { width: 3, height: 2, rgba });
 check("write answers null", written.body === "null", written);

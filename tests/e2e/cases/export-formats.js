@@ -89,9 +89,10 @@ check("each format asks with its own filter", JSON.stringify(filters.slice(1)) =
   "PNG: png", "PNG: png", "C source: c", "Individual PNG frames: zip", "Individual PNG frames: zip",
   "Spritesheet PNG + JSON: zip", "vintra compatibility project: piskel", "vintra: vintra",
 ]), filters);
-check("suggested names", JSON.stringify(log.slice(1).map((entry) => entry.defaultName)) === JSON.stringify([
-  "Hero 像素", "Hero 像素-spritesheet", "kadro_hero", "Hero 像素-frames", "Hero 像素-frames", "Hero 像素-spritesheet", "Hero 像素", "Hero 像素",
-]), log.map((entry) => entry.defaultName));
+check("suggested names", JSON.stringify(log.slice(1).map((entry) => entry.proposedName)) === JSON.stringify([
+  "Hero 像素.png", "Hero 像素-spritesheet.png", "kadro_hero.c", "Hero 像素-frames.zip", "Hero 像素-frames.zip",
+  "Hero 像素-spritesheet.zip", "Hero 像素.piskel", "Hero 像素.vintra",
+]), log.map((entry) => entry.proposedName));
 
 check("anim opened", (await openProject("anim")) === "anim");
 done = await exportAs("anim.gif", "gif");

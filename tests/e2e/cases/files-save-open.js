@@ -3,7 +3,7 @@
 // the next plain save, save as asks again.
 // setup: (for i in $(seq 1200); do if [ -e touch-me.png ]; then printf ' ' >> hero.vintra; touch touched; break; fi; sleep 0.05; done) >/dev/null 2>&1 &
 // verify: [ -e touched ] && [ "$(tail -c 1 hero.vintra)" = " " ]
-// verify: python3 -c 'import json,sys; d=json.load(open("copy.vintra")); sys.exit(0 if d["format"]=="kadro" and d["version"]==5 else 1)'
+// verify: /usr/bin/python3 -c 'import json,sys; d=json.load(open("copy.vintra")); sys.exit(0 if d["format"]=="kadro" and d["version"]==5 else 1)'
 const button = (i) => document.querySelectorAll("nav.file-actions button")[i];
 const NEW = 0, OPEN = 1, SAVE = 3, SAVE_AS = 4;
 // The buttons are disabled while an action runs; give the click time to start one first.
@@ -17,7 +17,7 @@ const dialogs = async () => testHost("dialogLog");
 check("file buttons present", await waitUntil(() => button(NEW) && button(OPEN) && button(SAVE) && button(SAVE_AS)));
 await idle();
 
-// First save: one dialog, proposing the document's name; the host adds ".vintra".
+// First save: one dialog, proposing the document's name with ".vintra"; the host adds it to a bare answer.
 await testHost("queueDialogAnswers", { answers: ["@FILES@/hero"] });
 button(SAVE).click();
 check("saved under the chosen name", await waitUntil(() => textOf(".document-name") === "hero"), textOf(".document-name"));
@@ -25,7 +25,7 @@ await idle();
 let log = await dialogs();
 check("one save dialog", log.length === 1 && log[0].kind === "save", log);
 check("dialog proposes Untitled with the vintra filter",
-  log[0].defaultName === "Untitled" && filtersOf(log[0]) === "vintra: vintra", log[0]);
+  log[0].proposedName === "Untitled.vintra" && filtersOf(log[0]) === "vintra: vintra", log[0]);
 check("title carries no unsaved mark", !document.title.startsWith("•"), document.title);
 
 // Plain save: in place, no dialog.
@@ -62,5 +62,5 @@ await testHost("queueDialogAnswers", { answers: ["@FILES@/copy.vintra"] });
 button(SAVE_AS).click();
 check("saved as copy", await waitUntil(() => textOf(".document-name") === "copy"), textOf(".document-name"));
 log = await dialogs();
-check("save as asked once more", log.length === 4 && log[3].kind === "save" && log[3].defaultName === "Untitled", log);
+check("save as asked once more", log.length === 4 && log[3].kind === "save" && log[3].proposedName === "Untitled.vintra", log);
 return result();

@@ -4,7 +4,7 @@
 // setup: mkfifo hero.vintra
 // args: hero.vintra
 // verify: [ -p hero.vintra ]
-// verify: python3 -c 'import json,sys; d=json.load(open("saved.vintra")); sys.exit(0 if d["format"]=="kadro" else 1)'
+// verify: /usr/bin/python3 -c 'import json,sys; d=json.load(open("saved.vintra")); sys.exit(0 if d["format"]=="kadro" else 1)'
 const button = (i) => document.querySelectorAll("nav.file-actions button")[i];
 const SAVE = 3;
 

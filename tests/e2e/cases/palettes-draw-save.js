@@ -2,7 +2,7 @@
 // picker and one from its swatch grid, drawn with the left button; then the
 // same for the background slot, drawn with the right button. The saved
 // project holds all four colours.
-// verify: python3 -c 'import json,sys; d=json.load(open("drawn.vintra")); got=set(d["frames"][0]["cels"][0]); want={0x123456ff,0x5f9ee9ff,0xabcdefff,0xf2ae6bff}; sys.exit(0 if want <= got else "missing %s" % sorted(hex(v) for v in want-got))'
+// verify: /usr/bin/python3 -c 'import json,sys; d=json.load(open("drawn.vintra")); got=set(d["frames"][0]["cels"][0]); want={0x123456ff,0x5f9ee9ff,0xabcdefff,0xf2ae6bff}; sys.exit(0 if want <= got else "missing %s" % sorted(hex(v) for v in want-got))'
 const panel = () => document.querySelector(".inspector .palette-panel");
 const picker = () => panel().querySelector(".color-picker input[type='color']");
 const swatch = (index) => panel().querySelector(`.palette-panel-grid .swatch[data-index="${index}"]`);

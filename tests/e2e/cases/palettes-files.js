@@ -1,7 +1,7 @@
 // Palette files through the manager and the real commands: GIMP's own Tango
 // palette, a JASC-PAL and a Paint.NET file written by an outside script, a
 // cancelled dialog, and an export read back byte for byte.
-// setup: python3 "$E2E_DIR/write-outside-palettes.py" .
+// setup: /usr/bin/python3 "$E2E_DIR/write-outside-palettes.py" .
 // verify: printf 'GIMP Palette\nName: outside\nColumns: 8\n# Exported by Kadro\n  0   0   0\t#000000\n  0   0 170\t#0000AA\n  0 170   0\t#00AA00\n  0 170 170\t#00AAAA\n170   0   0\t#AA0000\n170   0 170\t#AA00AA\n170  85   0\t#AA5500\n170 170 170\t#AAAAAA\n 85  85  85\t#555555\n 85  85 255\t#5555FF\n 85 255  85\t#55FF55\n 85 255 255\t#55FFFF\n255  85  85\t#FF5555\n255  85 255\t#FF55FF\n255 255  85\t#FFFF55\n255 255 255\t#FFFFFF\n' | cmp - exported.gpl
 const dialog = () => document.querySelector("dialog.palette-modal");
 const byText = (root, text) => [...root.querySelectorAll("button")].find((button) => button.textContent.trim() === text);
@@ -53,7 +53,7 @@ const last = log[log.length - 1];
 check("the four open dialogs offered the palette filter",
   log.filter((entry) => entry.kind === "open").every((entry) => filtersOf(entry) === "Palette: gpl, json, pal, txt"), log);
 check("the save dialog offers GIMP only and proposes the palette's name",
-  last.kind === "save" && filtersOf(last) === "Palette: gpl" && last.defaultName === "outside.gpl", last);
+  last.kind === "save" && filtersOf(last) === "Palette: gpl" && last.proposedName === "outside.gpl", last);
 
 byText(dialog(), "Save palettes").click();
 check("saved and closed", await waitUntil(() => dialog() === null));

@@ -7,8 +7,9 @@ check("the dialog showed", cancelled.dialog !== null, cancelled);
 check("cancelling chooses nothing", cancelled.chosen === null, cancelled);
 check("it belongs to the calling window", cancelled.dialog?.transientFor === "main" && cancelled.dialog?.modal === true, cancelled.dialog);
 check("it confirms before replacing a file", cancelled.dialog?.overwriteConfirmation === true, cancelled.dialog);
-check("it proposes the name with the first filter's extension", cancelled.dialog?.currentName === "Sprite 1.png", cancelled.dialog);
-check("its filters match any letter case", JSON.stringify(cancelled.dialog?.filters ?? []).includes("*.[pP][nN][gG]") && JSON.stringify(cancelled.dialog?.filters ?? []).includes("*.[vV][iI][nN][tT][rR][aA]"), cancelled.dialog?.filters);
+check("it proposes the name it was given", cancelled.dialog?.currentName === "Sprite 1.png", cancelled.dialog);
+check("its filters match any letter case",
+  patternsOf(cancelled.dialog) === "PNG: *.[pP][nN][gG]; vintra: *.[vV][iI][nN][tT][rR][aA]", cancelled.dialog?.filters);
 // The case's own folder: a file of that name left in a shared one would bring up the overwrite question.
 const accepted = await testHost("realSaveDialog", { respond: "accept", folder: "@FILES@", name: "vintra-e2e-sprite" });
 check("a bare name gets the filter's extension", accepted.chosen === "@FILES@/vintra-e2e-sprite.png", accepted);

@@ -12,6 +12,8 @@ APT_PACKAGES=(
   libbrotli-dev brotli
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils x11-apps webkit2gtk-driver openbox
+  # real pointer and key events for the end-to-end cases (XTest)
+  xdotool
   fonts-wqy-microhei
   chromium
   python3

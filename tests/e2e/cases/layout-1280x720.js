@@ -1,0 +1,13 @@
+// setup: openbox >/dev/null 2>&1 & for i in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done
+// include: layout.js
+// shots: layout-1280x720
+// The editor in a 1280x720 window: documents of 1, 14, 64 and 128 frames keep
+// every control in the window and the cards whole, at every timeline height.
+await editorAt(1280, 720);
+for (const count of [1, 14, 64, 128]) {
+  await growFrames(count);
+  checkEditor(`${count} frames`, measureEditor(), 216);
+  await testHost("windowState", { label: "main", shot: `frames-${count}` });
+}
+await checkTimelineHeights("1280x720");
+return result();

@@ -145,3 +145,53 @@ const checkTimelineHeights = async (prefix) => {
   }
   await setTimelineHeight(216);
 };
+
+// Whether the focused element shows its focus to the user: a focus ring (or,
+// for a splitter, its soft accent), inside the window and inside the part of
+// its scrolling box in view.
+const showsFocus = (element) => {
+  const style = getComputedStyle(element);
+  const ring = element.classList.contains("workspace-splitter")
+    ? style.backgroundColor !== getComputedStyle(document.querySelector(".inspector-section") ?? element).borderTopColor
+    : style.outlineStyle !== "none" && parseFloat(style.outlineWidth) >= 2;
+  if (!element.matches(":focus-visible") || !ring) return false;
+  const box = boxOf(element);
+  if (!insideWindow(box)) return false;
+  for (let scroller = element.parentElement; scroller; scroller = scroller.parentElement) {
+    const scrolls = /auto|scroll|hidden/.test(getComputedStyle(scroller).overflow);
+    if (!scrolls) continue;
+    const view = boxOf(scroller);
+    if (box.right < view.left || box.left > view.right || box.bottom < view.top || box.top > view.bottom) return false;
+  }
+  return true;
+};
+
+// Tabs through the editor from the page's start until the focus leaves the
+// page or comes round; answers the stops that did not show their focus.
+const walkEditorTabStops = async () => {
+  document.activeElement?.blur();
+  const seen = [];
+  const unseen = [];
+  for (let press = 0; press < 300; press++) {
+    const before = document.activeElement;
+    await testHost("pressKey", { key: "Tab" });
+    await waitUntil(() => document.activeElement !== before, 3000);
+    const now = document.activeElement;
+    if (now === document.body || seen.includes(now)) break;
+    seen.push(now);
+    await painted();
+    if (!showsFocus(now)) unseen.push(`${now.tagName}.${now.getAttribute("class")} ${now.getAttribute("aria-label") ?? now.textContent.trim().slice(0, 24)}`);
+  }
+  return { stops: seen.length, unseen };
+};
+
+// Grows the document to `count` layers through the layer panel's add button.
+const growLayers = async (count) => {
+  const rows = () => document.querySelectorAll(".layer-row").length;
+  while (rows() < count) {
+    const before = rows();
+    byLabel("Add layer").click();
+    await waitUntil(() => rows() === before + 1);
+  }
+  await painted();
+};

@@ -5,7 +5,8 @@
 // typed straight away and Enter make a 32x32 canvas that shows whole at its
 // new-canvas zoom; documents of 1, 14, 64 and 128 frames keep every control
 // in the window, the frame strip scrolls inside its panel (wheel and
-// Shift+wheel) and the cards show whole, at every timeline height.
+// Shift+wheel) and the cards show whole, at every timeline height. Tab
+// reaches every control, each showing its focus.
 await editorAt(1280, 800);
 
 await testHost("pressKey", { key: "n", modifiers: "control" });
@@ -21,6 +22,11 @@ const surface = boxOf(document.querySelector(".pixel-surface"));
 check("the new 32x32 canvas is drawn at 384 px", surface.width === 384 && surface.height === 384, surface);
 check("and shows whole in the viewport", surface.top >= viewport.top && surface.bottom <= viewport.bottom && surface.left >= viewport.left && surface.right <= viewport.right, { surface, viewport });
 await testHost("windowState", { label: "main", shot: "new-canvas" });
+
+// Tab reaches every control of the editor, each showing its focus.
+const walk = await walkEditorTabStops();
+check("Tab walks the editor's controls", walk.stops > 60, walk.stops);
+check("every Tab stop of the editor shows its focus", walk.unseen.length === 0, walk.unseen);
 
 for (const count of [1, 14, 64, 128]) {
   await growFrames(count);

@@ -42,7 +42,10 @@ export function restoreFocus(returnTarget: HTMLElement | null): void {
     returnTarget.focus({ preventScroll: true });
     return;
   }
-  document.querySelector<HTMLElement>(EDITABLE_CANVAS_SELECTOR)?.focus({ preventScroll: true });
+  // Quietly: the canvas draws a focus ring for a user who Tabs to it, not
+  // when it takes the focus by itself (at start, after a dialog).
+  const quietly: FocusOptions & { focusVisible: boolean } = { preventScroll: true, focusVisible: false };
+  document.querySelector<HTMLElement>(EDITABLE_CANVAS_SELECTOR)?.focus(quietly);
 }
 
 export function useFocusRestore(dialogOpen: boolean, busy: boolean): void {

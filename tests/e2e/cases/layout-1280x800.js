@@ -7,6 +7,10 @@
 // in the window, the frame strip scrolls inside its panel (wheel and
 // Shift+wheel) and the cards show whole, at every timeline height. Tab
 // reaches every control, each showing its focus.
+// At start the canvas takes the keyboard focus, quietly: no ring around the drawing.
+const canvas = await canvasReady();
+check("at start the canvas has the focus", await waitUntil(() => document.activeElement === canvas), document.activeElement?.outerHTML.slice(0, 80));
+check("and shows no focus ring", !canvas.matches(":focus-visible") && getComputedStyle(canvas).outlineStyle === "none");
 await editorAt(1280, 800);
 
 await testHost("pressKey", { key: "n", modifiers: "control" });

@@ -128,6 +128,18 @@ const addTag = async (name) => {
   await painted();
 };
 
+// Documents of 1, 14, 64 and 128 frames with the default timeline: the
+// shared checks and a picture of each, then `more(count, measured)`.
+const checkFrameCounts = async (more) => {
+  for (const count of [1, 14, 64, 128]) {
+    await growFrames(count);
+    const measured = measureEditor();
+    checkEditor(`${count} frames`, measured, 216);
+    await testHost("windowState", { label: "main", shot: `frames-${count}` });
+    await more?.(count, measured);
+  }
+};
+
 // Every timeline height from its least to its most, with and without a tag:
 // the rows keep their room and the cards show whole.
 const checkTimelineHeights = async (prefix) => {
@@ -146,14 +158,17 @@ const checkTimelineHeights = async (prefix) => {
   await setTimelineHeight(216);
 };
 
-// Whether the focused element shows its focus to the user: a focus ring (or,
-// for a splitter, its soft accent), inside the window and inside the part of
-// its scrolling box in view.
+// Whether the focused element shows its focus to the user: a focus ring (a
+// splitter its soft accent, a box of a drawing its thicker stroke), inside
+// the window and inside the part of its scrolling boxes in view.
 const showsFocus = (element) => {
   const style = getComputedStyle(element);
+  const stroke = element instanceof SVGElement && element.querySelector("rect:last-of-type");
   const ring = element.classList.contains("workspace-splitter")
     ? style.backgroundColor !== getComputedStyle(document.querySelector(".inspector-section") ?? element).borderTopColor
-    : style.outlineStyle !== "none" && parseFloat(style.outlineWidth) >= 2;
+    : stroke
+      ? parseFloat(getComputedStyle(stroke).strokeWidth) >= 2
+      : style.outlineStyle !== "none" && parseFloat(style.outlineWidth) >= 2;
   if (!element.matches(":focus-visible") || !ring) return false;
   const box = boxOf(element);
   if (!insideWindow(box)) return false;
@@ -166,10 +181,10 @@ const showsFocus = (element) => {
   return true;
 };
 
-// Tabs through the editor from the page's start until the focus leaves the
-// page or comes round; answers the stops that did not show their focus.
-const walkEditorTabStops = async () => {
-  document.activeElement?.blur();
+// Presses Tab until the focus comes round to the first stop or leaves the
+// page; answers the stops in order, whether it came round, and the stops
+// `shown` says show no focus.
+const walkTabStops = async (shown) => {
   const seen = [];
   const unseen = [];
   for (let press = 0; press < 300; press++) {
@@ -177,12 +192,12 @@ const walkEditorTabStops = async () => {
     await testHost("pressKey", { key: "Tab" });
     await waitUntil(() => document.activeElement !== before, 3000);
     const now = document.activeElement;
-    if (now === document.body || seen.includes(now)) break;
+    if (now === document.body || seen.includes(now)) return { seen, unseen, cameRound: now === seen[0] };
     seen.push(now);
     await painted();
-    if (!showsFocus(now)) unseen.push(`${now.tagName}.${now.getAttribute("class")} ${now.getAttribute("aria-label") ?? now.textContent.trim().slice(0, 24)}`);
+    if (!shown(now)) unseen.push(`${now.tagName}.${now.getAttribute("class")} ${now.getAttribute("aria-label") ?? now.textContent.trim().slice(0, 24)}`);
   }
-  return { stops: seen.length, unseen };
+  return { seen, unseen, cameRound: false };
 };
 
 // Grows the document to `count` layers through the layer panel's add button.

@@ -47,20 +47,17 @@ check("no tooltip stands over the dialog opened by the click", staleOverDialog =
 await testHost("pressKey", { key: "Escape" });
 await waitUntil(() => !document.querySelector("dialog[open]"));
 
+// Each click on the play button turns it into the other: no stale tooltip
+// after the click, and the new one once the pointer moves.
 const playButton = () => document.querySelector(".frames-toolbar .icon-button");
-await hoverAt(5, 400);
-await testHost("pointerClick", { label: "main", ...centre(playButton()) });
-check("the click starts playback", await waitUntil(() => playButton().getAttribute("aria-label") === "Pause animation"));
-const staleWhilePlaying = await noTooltipFor(2000);
-check("the play button shows no stale tooltip after the click", staleWhilePlaying === null, staleWhilePlaying);
-await hover(playButton(), 1);
-check("moved over it again, its tooltip says pause", (await waitUntil(async () => (await tooltip()) === "Pause animation", 10000)) !== null, await tooltip());
-await testHost("pointerClick", { label: "main", ...centre(playButton()) });
-check("the next click stops playback", await waitUntil(() => playButton().getAttribute("aria-label") === "Play animation"));
-const staleAfterStop = await noTooltipFor(2000);
-check("no stale pause tooltip after playback stopped", staleAfterStop === null, staleAfterStop);
-await hover(playButton(), 2);
-check("moved again, its tooltip says play", (await waitUntil(async () => (await tooltip()) === "Play animation", 10000)) !== null, await tooltip());
+for (const [step, now] of [[1, "Pause animation"], [2, "Play animation"]]) {
+  await testHost("pointerClick", { label: "main", ...centre(playButton()) });
+  check(`click ${step} turns the play button into "${now}"`, await waitUntil(() => playButton().getAttribute("aria-label") === now));
+  const stale = await noTooltipFor(2000);
+  check(`after click ${step} no stale tooltip shows`, stale === null, stale);
+  await hover(playButton(), step);
+  check(`moved over it again, its tooltip says "${now}"`, (await waitUntil(async () => (await tooltip()) === now, 10000)) !== null, await tooltip());
+}
 await hoverAt(700, 300);
 
 // ---- dialogs ---------------------------------------------------------------
@@ -105,30 +102,17 @@ const checkDialog = async (name, dialog, focusField) => {
   await testHost("windowState", { label: "main", shot: name });
 
   // Tab through every stop and round to the first again; each shows its focus.
-  const start = document.activeElement;
-  const seen = [];
-  const unseen = [];
-  for (let press = 0; press < 120; press++) {
-    const before = document.activeElement;
-    await testHost("pressKey", { key: "Tab" });
-    await waitUntil(() => document.activeElement !== before, 3000);
-    const now = document.activeElement;
-    const style = getComputedStyle(now);
-    // A box of a drawing (a slice cell) shows its focus in its outline's stroke.
-    const stroke = now instanceof SVGElement && now.querySelector("rect:last-of-type");
-    const ring = now.matches(":focus-visible") && (stroke ? parseFloat(getComputedStyle(stroke).strokeWidth) >= 2 : style.outlineStyle !== "none" && parseFloat(style.outlineWidth) >= 2);
-    const shown = dialog.contains(now) && now !== dialog && ring && visibleIn(boxOf(now), boxOf(dialog));
-    if (!shown) unseen.push(`${now.tagName}.${now.getAttribute("class")} ${now.getAttribute("aria-label") ?? now.textContent.trim().slice(0, 20)}`);
-    if (seen.includes(now)) break;
-    seen.push(now);
-  }
-  check(`${name}: Tab comes round to its first stop`, seen.length > 0 && (seen.includes(start) || dialog.contains(seen[0])) && seen.length < 120, seen.length);
+  const { seen, unseen, cameRound } = await walkTabStops((stop) => dialog.contains(stop) && stop !== dialog && showsFocus(stop) && visibleIn(boxOf(stop), boxOf(dialog)));
+  check(`${name}: Tab comes round to its first stop, staying in the dialog`, cameRound, seen.map((stop) => stop.tagName));
   check(`${name}: every Tab stop is inside and shows its focus`, unseen.length === 0, unseen);
-  const first = seen[0];
+  // Shift+Tab from the stop first in the page goes round to the one last in it.
+  const inPageOrder = [...seen].sort((a, b) => (a.compareDocumentPosition(b) & Node.DOCUMENT_POSITION_FOLLOWING ? -1 : 1));
+  const first = inPageOrder[0];
+  const last = inPageOrder[inPageOrder.length - 1];
   first.focus();
   await testHost("pressKey", { key: "Tab", modifiers: "shift" });
   await waitUntil(() => document.activeElement !== first, 3000);
-  check(`${name}: Shift+Tab from the first stop goes to the last`, dialog.contains(document.activeElement) && document.activeElement !== dialog && document.activeElement === seen[seen.length - 1], document.activeElement?.outerHTML.slice(0, 120));
+  check(`${name}: Shift+Tab from the first stop goes to the last`, document.activeElement === last, document.activeElement?.outerHTML.slice(0, 120));
 };
 
 const closeDialog = async (name) => {

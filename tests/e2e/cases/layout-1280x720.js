@@ -5,11 +5,7 @@
 // every control in the window and the cards whole, at every timeline height;
 // 32 layers scroll in their own list.
 await editorAt(1280, 720);
-for (const count of [1, 14, 64, 128]) {
-  await growFrames(count);
-  checkEditor(`${count} frames`, measureEditor(), 216);
-  await testHost("windowState", { label: "main", shot: `frames-${count}` });
-}
+await checkFrameCounts();
 await checkTimelineHeights("1280x720");
 
 // 32 layers scroll in their own list; the inspector and the page stay put.

@@ -28,16 +28,13 @@ check("and shows whole in the viewport", surface.top >= viewport.top && surface.
 await testHost("windowState", { label: "main", shot: "new-canvas" });
 
 // Tab reaches every control of the editor, each showing its focus.
-const walk = await walkEditorTabStops();
-check("Tab walks the editor's controls", walk.stops > 60, walk.stops);
+document.activeElement?.blur();
+const walk = await walkTabStops(showsFocus);
+check("Tab walks the editor's controls", walk.seen.length > 60, walk.seen.length);
 check("every Tab stop of the editor shows its focus", walk.unseen.length === 0, walk.unseen);
 
-for (const count of [1, 14, 64, 128]) {
-  await growFrames(count);
-  const m = measureEditor();
-  checkEditor(`${count} frames`, m, 216);
+await checkFrameCounts(async (count, m) => {
   check(`${count} frames: the canvas viewport is at least 384 px high`, m.viewport.height >= 384, m.viewport);
-  await testHost("windowState", { label: "main", shot: `frames-${count}` });
   if (count === 64) {
     // The strip scrolls sideways under the wheel, with and without Shift; the page stays put.
     const strip = document.querySelector(".frame-strip");
@@ -58,6 +55,6 @@ for (const count of [1, 14, 64, 128]) {
     document.querySelectorAll(".frame-card")[63].click();
     check("the last card clicked is scrolled into view", await waitUntil(() => measureEditor().currentShown, 5000));
   }
-}
+});
 await checkTimelineHeights("1280x800");
 return result();

@@ -4,10 +4,6 @@
 // The editor in a 1920x1080 window: documents of 1, 14, 64 and 128 frames keep
 // every control in the window and the cards whole, at every timeline height.
 await editorAt(1920, 1080);
-for (const count of [1, 14, 64, 128]) {
-  await growFrames(count);
-  checkEditor(`${count} frames`, measureEditor(), 216);
-  await testHost("windowState", { label: "main", shot: `frames-${count}` });
-}
+await checkFrameCounts();
 await checkTimelineHeights("1920x1080");
 return result();

@@ -404,13 +404,18 @@ const FrameStrip = memo(function FrameStrip({ engine, busy, playing, playingId, 
   const shown = playing ? cards.map((card) => (card.key === playingId ? cloneElement(card, { playing: true }) : card)) : cards;
 
   useSidewaysWheel(stripRef);
-  // A new current frame (a click, a key, an added frame, another document) is scrolled into view.
+  // A new current frame (a click, a key, an added frame, another document) is
+  // scrolled into view; the last one with the strip's end, where the note on
+  // the frame limit stands.
   const currentId = engine.frame.id;
+  const currentIsLast = engine.frameIndex === engine.document.frames.length - 1;
   useEffect(() => {
     const strip = stripRef.current;
     const card = strip?.querySelector<HTMLElement>('.frame-card[aria-current="true"]');
-    if (strip && card) revealSideways(strip, card);
-  }, [currentId, thumbnailSize, stripRef]);
+    if (!strip || !card) return;
+    if (currentIsLast) strip.scrollLeft = strip.scrollWidth;
+    else revealSideways(strip, card);
+  }, [currentId, currentIsLast, thumbnailSize, stripRef]);
 
   return (
     <div className="frame-strip" ref={stripRef}>

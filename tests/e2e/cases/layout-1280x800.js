@@ -55,6 +55,11 @@ await checkFrameCounts(async (count, m) => {
     document.querySelectorAll(".frame-card")[63].click();
     check("the last card clicked is scrolled into view", await waitUntil(() => measureEditor().currentShown, 5000));
   }
+  if (count === 128) {
+    const note = document.querySelector(".frame-capacity");
+    const strip = measureEditor().strip;
+    check("at 128 frames the note on the limit shows beside the last card", note && boxOf(note).right <= strip.right && boxOf(note).left >= strip.left, note && [boxOf(note), strip]);
+  }
 });
 await checkTimelineHeights("1280x800");
 return result();

@@ -20,6 +20,8 @@ check("Ctrl+N opens the New dialog with the focus in its name field", await wait
 for (const key of ["h", "e", "r", "o"]) await testHost("pressKey", { key });
 await testHost("pressKey", { key: "Return" });
 check("Enter creates the named canvas", await waitUntil(() => !document.querySelector("dialog[open]") && textOf(".document-name") === "hero"), textOf(".document-name"));
+const focusedCanvas = await waitUntil(() => document.activeElement?.matches("canvas.pixel-canvas[tabindex]") && document.activeElement);
+check("the focus goes back to the canvas, without a ring around the drawing", focusedCanvas && !focusedCanvas.matches(":focus-visible"), document.activeElement?.outerHTML.slice(0, 80));
 await painted();
 const viewport = boxOf(document.querySelector(".canvas-viewport"));
 const surface = boxOf(document.querySelector(".pixel-surface"));

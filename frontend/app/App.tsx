@@ -481,16 +481,28 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
         </aside>
 
         <main className="editor-main">
-          <div className="document-bar">
-            <div className="document-tab" title={fileName}>
-              <span className="document-status-dot" aria-hidden="true" />
-              <span className="document-name">{displayName}</span>
-              <span className="document-extension">.vintra</span>
-              {dirty && <span className="dirty-dot" aria-label={t("unsaved")} />}
+          <div className="editor-topbar">
+            <div className="document-bar">
+              <div className="document-tab" title={fileName}>
+                <span className="document-status-dot" aria-hidden="true" />
+                <span className="document-name">{displayName}</span>
+                <span className="document-extension">.vintra</span>
+                {dirty && <span className="dirty-dot" aria-label={t("unsaved")} />}
+              </div>
+              <span className="document-size">
+                {document.width} × {document.height} px
+              </span>
             </div>
-            <span className="document-size">
-              {document.width} × {document.height} px
-            </span>
+            <div className="canvas-toolbar">
+              <CanvasToolbar
+                busy={busy}
+                playing={playing}
+                dialogOpen={anyDialogOpen}
+                shortcuts={shortcuts}
+                onOnionSettings={() => openDialog(() => setOnionOpen(true))}
+                onResize={canvasDialogs.openResize}
+              />
+            </div>
           </div>
           {workspace.warning && (
             <p className="workspace-notice" role="status">
@@ -498,16 +510,6 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
             </p>
           )}
           {recovery.notice}
-          <div className="canvas-toolbar">
-            <CanvasToolbar
-              busy={busy}
-              playing={playing}
-              dialogOpen={anyDialogOpen}
-              shortcuts={shortcuts}
-              onOnionSettings={() => openDialog(() => setOnionOpen(true))}
-              onResize={canvasDialogs.openResize}
-            />
-          </div>
           <div className="drawing-workspace" ref={workspace.drawingRef}>
             <section className="canvas-stage" aria-label={t("canvasLabel")}>
               <CanvasArea
@@ -519,11 +521,13 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
                 onCelOperation={canvasDialogs.openCelOperation}
                 onTransform={canvasDialogs.openTransform}
               />
-              <p className="canvas-caption">
-                {document.width} × {document.height} ·{" "}
-                <ShownFrame {...playback}>{({ shownIndex }) => t("frameNumber", { n: shownIndex + 1 })}</ShownFrame>
-              </p>
-              <p className="canvas-footnote">{footnote}</p>
+              <div className="canvas-stage-footer">
+                <p className="canvas-caption">
+                  {document.width} × {document.height} ·{" "}
+                  <ShownFrame {...playback}>{({ shownIndex }) => t("frameNumber", { n: shownIndex + 1 })}</ShownFrame>
+                </p>
+                <p className="canvas-footnote">{footnote}</p>
+              </div>
             </section>
             {layout.timelineVisible ? (
               <>

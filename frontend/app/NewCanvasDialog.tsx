@@ -44,7 +44,7 @@ export function NewCanvasDialog({ form, onChange, onSubmit, onClose }: NewCanvas
           {t("name")}
           <input
             type="text"
-            autoFocus
+            data-autofocus
             maxLength={NEW_CANVAS_NAME_LENGTH}
             placeholder={t("untitled")}
             value={form.name}

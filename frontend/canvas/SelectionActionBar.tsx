@@ -6,12 +6,13 @@
  */
 import { ClipboardPaste, Copy, FlipHorizontal2, FlipVertical2, RotateCw, Scissors, Trash2, X } from "lucide-react";
 import type { MouseEvent, ReactNode } from "react";
-import { useSyncExternalStore } from "react";
+import { useRef, useSyncExternalStore } from "react";
 import { useTranslation } from "react-i18next";
 import type { MessageKey } from "../i18n";
 import type { EditorEngine } from "../model/engine";
 import type { CelTransformKind } from "../model/algorithms/cel-transform";
 import { commandLabel, withShortcutLabel } from "../keys/shortcut-labels";
+import { useSidewaysWheel } from "../ui/sideways-wheel";
 import type { ShortcutBindings, ShortcutCommand } from "../keys/shortcuts";
 import { useToolStore } from "./tool-store";
 import "../styles/canvas.css";
@@ -62,6 +63,8 @@ export function SelectionActionBar({ engine, shortcuts, disabled, edit, onCelOpe
   const { t } = useTranslation();
   // Pixel strokes notify on every pointer move; only these facts change the bar.
   useSyncExternalStore(engine.subscribe, () => barKey(engine));
+  const barRef = useRef<HTMLDivElement>(null);
+  useSidewaysWheel(barRef);
   const selection = engine.selection;
   const editable = engine.editable;
   const someLayerOpen = engine.document.layers.some((layer) => layer.visible && !layer.locked);
@@ -96,7 +99,7 @@ export function SelectionActionBar({ engine, shortcuts, disabled, edit, onCelOpe
   };
 
   return (
-    <div className={selection ? "selection-bar has-selection" : "selection-bar"} role="toolbar" aria-label={t("selectionActions")}>
+    <div ref={barRef} className={selection ? "selection-bar has-selection" : "selection-bar"} role="toolbar" aria-label={t("selectionActions")}>
       <span className="selection-size">
         {selection ? `${t("selectionActive")} ${selection.width} × ${selection.height} px` : t("currentLayer")}
       </span>

@@ -438,17 +438,19 @@ export default function ImportDialog({ image, canLayer, title, layerPlacement, o
           </section>
         )}
 
-        <p className="import-summary" role="status">
-          {footerMessage}
-        </p>
-        {state.errorKey && <p className="error-message">{t(state.errorKey as MessageKey)}</p>}
-        <div className="modal-actions">
-          <button type="button" onClick={onClose}>
-            {t("cancel")}
-          </button>
-          <button type="submit" className="primary" disabled={!derived.valid || detecting}>
-            {t("importConfirm")}
-          </button>
+        <div className="modal-footer">
+          <p className="import-summary" role="status">
+            {footerMessage}
+          </p>
+          {state.errorKey && <p className="error-message">{t(state.errorKey as MessageKey)}</p>}
+          <div className="modal-actions">
+            <button type="button" onClick={onClose}>
+              {t("cancel")}
+            </button>
+            <button type="submit" className="primary" disabled={!derived.valid || detecting}>
+              {t("importConfirm")}
+            </button>
+          </div>
         </div>
       </form>
     </ModalFrame>

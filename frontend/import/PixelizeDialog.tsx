@@ -283,16 +283,18 @@ export function PixelizeDialog({ source, palette, onClose, onConfirm }: Pixelize
         </div>
         <p className="modal-help">{t("pixelHint")}</p>
         {!isDesktop && <p className="modal-help">{t("pixelBrowserHint")}</p>}
-        <p className={`pixelize-status${valid && !error ? "" : " error-message"}`} role="status">
-          {status}
-        </p>
-        <div className="modal-actions">
-          <button type="button" onClick={onClose}>
-            {t("cancel")}
-          </button>
-          <button type="submit" className="primary" disabled={!current || error !== null}>
-            {t("pixelApply")}
-          </button>
+        <div className="modal-footer">
+          <p className={`pixelize-status${valid && !error ? "" : " error-message"}`} role="status">
+            {status}
+          </p>
+          <div className="modal-actions">
+            <button type="button" onClick={onClose}>
+              {t("cancel")}
+            </button>
+            <button type="submit" className="primary" disabled={!current || error !== null}>
+              {t("pixelApply")}
+            </button>
+          </div>
         </div>
       </form>
     </ModalFrame>

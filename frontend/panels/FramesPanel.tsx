@@ -24,12 +24,13 @@ import {
   Tags,
   Trash2,
 } from "lucide-react";
-import { cloneElement, memo, useMemo, useRef, useState, type DragEvent, type KeyboardEvent, type MouseEvent, type RefObject } from "react";
+import { cloneElement, memo, useEffect, useMemo, useRef, useState, type DragEvent, type KeyboardEvent, type MouseEvent, type RefObject } from "react";
 import { useTranslation } from "react-i18next";
 import { useEngineRevision } from "../ui/use-engine";
 import { ToolbarButton } from "../ui/ToolbarButton";
 import { NativeSelect } from "../ui/NativeSelect";
 import { isImeComposing, isTextInputTarget } from "../ui/input-checks";
+import { revealSideways, useSidewaysWheel } from "../ui/sideways-wheel";
 import { PixelCanvas } from "../canvas/PixelCanvas";
 import { MAX_FRAME_DURATION_MS, MIN_FRAME_DURATION_MS } from "../model/document";
 import type { EditorEngine } from "../model/engine";
@@ -108,11 +109,13 @@ const FrameCard = memo(function FrameCard(props: FrameCardProps) {
       <span className="frame-thumb" aria-hidden="true">
         <PixelCanvas engine={engine} preview thumbnail thumbnailSize={thumbnailSize} frameId={frameId} />
       </span>
-      <span className="frame-number">
-        {index + 1}
-        {current && <span className="frame-current-dot" aria-hidden="true" />}
+      <span className="frame-label">
+        <span className="frame-number">
+          {index + 1}
+          {current && <span className="frame-current-dot" aria-hidden="true" />}
+        </span>
+        <span className="frame-duration">{durationMs} ms</span>
       </span>
-      <span className="frame-duration">{durationMs} ms</span>
     </button>
   );
 });
@@ -190,10 +193,14 @@ const FramesControls = memo(function FramesControls({ engine, busy, playing, act
   const allSelected = selectedCount === frames.length;
   const canFlip = engine.canFlipSelectedFrames(flipScope);
   const flip = (axis: "horizontal" | "vertical") => edit(() => engine.flipSelectedFrames(axis, flipScope));
+  const toolbarRef = useRef<HTMLDivElement>(null);
+  const selectionBarRef = useRef<HTMLDivElement>(null);
+  useSidewaysWheel(toolbarRef);
+  useSidewaysWheel(selectionBarRef);
 
   return (
     <>
-      <div className="frames-toolbar">
+      <div className="frames-toolbar" ref={toolbarRef}>
         <h2 className="panel-heading">
           {t("frames")} <span className="frame-count">{frameCounter(frames.length)}</span>
         </h2>
@@ -258,7 +265,7 @@ const FramesControls = memo(function FramesControls({ engine, busy, playing, act
           </NativeSelect>
         )}
       </div>
-      <div className="frames-selection-bar">
+      <div className="frames-selection-bar" ref={selectionBarRef}>
         <span className="frame-selection-count" title={t("frameSelectionHelp")}>
           {t("selectedFramesCount", { n: selectedCount })}
         </span>
@@ -395,6 +402,20 @@ const FrameStrip = memo(function FrameStrip({ engine, busy, playing, playingId, 
     ));
   }, [engine, revision, activeTag, dropTargetId, busy, locked, thumbnailSize, handlers]);
   const shown = playing ? cards.map((card) => (card.key === playingId ? cloneElement(card, { playing: true }) : card)) : cards;
+
+  useSidewaysWheel(stripRef);
+  // A new current frame (a click, a key, an added frame, another document) is
+  // scrolled into view; the last one with the strip's end, where the note on
+  // the frame limit stands.
+  const currentId = engine.frame.id;
+  const currentIsLast = engine.frameIndex === engine.document.frames.length - 1;
+  useEffect(() => {
+    const strip = stripRef.current;
+    const card = strip?.querySelector<HTMLElement>('.frame-card[aria-current="true"]');
+    if (!strip || !card) return;
+    if (currentIsLast) strip.scrollLeft = strip.scrollWidth;
+    else revealSideways(strip, card);
+  }, [currentId, currentIsLast, thumbnailSize, stripRef]);
 
   return (
     <div className="frame-strip" ref={stripRef}>

@@ -421,16 +421,18 @@ export function PaletteManagerDialog({ library, color, busy, onClose, onSave, on
             <p className="palette-hint">{t("paletteFileHint")}</p>
           </div>
         </fieldset>
-        <p className="palette-feedback" role="status">
-          {status ? t(status) : ""}
-        </p>
-        <div className="modal-actions">
-          <button type="button" disabled={locked} onClick={onClose}>
-            {t("cancel")}
-          </button>
-          <button type="submit" className="primary" disabled={locked}>
-            {t("savePaletteLibrary")}
-          </button>
+        <div className="modal-footer">
+          <p className="palette-feedback" role="status">
+            {status ? t(status) : ""}
+          </p>
+          <div className="modal-actions">
+            <button type="button" disabled={locked} onClick={onClose}>
+              {t("cancel")}
+            </button>
+            <button type="submit" className="primary" disabled={locked}>
+              {t("savePaletteLibrary")}
+            </button>
+          </div>
         </div>
       </form>
     </ModalFrame>

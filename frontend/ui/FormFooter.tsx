@@ -17,7 +17,7 @@ export interface FormFooterProps {
 export function FormFooter({ message, submitLabel, canSubmit = true, messageClassName = "", onCancel }: FormFooterProps) {
   const { t } = useTranslation();
   return (
-    <>
+    <div className="modal-footer">
       <p className={`error-message ${messageClassName}`.trim()} role="status">
         {message ? t(message) : ""}
       </p>
@@ -29,6 +29,6 @@ export function FormFooter({ message, submitLabel, canSubmit = true, messageClas
           {t(submitLabel)}
         </button>
       </div>
-    </>
+    </div>
   );
 }

@@ -34,15 +34,33 @@ function canTakeFocus(element: HTMLElement): boolean {
   return element.getClientRects().length > 0;
 }
 
+/**
+ * Focuses without scrolling; the canvas quietly: it draws a focus ring for a
+ * user who Tabs to it, not when the focus comes back to it by itself (at
+ * start, after a dialog), where the ring would frame the drawing. A closing
+ * dialog may already have handed the canvas the focus with a ring; it takes
+ * the focus again without one.
+ */
+function focusBack(element: HTMLElement): void {
+  if (!element.matches(EDITABLE_CANVAS_SELECTOR)) {
+    element.focus({ preventScroll: true });
+    return;
+  }
+  if (element === document.activeElement && element.matches(":focus-visible")) element.blur();
+  const quietly: FocusOptions & { focusVisible: boolean } = { preventScroll: true, focusVisible: false };
+  element.focus(quietly);
+}
+
 /** Where the focus goes back to once the dialog and the action have ended. */
 export function restoreFocus(returnTarget: HTMLElement | null): void {
   const active = document.activeElement;
   if (active instanceof HTMLElement && active !== document.body && active !== returnTarget && isOutsideDialogs(active)) return;
   if (returnTarget && canTakeFocus(returnTarget)) {
-    returnTarget.focus({ preventScroll: true });
+    focusBack(returnTarget);
     return;
   }
-  document.querySelector<HTMLElement>(EDITABLE_CANVAS_SELECTOR)?.focus({ preventScroll: true });
+  const canvas = document.querySelector<HTMLElement>(EDITABLE_CANVAS_SELECTOR);
+  if (canvas) focusBack(canvas);
 }
 
 export function useFocusRestore(dialogOpen: boolean, busy: boolean): void {

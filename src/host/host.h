@@ -59,6 +59,9 @@ bool is_own_page(std::string_view uri);
 // The view shows our own pages only and opens no windows.
 void apply_navigation_policy(WebKitWebView* view);
 
+// tooltips.cpp: a press of a button or a key puts the page's tooltips away until the pointer moves.
+void hold_tooltips_after_presses(WebKitWebView* view);
+
 // window_operations.cpp: the window's "window" message channel.
 void connect_window_operations(HostWindow& window);
 // Whether the window manager keeps the window above others now.

@@ -1,5 +1,7 @@
 // The preview window as the commands see it: opened beside the editor, or
 // re-targeted at a new session and brought forward, always on the main thread.
+#include <algorithm>
+
 #include "host/host.h"
 #include "host/main_thread.h"
 
@@ -39,11 +41,13 @@ std::string with_session(std::string_view uri, const std::string& session) {
 }
 
 // Beside the editor's right edge when the preview fits there on the editor's
-// monitor, else beside its left edge, top edges aligned: the two windows do
-// not cover each other, so both stay in view (and both paint where no window
-// manager stacks them). Where neither side has room, the monitor's bottom
-// right corner: the preview then covers a corner of the editor's panels, not
-// its title bar with the window's own buttons.
+// monitor, else beside its left edge, top edges aligned as far as the
+// monitor's bottom allows: the two windows do not cover each other, so both
+// stay in view (and both paint where no window manager stacks them). Where
+// neither side has room, the monitor's bottom right corner: the preview then
+// covers a corner of the editor's panels, not its title bar with the window's
+// own buttons. Every place keeps the whole preview, frame included, on the
+// monitor's work area.
 void place_beside_main(GtkWindow* preview) {
   HostWindow* main_window = the_host().find_label(config::kMainWindow.label);
   if (main_window == nullptr) return;
@@ -53,17 +57,21 @@ void place_beside_main(GtkWindow* preview) {
   gdk_window_get_frame_extents(shown, &frame);
   GdkRectangle area;
   gdk_monitor_get_workarea(gdk_display_get_monitor_at_window(gdk_window_get_display(shown), shown), &area);
-  const int width = config::kPreviewWindow.width;
+  // The preview has no frame before it is shown; the window manager will give
+  // it what it gave the editor (a title bar and borders).
+  const int width = config::kPreviewWindow.width + frame.width - gdk_window_get_width(shown);
+  const int height = config::kPreviewWindow.height + frame.height - gdk_window_get_height(shown);
+  const int lowest = std::max(area.y, area.y + area.height - height);
+  const int top = std::clamp(frame.y, area.y, lowest);
   const int right = frame.x + frame.width + kPlacementGap;
   const int left = frame.x - kPlacementGap - width;
+  // With the default gravity the frame's top left corner goes where asked.
   if (right + width <= area.x + area.width) {
-    gtk_window_move(preview, right, std::max(area.y, frame.y));
+    gtk_window_move(preview, right, top);
   } else if (left >= area.x) {
-    gtk_window_move(preview, left, std::max(area.y, frame.y));
+    gtk_window_move(preview, left, top);
   } else {
-    // South-east gravity: the window manager keeps the whole frame, decorations included, inside the corner.
-    gtk_window_set_gravity(preview, GDK_GRAVITY_SOUTH_EAST);
-    gtk_window_move(preview, area.x + area.width - width, area.y + area.height - config::kPreviewWindow.height);
+    gtk_window_move(preview, std::max(area.x, area.x + area.width - width), lowest);
   }
 }
 

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cstdlib>
@@ -614,12 +615,28 @@ std::string run_xclip(const std::string& mode, const std::string& target, const 
   return json + "}";
 }
 
-// A real press and release of the first mouse button at a point of the
-// screen, through the X server's test extension: the page gets the whole
-// sequence a user's click gives, each event in a task of its own.
-int run_pointer_click(int x, int y) {
+// Where a point of a window's page lies on the screen, once the window shows.
+std::optional<std::pair<int, int>> screen_point(HostWindow& target, double x, double y) {
+  GdkWindow* shown = gtk_widget_get_window(GTK_WIDGET(target.view));
+  if (shown == nullptr) return std::nullopt;
+  gint origin_x = 0, origin_y = 0;
+  gdk_window_get_origin(shown, &origin_x, &origin_y);
+  if (!gtk_widget_get_has_window(GTK_WIDGET(target.view))) {
+    GtkAllocation place;
+    gtk_widget_get_allocation(GTK_WIDGET(target.view), &place);
+    origin_x += place.x;
+    origin_y += place.y;
+  }
+  return std::make_pair(origin_x + static_cast<int>(x), origin_y + static_cast<int>(y));
+}
+
+// The real pointer moved to a point of the screen and, with `click`, a press
+// and release of the first mouse button there, through the X server's test
+// extension: the page gets the whole sequence a user's hand gives, each event
+// in a task of its own, and GTK sees where the pointer rests (its tooltips).
+int run_pointer(int x, int y, bool click) {
   std::string at_x = std::to_string(x), at_y = std::to_string(y);
-  const char* argv[] = {"xdotool", "mousemove", "--sync", at_x.c_str(), at_y.c_str(), "click", "1", nullptr};
+  const char* argv[] = {"xdotool", "mousemove", "--sync", at_x.c_str(), at_y.c_str(), click ? "click" : nullptr, "1", nullptr};
   int status = -1;
   if (!g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr,
                     static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
@@ -735,6 +752,80 @@ gboolean step_pointer_path(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+// ---- window size and place ----------------------------------------------------
+
+// What a user's drag of the window's edge or of its title bar does: the page
+// area of the window `label` (default "main") becomes `width` x `height`, and
+// the top left corner of its frame goes to `x`, `y` on the screen, each pair
+// when given. The window manager may still refuse; the page sees a new size
+// in a resize event of its own.
+bool place_window(Host& host, JSCValue* message) {
+  HostWindow* target = host.find_label(string_property(message, "label").value_or("main"));
+  if (target == nullptr) return false;
+  const auto width = number_property(message, "width"), height = number_property(message, "height");
+  const auto x = number_property(message, "x"), y = number_property(message, "y");
+  if (width && height && *width >= 1 && *height >= 1) {
+    gtk_window_resize(target->window, static_cast<int>(*width), static_cast<int>(*height));
+  }
+  if (x && y) gtk_window_move(target->window, static_cast<int>(*x), static_cast<int>(*y));
+  return true;
+}
+
+// A turn of the mouse wheel over the window's web view as the window system
+// delivers it: `clicks` notches "up" or "down" at `x`, `y` of the page, with
+// Shift held when `shift` is true.
+bool put_wheel(Host& host, JSCValue* message) {
+  HostWindow* target = host.find_label(string_property(message, "label").value_or("main"));
+  GdkWindow* gdk_window = target ? gtk_widget_get_window(GTK_WIDGET(target->view)) : nullptr;
+  const std::string direction = string_property(message, "direction").value_or("");
+  if (gdk_window == nullptr || (direction != "up" && direction != "down")) return false;
+  const double x = number_property(message, "x").value_or(0), y = number_property(message, "y").value_or(0);
+  gint origin_x = 0, origin_y = 0;
+  gdk_window_get_origin(gdk_window, &origin_x, &origin_y);
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+  const int clicks = static_cast<int>(number_property(message, "clicks").value_or(1));
+  for (int i = 0; i < clicks; ++i) {
+    GdkEvent* event = gdk_event_new(GDK_SCROLL);
+    event->scroll.window = GDK_WINDOW(g_object_ref(gdk_window));
+    event->scroll.time = static_cast<guint32>(g_get_monotonic_time() / 1000);
+    event->scroll.x = x;
+    event->scroll.y = y;
+    event->scroll.x_root = origin_x + x;
+    event->scroll.y_root = origin_y + y;
+    event->scroll.direction = direction == "up" ? GDK_SCROLL_UP : GDK_SCROLL_DOWN;
+    event->scroll.state = static_cast<GdkModifierType>(bool_property(message, "shift").value_or(false) ? GDK_SHIFT_MASK : 0);
+    gdk_event_set_device(event, pointer);
+    gdk_event_put(event);
+    gdk_event_free(event);
+  }
+  return true;
+}
+
+// The text of the tooltip GTK shows now, as JSON (null when none shows).
+std::string shown_tooltip_json() {
+  std::optional<std::string> text;
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* item = toplevels; item != nullptr; item = item->next) {
+    GtkWidget* window = GTK_WIDGET(item->data);
+    if (!gtk_widget_get_mapped(window) || std::string_view(G_OBJECT_TYPE_NAME(window)) != "GtkTooltipWindow") continue;
+    std::string shown;
+    // The first label inside the tooltip window holds its text.
+    std::function<void(GtkWidget*)> find_label = [&](GtkWidget* widget) {
+      if (!shown.empty()) return;
+      if (GTK_IS_LABEL(widget)) shown = gtk_label_get_text(GTK_LABEL(widget));
+      if (GTK_IS_CONTAINER(widget)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* child = children; child != nullptr; child = child->next) find_label(GTK_WIDGET(child->data));
+        g_list_free(children);
+      }
+    };
+    find_label(window);
+    text = shown;
+  }
+  g_list_free(toplevels);
+  return text ? json_string(*text) : "null";
+}
+
 // ---- the page's test channel --------------------------------------------------
 
 
@@ -799,26 +890,18 @@ gboolean on_test_message(WebKitUserContentManager* content, JSCValue* message, W
       std::string json = run_xclip(mode, target, path);
       post_to_main([held, label, json] { return_reply_later(held, label, Reply::json(json)); });
     }).detach();
-  } else if (operation == "pointerClick") {
+  } else if (operation == "pointerClick" || operation == "pointerHover") {
     // x and y are page coordinates (CSS pixels from the top left of the window's page).
     HostWindow* target = host.find_label(string_property(message, "label").value_or(""));
-    GdkWindow* shown = target ? gtk_widget_get_window(GTK_WIDGET(target->view)) : nullptr;
-    if (shown == nullptr) {
+    auto at = target ? screen_point(*target, number_property(message, "x").value_or(0),
+                                    number_property(message, "y").value_or(0))
+                     : std::nullopt;
+    if (!at) {
       reply_json(reply, context, "{\"status\":-1}");
     } else {
-      gint origin_x = 0, origin_y = 0;
-      gdk_window_get_origin(shown, &origin_x, &origin_y);
-      if (!gtk_widget_get_has_window(GTK_WIDGET(target->view))) {
-        GtkAllocation place;
-        gtk_widget_get_allocation(GTK_WIDGET(target->view), &place);
-        origin_x += place.x;
-        origin_y += place.y;
-      }
-      const int x = origin_x + static_cast<int>(number_property(message, "x").value_or(0));
-      const int y = origin_y + static_cast<int>(number_property(message, "y").value_or(0));
       WebKitScriptMessageReply* held = webkit_script_message_reply_ref(reply);
-      std::thread([held, label = window->label, x, y] {
-        std::string json = "{\"status\":" + std::to_string(run_pointer_click(x, y)) + "}";
+      std::thread([held, label = window->label, at, click = operation == "pointerClick"] {
+        std::string json = "{\"status\":" + std::to_string(run_pointer(at->first, at->second, click)) + "}";
         post_to_main([held, label, json] { return_reply_later(held, label, Reply::json(json)); });
       }).detach();
     }
@@ -888,8 +971,15 @@ gboolean on_test_message(WebKitUserContentManager* content, JSCValue* message, W
       reply_json(reply, context,
                  std::string("{\"active\":") + (gtk_window_is_active(target->window) ? "true" : "false") +
                      ",\"above\":" + (above ? "true" : "false") +
-                     ",\"screen\":" + screen_look(GTK_WIDGET(target->window), target->label) + "}");
+                     ",\"screen\":" +
+                     screen_look(GTK_WIDGET(target->window), string_property(message, "shot").value_or(target->label)) + "}");
     }
+  } else if (operation == "placeWindow") {
+    reply_json(reply, context, place_window(host, message) ? "true" : "false");
+  } else if (operation == "wheel") {
+    reply_json(reply, context, put_wheel(host, message) ? "true" : "false");
+  } else if (operation == "tooltip") {
+    reply_json(reply, context, shown_tooltip_json());
   } else if (operation == "presentWindow") {
     // What a click on the window does under a window manager: raise it and give it the focus.
     HostWindow* target = host.find_label(string_property(message, "label").value_or(""));

@@ -119,6 +119,7 @@ HostWindow* open_window(const config::WindowConfig& config, const std::string& p
   gtk_container_add(GTK_CONTAINER(window->window), GTK_WIDGET(window->view));
 
   apply_navigation_policy(window->view);
+  hold_tooltips_after_presses(window->view);
   g_signal_connect(window->view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   g_signal_connect(window->view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
   g_signal_connect(window->window, "delete-event", G_CALLBACK(on_delete_event), nullptr);

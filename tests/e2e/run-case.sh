@@ -10,6 +10,10 @@
 # folder afterwards (also after a program that ended by itself, with its
 # display still there) and must succeed, and "@FILES@" in the case is that folder.
 # Setup lines find this folder in E2E_DIR and the program in E2E_BIN.
+# "// include: <file>" puts a helper file of this folder between the prelude
+# and the case (cases that share more than the prelude). "// shots: <folder>"
+# keeps the pictures the case takes (the test channel's `shot`) in that folder
+# under E2E_SHOT_ROOT, by default "e2e-shots" in the working directory.
 # With E2E_THREAD_PROBE set, a case also fails when the program used a WebKit
 # object off its main thread.
 set -uo pipefail
@@ -17,6 +21,7 @@ bin=$(realpath "$1")
 case_file=$2
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
+shot_root=$(realpath -m "${E2E_SHOT_ROOT:-e2e-shots}")
 xvfb_pid=""
 cleanup() {
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
@@ -53,7 +58,14 @@ while IFS= read -r line; do
   (cd "$files" && bash -c "$line") || { echo "FAIL: setup failed: $line"; exit 1; }
 done < <(header_lines setup)
 read -r -a extra_args <<<"$(header_lines args | tr '\n' ' ')"
-cat "$here/prelude.js" "$case_file" | sed "s|@FILES@|$files|g" >"$work/script.js"
+includes=()
+while IFS= read -r name; do includes+=("$here/$name"); done < <(header_lines include)
+cat "$here/prelude.js" "${includes[@]}" "$case_file" | sed "s|@FILES@|$files|g" >"$work/script.js"
+shots=$(header_lines shots)
+if [ -n "$shots" ]; then
+  export VINTRA_TEST_SHOT_DIR="$shot_root/$shots"
+  rm -rf "$VINTRA_TEST_SHOT_DIR" && mkdir -p "$VINTRA_TEST_SHOT_DIR"
+fi
 # E2E_THREAD_PROBE names the probe library that reports WebKit objects the
 # program uses off its main thread (tests/e2e/webkit-thread-probe.c).
 probe_out="$work/thread-probe"

@@ -1,0 +1,67 @@
+// setup: openbox >/dev/null 2>&1 & for i in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done
+// include: layout.js
+// shots: layout-1280x800
+// The editor in a 1280x800 window as a new user meets it: Ctrl+N, a name
+// typed straight away and Enter make a 32x32 canvas that shows whole at its
+// new-canvas zoom; documents of 1, 14, 64 and 128 frames keep every control
+// in the window, the frame strip scrolls inside its panel (wheel and
+// Shift+wheel) and the cards show whole, at every timeline height. Tab
+// reaches every control, each showing its focus.
+// At start the canvas takes the keyboard focus, quietly: no ring around the drawing.
+const canvas = await canvasReady();
+check("at start the canvas has the focus", await waitUntil(() => document.activeElement === canvas), document.activeElement?.outerHTML.slice(0, 80));
+check("and shows no focus ring", !canvas.matches(":focus-visible") && getComputedStyle(canvas).outlineStyle === "none");
+await editorAt(1280, 800);
+
+await testHost("pressKey", { key: "n", modifiers: "control" });
+const dialog = await waitUntil(() => document.querySelector("dialog.new-canvas-modal[open]"));
+const nameField = dialog?.querySelector('input[type="text"]');
+check("Ctrl+N opens the New dialog with the focus in its name field", await waitUntil(() => nameField && document.activeElement === nameField, 5000), document.activeElement?.outerHTML);
+for (const key of ["h", "e", "r", "o"]) await testHost("pressKey", { key });
+await testHost("pressKey", { key: "Return" });
+check("Enter creates the named canvas", await waitUntil(() => !document.querySelector("dialog[open]") && textOf(".document-name") === "hero"), textOf(".document-name"));
+const focusedCanvas = await waitUntil(() => document.activeElement?.matches("canvas.pixel-canvas[tabindex]") && document.activeElement);
+check("the focus goes back to the canvas, without a ring around the drawing", focusedCanvas && !focusedCanvas.matches(":focus-visible"), document.activeElement?.outerHTML.slice(0, 80));
+await painted();
+const viewport = boxOf(document.querySelector(".canvas-viewport"));
+const surface = boxOf(document.querySelector(".pixel-surface"));
+check("the new 32x32 canvas is drawn at 384 px", surface.width === 384 && surface.height === 384, surface);
+check("and shows whole in the viewport", surface.top >= viewport.top && surface.bottom <= viewport.bottom && surface.left >= viewport.left && surface.right <= viewport.right, { surface, viewport });
+await testHost("windowState", { label: "main", shot: "new-canvas" });
+
+// Tab reaches every control of the editor, each showing its focus.
+document.activeElement?.blur();
+const walk = await walkTabStops(showsFocus);
+check("Tab walks the editor's controls", walk.seen.length > 60, walk.seen.length);
+check("every Tab stop of the editor shows its focus", walk.unseen.length === 0, walk.unseen);
+
+await checkFrameCounts(async (count, m) => {
+  check(`${count} frames: the canvas viewport is at least 384 px high`, m.viewport.height >= 384, m.viewport);
+  if (count === 64) {
+    // The strip scrolls sideways under the wheel, with and without Shift; the page stays put.
+    const strip = document.querySelector(".frame-strip");
+    const at = boxOf(strip);
+    const where = { x: at.left + at.width / 2, y: at.top + at.height / 2 };
+    const before = strip.scrollLeft;
+    check("the strip starts scrolled towards the current (last) frame", before > 0, [before, strip.scrollWidth, strip.clientWidth]);
+    await testHost("wheel", { ...where, direction: "up", clicks: 3 });
+    check("the wheel scrolls the strip back", await waitUntil(() => strip.scrollLeft < before, 5000), strip.scrollLeft);
+    const back = strip.scrollLeft;
+    await testHost("wheel", { ...where, direction: "down", clicks: 2, shift: true });
+    check("Shift and the wheel scroll it on", await waitUntil(() => strip.scrollLeft > back, 5000), [back, strip.scrollLeft]);
+    check("the page itself never scrolled", document.scrollingElement.scrollLeft === 0 && document.querySelector(".workspace").scrollLeft === 0);
+    // Home on a card makes the first frame current, and the strip shows it.
+    document.querySelector(".frame-card").focus();
+    await testHost("pressKey", { key: "Home" });
+    check("Home makes frame 1 current and scrolls it into view", await waitUntil(() => document.querySelector(".frame-card").getAttribute("aria-current") === "true" && measureEditor().currentShown, 5000));
+    document.querySelectorAll(".frame-card")[63].click();
+    check("the last card clicked is scrolled into view", await waitUntil(() => measureEditor().currentShown, 5000));
+  }
+  if (count === 128) {
+    const note = document.querySelector(".frame-capacity");
+    const strip = measureEditor().strip;
+    check("at 128 frames the note on the limit shows beside the last card", note && boxOf(note).right <= strip.right && boxOf(note).left >= strip.left, note && [boxOf(note), strip]);
+  }
+});
+await checkTimelineHeights("1280x800");
+return result();

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { invoke } from "./bridge";
+import { BODY_PIECE_BYTES, invoke } from "./bridge";
 
 type Handler = { postMessage: ReturnType<typeof vi.fn> };
 
@@ -70,6 +70,70 @@ describe("invoke", () => {
       method: "POST",
       headers: { "Content-Type": "application/octet-stream", "x-kadro-file-id": "7" },
       body,
+    });
+  });
+
+  describe("a large raw body", () => {
+    const headers = { "x-kadro-file-id": "7", "x-kadro-save-as": "false" };
+    const octets = { "Content-Type": "application/octet-stream" };
+    const sent = (fetch: ReturnType<typeof vi.fn>) =>
+      fetch.mock.calls.map(([address, init]) => ({ address, headers: init.headers, length: (init.body as Uint8Array).byteLength, first: (init.body as Uint8Array)[0] }));
+
+    it.each([
+      ["of one piece's size goes whole", BODY_PIECE_BYTES],
+      ["over the largest any command takes goes whole, for its command to refuse", 64 * 1024 * 1024 + 1],
+    ])("%s", async (_, size) => {
+      const fetch = vi.fn().mockResolvedValue(answer(400, "text/plain", "Invalid project payload"));
+      vi.stubGlobal("fetch", fetch);
+      await expect(invoke("save_project_bytes", { body: new Uint8Array(size), headers })).rejects.toBe("Invalid project payload");
+      expect(sent(fetch)).toEqual([{ address: `ipc://localhost/save_project_bytes?bytes=${size}`, headers: { ...octets, ...headers }, length: size, first: 0 }]);
+    });
+
+    it("goes in pieces, in order, the command's headers with the last; its answer is the last piece's", async () => {
+      const size = 2 * BODY_PIECE_BYTES + 5;
+      const body = new Uint8Array(size);
+      body[0] = 1;
+      body[BODY_PIECE_BYTES] = 2;
+      body[2 * BODY_PIECE_BYTES] = 3;
+      const fetch = vi
+        .fn()
+        .mockResolvedValueOnce(answer(200, "application/json", "null"))
+        .mockResolvedValueOnce(answer(200, "application/json", "null"))
+        .mockResolvedValueOnce(answer(200, "application/json", '{"fileId":4,"fileName":"a.vintra"}'));
+      vi.stubGlobal("fetch", fetch);
+      await expect(invoke("save_project_bytes", { body, headers })).resolves.toEqual({ fileId: 4, fileName: "a.vintra" });
+      const upload = /upload=([^&]+)/.exec(fetch.mock.calls[0][0])![1];
+      const place = (at: number, length: number) => `ipc://localhost/save_project_bytes?bytes=${length}&upload=${upload}&at=${at}&total=${size}`;
+      expect(sent(fetch)).toEqual([
+        { address: place(0, BODY_PIECE_BYTES), headers: octets, length: BODY_PIECE_BYTES, first: 1 },
+        { address: place(BODY_PIECE_BYTES, BODY_PIECE_BYTES), headers: octets, length: BODY_PIECE_BYTES, first: 2 },
+        { address: place(2 * BODY_PIECE_BYTES, 5), headers: { ...octets, ...headers }, length: 5, first: 3 },
+      ]);
+      // The pieces are views of the body, not copies made on the page.
+      expect(fetch.mock.calls.every(([, init]) => (init.body as Uint8Array).buffer === body.buffer)).toBe(true);
+    });
+
+    it("sends each piece once the one before was taken, and stops at a refused one with its text", async () => {
+      let take: (response: Response) => void = () => {};
+      const fetch = vi
+        .fn()
+        .mockReturnValueOnce(new Promise<Response>((resolve) => (take = resolve)))
+        .mockResolvedValueOnce(answer(400, "text/plain", "Body upload failed: a piece came out of order or its upload is gone"));
+      vi.stubGlobal("fetch", fetch);
+      const call = invoke("write_recovery_bytes", { body: new Uint8Array(3 * BODY_PIECE_BYTES), headers });
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      expect(fetch).toHaveBeenCalledTimes(1);
+      take(answer(200, "application/json", "null"));
+      await expect(call).rejects.toBe("Body upload failed: a piece came out of order or its upload is gone");
+      expect(fetch).toHaveBeenCalledTimes(2);
+    });
+
+    it("names each body's pieces apart", async () => {
+      const fetch = vi.fn().mockImplementation(() => Promise.resolve(answer(200, "application/json", "null")));
+      vi.stubGlobal("fetch", fetch);
+      await Promise.all([0, 1].map(() => invoke("write_recovery_bytes", { body: new Uint8Array(BODY_PIECE_BYTES + 1) })));
+      const uploads = new Set(fetch.mock.calls.map(([address]) => /upload=([^&]+)/.exec(address)![1]));
+      expect(uploads.size).toBe(2);
     });
   });
 

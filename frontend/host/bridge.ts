@@ -5,8 +5,9 @@
  * Commands travel as POST requests to `ipc://localhost/<command>`: a JSON body
  * (`Content-Type: application/json`) of named arguments, or a raw byte body
  * (`application/octet-stream`) with `x-kadro-*` headers and its length in the
- * address (`?bytes=<n>`, a hint for the host's buffer). The host answers JSON,
- * text or bytes; a failure is a non-2xx status whose body is the failure text.
+ * address (`?bytes=<n>`, a hint for the host's buffer). A large raw body goes
+ * in pieces (see `sendRawBody`). The host answers JSON, text or bytes; a
+ * failure is a non-2xx status whose body is the failure text.
  * When the request itself cannot be made, a JSON call falls back to the host's
  * message channel. Window operations go over the message channel only; their
  * module (`./window`) is loaded when a page first needs its window.
@@ -32,6 +33,42 @@ export interface RawCall {
 
 function isRawCall(value: InvokeArgs | RawCall | Uint8Array | undefined): value is RawCall {
   return typeof value === "object" && value !== null && (value as RawCall).body instanceof Uint8Array;
+}
+
+/**
+ * The size of the pieces a large raw body is sent in. The web engine copies a
+ * request's body on the page's thread as it sends it: a project of tens of
+ * megabytes in one request stopped the page for longer than a frame, while a
+ * piece of this size costs a few milliseconds, with the page's other work in
+ * between. Larger pieces stop the page longer, smaller ones add requests.
+ */
+export const BODY_PIECE_BYTES = 4 * 1024 * 1024;
+/** The largest raw body any command takes; a longer one goes whole, so its command refuses it as ever. */
+const MAX_PIECED_BODY_BYTES = 64 * 1024 * 1024;
+
+let uploads = 0;
+
+/**
+ * Sends a raw body to `url`: in one request, or, when it is larger than one
+ * piece, as one request per piece, in order, each waiting for the one before.
+ * The host keeps the pieces and runs the command when the last one comes, with
+ * the last request's headers: the command sees one call with the whole body.
+ * Answers the command's response, or the first refused piece's.
+ */
+async function sendRawBody(url: string, raw: RawCall): Promise<Response> {
+  const { body } = raw;
+  const total = body.byteLength;
+  const request = (address: string, part: Uint8Array, headers: Record<string, string>) =>
+    fetch(address, { method: "POST", headers: { "Content-Type": "application/octet-stream", ...headers }, body: part as BodyInit });
+  // The length lets the host read a large body into one buffer of its size.
+  if (total <= BODY_PIECE_BYTES || total > MAX_PIECED_BODY_BYTES) return request(`${url}?bytes=${total}`, body, raw.headers ?? {});
+  const upload = `u${++uploads}`;
+  for (let at = 0; ; at += BODY_PIECE_BYTES) {
+    const end = Math.min(total, at + BODY_PIECE_BYTES);
+    const last = end === total;
+    const response = await request(`${url}?bytes=${end - at}&upload=${upload}&at=${at}&total=${total}`, body.subarray(at, end), last ? (raw.headers ?? {}) : {});
+    if (last || !response.ok) return response;
+  }
 }
 
 /** The largest declared length a raw answer's buffer is sized from in advance. */
@@ -84,13 +121,7 @@ export async function invoke<T = unknown>(command: string, args: InvokeArgs | Ra
   const url = `ipc://localhost/${encodeURIComponent(command)}`;
   if (args instanceof Uint8Array || isRawCall(args)) {
     const raw: RawCall = args instanceof Uint8Array ? { body: args } : args;
-    // The length lets the host read a large body into one buffer of its size.
-    const response = await fetch(`${url}?bytes=${raw.body.byteLength}`, {
-      method: "POST",
-      headers: { "Content-Type": "application/octet-stream", ...(raw.headers ?? {}) },
-      body: raw.body as BodyInit,
-    });
-    return (await readAnswer(response)) as T;
+    return (await readAnswer(await sendRawBody(url, raw))) as T;
   }
   const answer = await callWithArguments(command, args);
   return (answer.response ? await readAnswer(answer.response) : answer.value) as T;

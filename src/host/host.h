@@ -76,6 +76,9 @@ void sync_window_icon(const std::string& label);
 // asset_scheme.cpp / ipc_scheme.cpp
 void register_asset_scheme(WebKitWebContext* context);
 void register_ipc_scheme(WebKitWebContext* context);
+// The page of `view` has gone (or the view itself): the bodies it was sending
+// in pieces are dropped, and pieces of that page still on their way refused.
+void forget_body_pieces(WebKitWebView* view, bool view_gone);
 // message_channel.cpp: the window's "ipc" message channel (JSON commands).
 void connect_message_handlers(HostWindow& window);
 

@@ -1,8 +1,7 @@
 // ipc://localhost/<command>: page calls to the program's commands.
 #include <libsoup/soup.h>
 
-#include <charconv>
-
+#include "host/body_pieces.h"
 #include "host/call_command.h"
 #include "host/host.h"
 #include "host/main_thread.h"
@@ -46,20 +45,30 @@ bool is_json_body(SoupMessageHeaders* headers) {
   return lower(media) == "application/json";
 }
 
-// The body length a page may state in the address ("?bytes=<n>"), so that a
-// large body is read into one buffer of its size; 0 when it states none. Only
-// a hint: the body is read to its end whatever it says.
-std::size_t stated_body_length(std::string_view uri) {
-  std::size_t query = uri.find('?');
-  if (query == std::string_view::npos) return 0;
-  std::string_view rest = uri.substr(query + 1);
-  rest = rest.substr(0, rest.find('#'));
-  constexpr std::string_view kKey = "bytes=";
-  if (rest.substr(0, kKey.size()) != kKey) return 0;
-  rest.remove_prefix(kKey.size());
-  std::size_t value = 0;
-  auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
-  return error == std::errc() && end == rest.data() + rest.size() ? value : 0;
+BodyPieces& body_pieces() {
+  static BodyPieces pieces;
+  return pieces;
+}
+
+// One piece of a body sent in pieces: kept until the last one has come, which
+// then runs the command with the whole body. Earlier pieces are answered null,
+// which the page does not read; a piece refused drops its upload and answers
+// its failure text.
+void take_piece(Request call, ReplyHandle reply, const void* view, std::uint64_t page, const PiecePlace& place,
+                std::string piece) {
+  BodyPieces::Progress progress = body_pieces().add(view, page, call.command, place, std::move(piece));
+  switch (progress.kind) {
+    case BodyPieces::Progress::Kind::Waiting:
+      reply(Reply::null());
+      break;
+    case BodyPieces::Progress::Kind::Failed:
+      reply(Reply::failure(std::move(progress.body)));
+      break;
+    case BodyPieces::Progress::Kind::Complete:
+      call.body = std::move(progress.body);
+      call_command(std::move(call), std::move(reply));
+      break;
+  }
 }
 
 void on_ipc_request(WebKitURISchemeRequest* request, gpointer) {
@@ -93,10 +102,21 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer) {
 
   Request call;
   std::string_view path = uri.substr(prefix.size());
+  std::size_t query_start = path.find('?');
+  std::string_view query = query_start == std::string_view::npos ? std::string_view() : path.substr(query_start + 1);
   call.command = percent_decode(path.substr(0, path.find_first_of("?#")));
   call.window_label = window->label;
   call.raw_body = !is_json_body(headers);
+  Result<std::optional<PiecePlace>> piece = piece_place(query);
+  if (!piece || (*piece && !call.raw_body)) {
+    finish_request(request, 400, "text/plain; charset=utf-8",
+                   piece ? "Body upload failed: only raw bodies travel in pieces" : piece.error(), cors_headers());
+    return;
+  }
   std::size_t limit = call.raw_body ? kMaxRawBodyBytes : kMaxJsonBodyBytes;
+  // A piece may be no longer than what its body still lacks; one byte past
+  // that tells it runs past the end.
+  if (*piece) limit = (*piece)->total - (*piece)->at;
   // Every body carries its headers: a command checks them in its own order,
   // and a raw-body command called with named arguments refuses the body only
   // after its headers passed.
@@ -119,21 +139,39 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer) {
   });
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
   if (stream == nullptr) {
-    call_command(std::move(call), std::move(reply));
+    if (*piece) {
+      take_piece(std::move(call), std::move(reply), view, body_pieces().serial(view), **piece, {});
+    } else {
+      call_command(std::move(call), std::move(reply));
+    }
     return;
   }
-  read_request_body(stream, limit, stated_body_length(uri), [call = std::move(call), reply = std::move(reply)](Result<std::string> body) mutable {
-    if (!body) {
-      reply(Reply::failure("Unable to read the request body: " + body.error()));
-      return;
-    }
-    call.body = std::move(*body);
-    call_command(std::move(call), std::move(reply));
-  });
+  read_request_body(stream, limit, stated_body_length(query),
+                    [call = std::move(call), reply = std::move(reply), place = std::move(*piece), view,
+                     page = body_pieces().serial(view)](Result<std::string> body) mutable {
+                      if (!body) {
+                        reply(Reply::failure("Unable to read the request body: " + body.error()));
+                        return;
+                      }
+                      if (place) {
+                        take_piece(std::move(call), std::move(reply), view, page, *place, std::move(*body));
+                        return;
+                      }
+                      call.body = std::move(*body);
+                      call_command(std::move(call), std::move(reply));
+                    });
   g_object_unref(stream);
 }
 
 }  // namespace
+
+void forget_body_pieces(WebKitWebView* view, bool view_gone) {
+  if (view_gone) {
+    body_pieces().view_gone(view);
+  } else {
+    body_pieces().forget(view);
+  }
+}
 
 void register_ipc_scheme(WebKitWebContext* context) {
   webkit_web_context_register_uri_scheme(context, std::string(config::kIpcScheme).c_str(), on_ipc_request, nullptr,

@@ -23,14 +23,16 @@ void apply_background(GtkWindow* window, WebKitWebView* view) {
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
-  // A new page has not asked for close requests yet.
+  // A new page has not asked for close requests yet, nor sent any body.
   if (event != WEBKIT_LOAD_STARTED) return;
   if (HostWindow* window = the_host().find_view(view)) window->page_handles_close = false;
+  forget_body_pieces(view, false);
 }
 
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) {
   // A crashed page can no longer answer a close request; let the user close the window.
   if (HostWindow* window = the_host().find_view(view)) window->page_handles_close = false;
+  forget_body_pieces(view, false);
 }
 
 // Every event of every program window goes to the listener; test probes are no program windows.
@@ -59,6 +61,7 @@ void on_destroy(GtkWidget* widget, gpointer) {
   if (gone == host.windows.end()) return;
   std::unique_ptr<HostWindow> window = std::move(*gone);
   host.windows.erase(gone);
+  forget_body_pieces(window->view, true);
   g_object_unref(window->content);
   window_event_listener(*window, WindowEvent::Destroyed);
   if (host.windows.empty()) gtk_main_quit();

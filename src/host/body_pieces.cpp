@@ -1,0 +1,146 @@
+#include "host/body_pieces.h"
+
+#include <algorithm>
+#include <charconv>
+#include <vector>
+
+#include "lib/large_buffer.h"
+
+namespace vintra::host {
+namespace {
+
+constexpr std::size_t kMaxUploadNameLength = 64;
+
+constexpr std::string_view kInvalidPiece = "Body upload failed: the piece's place is not readable";
+constexpr std::string_view kTooLarge = "Body upload failed: the body is larger than any command takes";
+constexpr std::string_view kOutOfOrder = "Body upload failed: a piece came out of order or its upload is gone";
+constexpr std::string_view kOtherBody = "Body upload failed: the piece belongs to another body";
+constexpr std::string_view kEmptyPiece = "Body upload failed: an empty piece";
+constexpr std::string_view kPastTheEnd = "Body upload failed: the piece runs past the body's end";
+constexpr std::string_view kPageGone = "Body upload failed: the page that sent the piece has gone";
+
+// The query's values by key; a key given twice is kept twice.
+std::vector<std::pair<std::string_view, std::string_view>> query_pairs(std::string_view query) {
+  query = query.substr(0, query.find('#'));
+  std::vector<std::pair<std::string_view, std::string_view>> pairs;
+  while (!query.empty()) {
+    std::size_t end = query.find('&');
+    std::string_view pair = query.substr(0, end);
+    std::size_t equals = pair.find('=');
+    if (equals != std::string_view::npos) pairs.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
+    if (end == std::string_view::npos) break;
+    query.remove_prefix(end + 1);
+  }
+  return pairs;
+}
+
+// A whole decimal number; false when the text is anything else.
+bool read_decimal(std::string_view text, std::size_t& value) {
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return !text.empty() && error == std::errc() && end == text.data() + text.size();
+}
+
+bool upload_name(std::string_view name) {
+  if (name.empty() || name.size() > kMaxUploadNameLength) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_';
+  });
+}
+
+}  // namespace
+
+std::size_t stated_body_length(std::string_view query) {
+  for (const auto& [key, value] : query_pairs(query)) {
+    std::size_t length = 0;
+    if (key == "bytes") return read_decimal(value, length) ? length : 0;
+  }
+  return 0;
+}
+
+Result<std::optional<PiecePlace>> piece_place(std::string_view query) {
+  std::optional<std::string_view> upload, at, total;
+  for (const auto& [key, value] : query_pairs(query)) {
+    std::optional<std::string_view>* slot = key == "upload" ? &upload : key == "at" ? &at : key == "total" ? &total : nullptr;
+    if (slot == nullptr) continue;
+    if (*slot) return fail(std::string(kInvalidPiece));
+    *slot = value;
+  }
+  if (!upload) return std::optional<PiecePlace>();
+  PiecePlace place;
+  if (!upload_name(*upload) || !at || !total || !read_decimal(*at, place.at) || !read_decimal(*total, place.total) ||
+      place.total == 0 || place.at >= place.total) {
+    return fail(std::string(kInvalidPiece));
+  }
+  place.upload = *upload;
+  return std::optional<PiecePlace>(std::move(place));
+}
+
+std::uint64_t BodyPieces::serial(const void* view) {
+  auto [found, added] = pages_.try_emplace(view, next_serial_);
+  if (added) ++next_serial_;
+  return found->second;
+}
+
+BodyPieces::Progress BodyPieces::add(const void* view, std::uint64_t page, std::string_view command,
+                                     const PiecePlace& place, std::string piece) {
+  auto shown = pages_.find(view);
+  if (shown == pages_.end() || shown->second != page) return {Progress::Kind::Failed, std::string(kPageGone)};
+  Key key{view, place.upload};
+  if (place.total > max_total_) return failed(key, std::string(kTooLarge));
+  auto found = uploads_.find(key);
+  if (found == uploads_.end()) {
+    if (place.at != 0) return failed(key, std::string(kOutOfOrder));
+    make_room(view);
+    Upload upload;
+    upload.command = command;
+    upload.total = place.total;
+    upload.body.reserve(place.total);
+    prefer_huge_pages(upload.body.data(), upload.body.capacity());
+    found = uploads_.emplace(key, std::move(upload)).first;
+  } else if (found->second.command != command || found->second.total != place.total) {
+    return failed(key, std::string(kOtherBody));
+  }
+  Upload& upload = found->second;
+  if (place.at != upload.body.size()) return failed(key, std::string(kOutOfOrder));
+  if (piece.empty()) return failed(key, std::string(kEmptyPiece));
+  if (piece.size() > upload.total - upload.body.size()) return failed(key, std::string(kPastTheEnd));
+  upload.body.append(piece);
+  upload.last_used = ++clock_;
+  if (upload.body.size() < upload.total) return {Progress::Kind::Waiting, {}};
+  Progress done{Progress::Kind::Complete, std::move(upload.body)};
+  uploads_.erase(found);
+  return done;
+}
+
+BodyPieces::Progress BodyPieces::failed(const Key& key, std::string text) {
+  uploads_.erase(key);
+  return {Progress::Kind::Failed, std::move(text)};
+}
+
+void BodyPieces::make_room(const void* view) {
+  for (;;) {
+    auto oldest = uploads_.end();
+    std::size_t open = 0;
+    for (auto it = uploads_.lower_bound(Key{view, {}}); it != uploads_.end() && it->first.view == view; ++it) {
+      ++open;
+      if (oldest == uploads_.end() || it->second.last_used < oldest->second.last_used) oldest = it;
+    }
+    if (open < kMaxOpenUploads) return;
+    uploads_.erase(oldest);
+  }
+}
+
+void BodyPieces::forget(const void* view) {
+  auto first = uploads_.lower_bound(Key{view, {}});
+  auto last = first;
+  while (last != uploads_.end() && last->first.view == view) ++last;
+  uploads_.erase(first, last);
+  pages_[view] = next_serial_++;
+}
+
+void BodyPieces::view_gone(const void* view) {
+  forget(view);
+  pages_.erase(view);
+}
+
+}  // namespace vintra::host

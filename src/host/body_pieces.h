@@ -1,0 +1,97 @@
+// Large raw bodies in pieces. WebKit copies a request's body on the page's
+// own thread when the request is sent, and for a body of tens of megabytes
+// that copy alone stopped the page for longer than a frame. So the page sends
+// such a body as several requests to the same command, each carrying one
+// piece and saying where it belongs ("?upload=<id>&at=<offset>&total=<n>");
+// the host keeps the pieces and runs the command once, when the last piece has
+// come, with the whole body and the last request's headers. The command sees
+// the same call as if the body had come in one request.
+//
+// Main thread only, like everything that reads requests. Knows no WebKit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "lib/channel.h"
+#include "lib/result.h"
+
+namespace vintra::host {
+
+// Where a piece belongs, read from the request's address.
+struct PiecePlace {
+  std::string upload;  // the page's name for the body, unique among its uploads
+  std::size_t at = 0;  // offset of the piece in the whole body
+  std::size_t total = 0;
+};
+
+// The request's place in a pieced body: none when the address names no
+// upload; a failure text when it names one badly.
+Result<std::optional<PiecePlace>> piece_place(std::string_view query);
+
+// The body length the address states ("bytes=<n>"), 0 when it states none.
+std::size_t stated_body_length(std::string_view query);
+
+class BodyPieces {
+ public:
+  // The most uploads one page keeps open at once. The page sends at most a
+  // save's and a recovery copy's at the same time; a page that leaves uploads
+  // unfinished loses its oldest when it starts one more, so memory stays
+  // bounded by this many bodies of the largest size a page.
+  static constexpr std::size_t kMaxOpenUploads = 4;
+
+  struct Progress {
+    enum class Kind { Waiting, Complete, Failed };
+    Kind kind = Kind::Waiting;
+    std::string body;  // Complete: the whole body; Failed: the failure text
+  };
+
+  explicit BodyPieces(std::size_t max_total = kMaxRawBodyBytes) : max_total_(max_total) {}
+
+  // The number that names the page `view` shows now. It changes whenever
+  // `forget` is called for the view, so that a piece still being read when
+  // its page went away is refused instead of starting an upload nobody ends.
+  std::uint64_t serial(const void* view);
+
+  // Adds one piece of `command`'s body, sent by the page `page` of `view`.
+  // Pieces come in order; every failure drops the upload.
+  Progress add(const void* view, std::uint64_t page, std::string_view command, const PiecePlace& place,
+               std::string piece);
+
+  // The view's page has gone (another page, a crash): its unfinished uploads
+  // are dropped. `view_gone` also forgets the view itself.
+  void forget(const void* view);
+  void view_gone(const void* view);
+
+  std::size_t open_uploads() const { return uploads_.size(); }
+
+ private:
+  struct Key {
+    const void* view;
+    std::string upload;
+    bool operator<(const Key& other) const {
+      return view != other.view ? std::less<const void*>()(view, other.view) : upload < other.upload;
+    }
+  };
+  struct Upload {
+    std::string command;
+    std::size_t total = 0;
+    std::string body;
+    std::uint64_t last_used = 0;
+  };
+
+  Progress failed(const Key& key, std::string text);
+  void make_room(const void* view);
+
+  std::size_t max_total_;
+  std::map<Key, Upload> uploads_;
+  std::map<const void*, std::uint64_t> pages_;
+  std::uint64_t next_serial_ = 1;
+  std::uint64_t clock_ = 0;
+};
+
+}  // namespace vintra::host

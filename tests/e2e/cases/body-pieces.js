@@ -1,0 +1,99 @@
+// A large raw body may come in pieces: the host keeps a body's pieces and runs
+// its command once the last one has come, with the whole body and the last
+// piece's headers. A faulty, foreign or partial sequence is refused with its
+// own text and runs nothing; a page that goes away takes its unfinished
+// uploads along.
+const piece = async (command, place, bytes, headers = {}, type = "application/octet-stream") => {
+  const [upload, at, total] = place;
+  const response = await fetch(`ipc://localhost/${command}?bytes=${bytes.length}&upload=${upload}&at=${at}&total=${total}`, {
+    method: "POST",
+    headers: { "Content-Type": type, ...headers },
+    body: bytes,
+  });
+  return answerOf(response);
+};
+const unframe = (bytes) => {
+  const length = new DataView(bytes.buffer, bytes.byteOffset).getUint32(0, true);
+  return { header: JSON.parse(new TextDecoder().decode(bytes.subarray(4, 4 + length))), body: bytes.subarray(4 + length) };
+};
+const sameBytes = (a, b) => a.length === b.length && a.every((value, i) => value === b[i]);
+const patterned = (length, seed) => new Uint8Array(length).map((_, i) => (i * 31 + seed + (i >> 11)) & 0xff);
+const refusal = (text) => `Body upload failed: ${text}`;
+const OUT_OF_ORDER = refusal("a piece came out of order or its upload is gone");
+
+// Three pieces of 9 MiB through the echo command: only the last one's headers count.
+const MiB = 1024 * 1024;
+const body = patterned(9 * MiB, 5);
+const first = await piece("test_echo", ["whole", 0, body.length], body.subarray(0, 4 * MiB), { "x-kadro-file-id": "1" });
+const second = await piece("test_echo", ["whole", 4 * MiB, body.length], body.subarray(4 * MiB, 8 * MiB));
+check("pieces before the last are taken without an answer of the command's", first.status === 200 && first.body === "null" && second.status === 200 && second.body === "null", { first, second });
+const last = await piece("test_echo", ["whole", 8 * MiB, body.length], body.subarray(8 * MiB), { "x-kadro-file-id": "2", "x-kadro-save-as": "true" });
+const echoed = last.status === 200 ? unframe(last.body) : null;
+check("the last piece runs the command with the whole body, byte for byte", echoed && sameBytes(echoed.body, body), { status: last.status, length: echoed?.body.length });
+check("as a raw body of the calling window", echoed?.header.raw === true && echoed.header.window === "main", echoed?.header);
+const headers = Object.fromEntries((echoed?.header.headers ?? []).map((h) => [h.name, h.text]));
+check("with the last piece's headers", headers["x-kadro-file-id"] === "2" && headers["x-kadro-save-as"] === "true", headers);
+
+// Two bodies on their way at once stay apart.
+const a = patterned(10, 1);
+const b = patterned(7, 2);
+await piece("test_echo", ["a", 0, a.length], a.subarray(0, 6));
+await piece("test_echo", ["b", 0, b.length], b.subarray(0, 3));
+const lastB = await piece("test_echo", ["b", 3, b.length], b.subarray(3));
+const lastA = await piece("test_echo", ["a", 6, a.length], a.subarray(6));
+check("two uploads at once arrive each whole", sameBytes(unframe(lastA.body).body, a) && sameBytes(unframe(lastB.body).body, b));
+
+// The command checks the headers of the assembled call: those of the last piece.
+await piece("save_project_bytes", ["checked", 0, 4], new TextEncoder().encode("{}"), { "x-kadro-file-id": "1", "x-kadro-save-as": "true" });
+const checked = await piece("save_project_bytes", ["checked", 2, 4], new TextEncoder().encode("  "), { "x-kadro-file-id": "-1", "x-kadro-save-as": "true" });
+check("a real command answers the whole call with its own text", checked.status === 400 && checked.body === "Invalid file token", checked);
+check("and opened no dialog", (await testHost("dialogLog")).length === 0);
+
+// Faulty sequences: each refused with its text; the piece that would have
+// come next finds nothing to continue.
+const bytes4 = patterned(4, 9);
+const rows = [
+  ["a first piece not at the start", [], ["test_echo", ["f1", 4, 8], bytes4], OUT_OF_ORDER],
+  ["a piece skipped", [["test_echo", ["f2", 0, 12], bytes4]], ["test_echo", ["f2", 8, 12], bytes4], OUT_OF_ORDER],
+  ["a piece sent twice", [["test_echo", ["f3", 0, 12], bytes4]], ["test_echo", ["f3", 0, 12], bytes4], OUT_OF_ORDER],
+  ["a piece past the body's end", [["test_echo", ["f4", 0, 6], bytes4]], ["test_echo", ["f4", 4, 6], bytes4], refusal("the piece runs past the body's end")],
+  ["another total", [["test_echo", ["f5", 0, 12], bytes4]], ["test_echo", ["f5", 4, 16], bytes4], refusal("the piece belongs to another body")],
+  ["another command", [["test_echo", ["f6", 0, 12], bytes4]], ["test_sink", ["f6", 4, 12], bytes4], refusal("the piece belongs to another body")],
+  ["a body larger than any command takes", [], ["test_echo", ["f7", 0, 64 * MiB + 1], bytes4], refusal("the body is larger than any command takes")],
+  ["an unreadable place", [], ["test_echo", ["f8", "x", 8], bytes4], refusal("the piece's place is not readable")],
+  ["a name with other characters", [], ["test_echo", ["f/9", 0, 8], bytes4], refusal("the piece's place is not readable")],
+  ["named arguments in pieces", [], ["test_echo", ["f10", 0, 8], bytes4, {}, "application/json"], refusal("only raw bodies travel in pieces")],
+];
+for (const [label, before, [command, place, bytes, extra, type], text] of rows) {
+  for (const [c, p, b] of before) await piece(c, p, b);
+  const refused = await piece(command, place, bytes, extra, type);
+  check(`${label} is refused`, refused.status === 400 && refused.body === text, refused);
+  if (before.length > 0) {
+    const [c, [upload, at, total], b] = before[before.length - 1];
+    const next = await piece(c, [upload, at + b.length, total], b);
+    check(`${label}: its upload is gone`, next.status === 400 && next.body === OUT_OF_ORDER, next);
+  }
+}
+
+// A page that reloads leaves its unfinished upload behind: its new page cannot continue it.
+check("the preview opens", (await testHost("openPreview", { session: SESSION })) === null);
+await waitForPage("animation-preview", `app://localhost/preview.html?session=${SESSION}`);
+const send = (at, reload) => `
+  const response = await fetch("ipc://localhost/test_echo?upload=left&at=${at}&total=8", { method: "POST", headers: { "Content-Type": "application/octet-stream" }, body: new Uint8Array(4) });
+  const text = await response.text();
+  ${reload ? "setTimeout(() => location.reload(), 0);" : ""}
+  return { status: response.status, text };`;
+const started = await inWindow("animation-preview", send(0, true));
+check("the preview's page starts an upload", started.status === 200, started);
+await sleep(300);
+await waitForPage("animation-preview", `app://localhost/preview.html?session=${SESSION}`);
+const continued = await waitUntil(async () => {
+  const answer = await settle(inWindow("animation-preview", send(4, false)));
+  return answer.ok && answer.value;
+});
+check("after a reload the upload is gone", continued?.status === 400 && continued.text === OUT_OF_ORDER, continued);
+// Nor can another window continue one.
+await piece("test_echo", ["left", 0, 8], bytes4);
+const crossed = await inWindow("animation-preview", send(4, false));
+check("another window cannot continue an upload", crossed.status === 400 && crossed.text === OUT_OF_ORDER, crossed);
+return result();

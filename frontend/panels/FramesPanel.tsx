@@ -24,7 +24,7 @@ import {
   Tags,
   Trash2,
 } from "lucide-react";
-import { cloneElement, memo, useEffect, useMemo, useRef, useState, type DragEvent, type KeyboardEvent, type MouseEvent, type RefObject } from "react";
+import { cloneElement, memo, useEffect, useLayoutEffect, useMemo, useRef, useState, type DragEvent, type KeyboardEvent, type MouseEvent, type RefObject } from "react";
 import { useTranslation } from "react-i18next";
 import { useEngineRevision } from "../ui/use-engine";
 import { ToolbarButton } from "../ui/ToolbarButton";
@@ -35,6 +35,7 @@ import { PixelCanvas } from "../canvas/PixelCanvas";
 import { MAX_FRAME_DURATION_MS, MIN_FRAME_DURATION_MS } from "../model/document";
 import type { EditorEngine } from "../model/engine";
 import type { FrameFlipScope } from "../model/ops/canvas";
+import { CardVisibility } from "./card-visibility";
 import { useCommitField } from "./commit-field";
 import { FRAME_DRAG_TYPE, acceptedDragId, dragOffers, dragPayload } from "./drag-data";
 import { commonDurationText, frameClickMode, frameCounter, integerInRange, selectionKey, stepTarget } from "./timeline-input";
@@ -80,11 +81,15 @@ interface FrameCardProps {
   draggable: boolean;
   thumbnailSize: number;
   handlers: CardHandlers;
+  visibility: CardVisibility;
 }
 
 const FrameCard = memo(function FrameCard(props: FrameCardProps) {
-  const { engine, frameId, index, durationMs, selected, current, playing, tagged, tagNames, dropTarget, busy, draggable, thumbnailSize, handlers } =
+  const { engine, frameId, index, durationMs, selected, current, playing, tagged, tagNames, dropTarget, busy, draggable, thumbnailSize, handlers, visibility } =
     props;
+  const thumbRef = useRef<HTMLSpanElement>(null);
+  const [near, setNear] = useState(!visibility.observes);
+  useLayoutEffect(() => visibility.watch(thumbRef.current!, setNear), [visibility]);
   const classes = ["frame-card", selected && "selected", current && "current", playing && "playing", dropTarget && "drop-target"]
     .filter(Boolean)
     .join(" ");
@@ -106,8 +111,8 @@ const FrameCard = memo(function FrameCard(props: FrameCardProps) {
       onDrop={(event) => handlers.drop(index, event)}
       onDragEnd={handlers.dragEnd}
     >
-      <span className="frame-thumb" aria-hidden="true">
-        <PixelCanvas engine={engine} preview thumbnail thumbnailSize={thumbnailSize} frameId={frameId} />
+      <span className="frame-thumb" aria-hidden="true" ref={thumbRef}>
+        {near && <PixelCanvas engine={engine} preview thumbnail thumbnailSize={thumbnailSize} frameId={frameId} />}
       </span>
       <span className="frame-label">
         <span className="frame-number">
@@ -323,6 +328,8 @@ const FrameStrip = memo(function FrameStrip({ engine, busy, playing, playingId, 
   const locked = busy || playing;
   const live = useRef({ engine, edit, locked });
   live.current = { engine, edit, locked };
+  const [visibility] = useState(() => new CardVisibility());
+  useLayoutEffect(() => visibility.attach(stripRef.current!), [visibility, stripRef]);
 
   const handlers = useMemo<CardHandlers>(
     () => ({
@@ -398,9 +405,10 @@ const FrameStrip = memo(function FrameStrip({ engine, busy, playing, playingId, 
         draggable={!locked}
         thumbnailSize={thumbnailSize}
         handlers={handlers}
+        visibility={visibility}
       />
     ));
-  }, [engine, revision, activeTag, dropTargetId, busy, locked, thumbnailSize, handlers]);
+  }, [engine, revision, activeTag, dropTargetId, busy, locked, thumbnailSize, handlers, visibility]);
   const shown = playing ? cards.map((card) => (card.key === playingId ? cloneElement(card, { playing: true }) : card)) : cards;
 
   useSidewaysWheel(stripRef);

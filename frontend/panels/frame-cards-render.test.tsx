@@ -1,35 +1,69 @@
 // @vitest-environment jsdom
 // Playback and strokes must not re-render every card: a step changes two
-// cards' playing mark, a stroke changes no card's values at all.
+// cards' playing mark, a stroke changes no card's values at all. A long
+// animation's cards mount their pictures only near the strip's view.
 import { act, cleanup, render } from "@testing-library/react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { setupI18n } from "../i18n";
 import { testEngine } from "../model/engine-fixtures";
+import type { EditorEngine } from "../model/engine";
 import { FramesPanel } from "./FramesPanel";
 
 const thumbnailRenders = new Map<string, number>();
 vi.mock("../canvas/PixelCanvas", () => ({
   PixelCanvas: ({ frameId }: { frameId: string }) => {
     thumbnailRenders.set(frameId, (thumbnailRenders.get(frameId) ?? 0) + 1);
-    return null;
+    return <canvas data-thumbnail={frameId} />;
   },
 }));
 
 beforeAll(() => {
   setupI18n("en");
 });
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  vi.unstubAllGlobals();
+});
+
+const panel = (engine: EditorEngine, playingId = "f0", playing = true) => (
+  <FramesPanel engine={engine} busy={false} playing={playing} playingId={playingId} onPlay={() => {}} edit={(change) => change()} activeTag="" onTagChange={() => {}} onTags={() => {}} />
+);
+const pictured = () => [...document.querySelectorAll<HTMLElement>("canvas[data-thumbnail]")].map((canvas) => canvas.dataset.thumbnail);
+
+/** A stand-in for the web view's observer: the test says which watched elements are near. */
+class FakeObserver {
+  static all: FakeObserver[] = [];
+  readonly watched = new Set<Element>();
+  constructor(
+    readonly report: (entries: Array<{ target: Element; isIntersecting: boolean }>) => void,
+    readonly options: { root: Element; rootMargin: string },
+  ) {
+    FakeObserver.all.push(this);
+  }
+  observe(element: Element) {
+    this.watched.add(element);
+  }
+  unobserve(element: Element) {
+    this.watched.delete(element);
+  }
+  disconnect() {
+    this.watched.clear();
+  }
+  /** Reports the watched cards of these frames as near and every other as far. */
+  static near(ids: string[]) {
+    for (const observer of FakeObserver.all) {
+      const entries = [...observer.watched].map((target) => ({ target, isIntersecting: ids.includes(target.closest<HTMLElement>(".frame-card")!.dataset.frameId!) }));
+      act(() => observer.report(entries));
+    }
+  }
+}
 
 describe("frame cards", () => {
   it("re-render only where their own values change", () => {
     const engine = testEngine(128);
-    const edit = (change: () => void) => change();
-    const panel = (playingId: string) => (
-      <FramesPanel engine={engine} busy={false} playing playingId={playingId} onPlay={() => {}} edit={edit} activeTag="" onTagChange={() => {}} onTags={() => {}} />
-    );
-    const view = render(panel("f0"));
+    const view = render(panel(engine, "f0"));
     thumbnailRenders.clear();
-    view.rerender(panel("f1"));
+    view.rerender(panel(engine, "f1"));
     expect([...thumbnailRenders.keys()].sort()).toEqual(["f0", "f1"]);
 
     thumbnailRenders.clear();
@@ -39,5 +73,27 @@ describe("frame cards", () => {
       engine.emit();
     });
     expect(thumbnailRenders.size).toBe(0);
+  });
+
+  it("show their pictures only while near the strip's view, all of them where nothing tells", () => {
+    render(panel(testEngine(8), "f0", false));
+    expect(pictured()).toHaveLength(8);
+    cleanup();
+
+    FakeObserver.all = [];
+    vi.stubGlobal("IntersectionObserver", FakeObserver);
+    render(panel(testEngine(128), "f0", false));
+    const strip = document.querySelector(".frame-strip")!;
+    expect(FakeObserver.all.map((observer) => observer.options.root)).toEqual([strip]);
+    expect(FakeObserver.all[0].watched.size).toBe(128);
+    expect(document.querySelectorAll(".frame-card")).toHaveLength(128);
+    expect(pictured()).toEqual([]);
+    FakeObserver.near(["f0", "f1", "f2"]);
+    expect(pictured()).toEqual(["f0", "f1", "f2"]);
+    // A scroll to the end: the first cards leave, the last ones come.
+    FakeObserver.near(["f126", "f127"]);
+    expect(pictured()).toEqual(["f126", "f127"]);
+    // Every card keeps its place whether its picture shows or not.
+    expect(document.querySelectorAll(".frame-card .frame-thumb")).toHaveLength(128);
   });
 });

@@ -24,7 +24,7 @@ import {
   Tags,
   Trash2,
 } from "lucide-react";
-import { cloneElement, memo, useEffect, useLayoutEffect, useMemo, useRef, useState, type DragEvent, type KeyboardEvent, type MouseEvent, type RefObject } from "react";
+import { cloneElement, memo, useDeferredValue, useEffect, useLayoutEffect, useMemo, useRef, useState, type DragEvent, type KeyboardEvent, type MouseEvent, type RefObject } from "react";
 import { useTranslation } from "react-i18next";
 import { useEngineRevision } from "../ui/use-engine";
 import { ToolbarButton } from "../ui/ToolbarButton";
@@ -380,9 +380,17 @@ const FrameStrip = memo(function FrameStrip({ engine, busy, playing, playingId, 
     [],
   );
 
+  // Another document's cards are built in the background, after the task that
+  // shows the document: building all of a long animation's cards in that task
+  // stopped the page for longer than a frame. Until they come the strip is empty.
+  const epoch = engine.documentEpoch;
+  const builtEpoch = useDeferredValue(epoch);
+  const waiting = builtEpoch !== epoch;
+
   // The cards without the playing mark are built once per engine change; a playback
   // step only swaps in the two cards whose mark moved, so React skips the rest by identity.
   const cards = useMemo(() => {
+    if (waiting) return [];
     const tagMembers = (engine.document.tags ?? []).map((tag) => ({ name: tag.name, id: tag.id, frames: new Set(tag.frameIds) }));
     const activeMembers = tagMembers.find((tag) => tag.id === activeTag)?.frames;
     return engine.document.frames.map((frame, index) => (
@@ -408,7 +416,7 @@ const FrameStrip = memo(function FrameStrip({ engine, busy, playing, playingId, 
         visibility={visibility}
       />
     ));
-  }, [engine, revision, activeTag, dropTargetId, busy, locked, thumbnailSize, handlers, visibility]);
+  }, [engine, revision, waiting, activeTag, dropTargetId, busy, locked, thumbnailSize, handlers, visibility]);
   const shown = playing ? cards.map((card) => (card.key === playingId ? cloneElement(card, { playing: true }) : card)) : cards;
 
   useSidewaysWheel(stripRef);
@@ -423,12 +431,12 @@ const FrameStrip = memo(function FrameStrip({ engine, busy, playing, playingId, 
     if (!strip || !card) return;
     if (currentIsLast) strip.scrollLeft = strip.scrollWidth;
     else revealSideways(strip, card);
-  }, [currentId, currentIsLast, thumbnailSize, stripRef]);
+  }, [currentId, currentIsLast, thumbnailSize, stripRef, waiting]);
 
   return (
     <div className="frame-strip" ref={stripRef}>
       {shown}
-      {!engine.canAddFrame && <p className="frame-capacity">{t("capacityReached")}</p>}
+      {!waiting && !engine.canAddFrame && <p className="frame-capacity">{t("capacityReached")}</p>}
     </div>
   );
 });

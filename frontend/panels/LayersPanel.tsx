@@ -6,7 +6,7 @@
  * operation run through the root's `edit`.
  */
 import { ArrowDown, ArrowUp, Copy, Ellipsis, Eye, EyeOff, Layers, Lock, LockOpen, Plus, Trash2 } from "lucide-react";
-import { memo, useEffect, useRef, useState, type DragEvent, type KeyboardEvent } from "react";
+import { memo, useDeferredValue, useEffect, useRef, useState, type DragEvent, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { useEngineRevision } from "../ui/use-engine";
 import { NativeSelect } from "../ui/NativeSelect";
@@ -193,7 +193,10 @@ export const LayersPanel = memo(function LayersPanel({ engine, busy, edit }: Lay
     setDropMark(null);
   };
 
-  const rows = layers.map((entry, index) => ({ entry, index })).reverse();
+  // Another document's rows are built in the background, after the task that
+  // shows the document, as the frame strip's cards are; until then the list is empty.
+  const rowsWaiting = useDeferredValue(epoch) !== epoch;
+  const rows = rowsWaiting ? [] : layers.map((entry, index) => ({ entry, index })).reverse();
 
   return (
     <section className="inspector-section layers-panel" aria-label={t("layers")}>

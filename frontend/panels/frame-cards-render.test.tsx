@@ -1,13 +1,18 @@
 // @vitest-environment jsdom
 // Playback and strokes must not re-render every card: a step changes two
 // cards' playing mark, a stroke changes no card's values at all. A long
-// animation's cards mount their pictures only near the strip's view.
+// animation's cards mount their pictures only near the strip's view, and
+// another document's cards and layer rows are built after the commit that
+// shows it.
 import { act, cleanup, render } from "@testing-library/react";
+import { useLayoutEffect } from "react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { setupI18n } from "../i18n";
-import { testEngine } from "../model/engine-fixtures";
+import { testEngine, testProject } from "../model/engine-fixtures";
 import type { EditorEngine } from "../model/engine";
+import { useEngineRevision } from "../ui/use-engine";
 import { FramesPanel } from "./FramesPanel";
+import { LayersPanel } from "./LayersPanel";
 
 const thumbnailRenders = new Map<string, number>();
 vi.mock("../canvas/PixelCanvas", () => ({
@@ -95,5 +100,32 @@ describe("frame cards", () => {
     expect(pictured()).toEqual(["f126", "f127"]);
     // Every card keeps its place whether its picture shows or not.
     expect(document.querySelectorAll(".frame-card .frame-thumb")).toHaveLength(128);
+  });
+
+  it("of another document, and its layer rows, are built after the commit that shows it", () => {
+    const engine = testEngine(2, 1);
+    const seen: Array<[number, number]> = [];
+    // Follows the engine as the root does, noting what each of its commits finds in the page.
+    function Probe() {
+      useEngineRevision(engine);
+      useLayoutEffect(() => {
+        seen.push([document.querySelectorAll(".frame-card").length, document.querySelectorAll(".layer-row").length]);
+      });
+      return null;
+    }
+    render(
+      <>
+        {panel(engine, "f0", false)}
+        <LayersPanel engine={engine} busy={false} edit={(change) => change()} />
+        <Probe />
+      </>,
+    );
+    expect(seen).toEqual([[2, 1]]);
+    act(() => engine.replace(testProject(128, 32, 8, 8)));
+    expect(seen[1]).toEqual([0, 0]);
+    expect(seen.length).toBe(2);
+    expect(document.querySelectorAll(".frame-card")).toHaveLength(128);
+    expect(document.querySelectorAll(".layer-row")).toHaveLength(32);
+    expect(document.querySelector('.frame-card[aria-current="true"]')?.getAttribute("data-frame-id")).toBe("f0");
   });
 });

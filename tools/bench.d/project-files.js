@@ -14,7 +14,13 @@ await idle();
 for (const [label, size] of BIG_PROJECTS) {
   const bytes = await writeBigProject(label, size);
   figures[`${label} file MiB`] = bytes.length / 1048576;
-  const open = await stalls(() => runJob(OPEN));
+  // The open ends when the whole document shows: a large one's frame cards
+  // and layer rows are built after the task that shows it.
+  const open = await stalls(async () => {
+    await runJob(OPEN);
+    await until(() => document.querySelectorAll(".frame-card").length === size[3] && document.querySelectorAll(".layer-row").length === size[2], "the cards and rows");
+    await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+  });
   const shown = document.querySelector(".document-size")?.textContent ?? "";
   if (!shown.startsWith(`${size[0]} × ${size[1]}`)) throw new Error(`not opened: ${shown} ${document.querySelector(".error-modal")?.textContent ?? ""}`);
   figures[`${label} open ms`] = open.took;

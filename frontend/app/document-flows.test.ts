@@ -1,4 +1,4 @@
-import { beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createProject } from "../model/document";
 import { EditorEngine } from "../model/engine";
 import { ActionRunner } from "./action-runner";
@@ -28,8 +28,8 @@ const { createDocumentFlows, newCanvasZoom, INITIAL_NEW_CANVAS_FORM } = await im
 function setup() {
   const engine = new EditorEngine();
   const errors: MessageKey[] = [];
-  const runner = new ActionRunner(() => undefined, (key) => errors.push(key), () => undefined);
-  const state = { status: "ready" as MessageKey, fileName: "", zoom: 0, zoomEpoch: -1, fits: 0, flushes: 0, discardAsked: 0, pending: Promise.resolve() as unknown };
+  const state = { status: "ready" as MessageKey, fileName: "", busy: false, zoom: 0, zoomEpoch: -1, fits: 0, flushes: 0, discardAsked: 0, pending: Promise.resolve() as unknown };
+  const runner = new ActionRunner((busy) => (state.busy = busy), (key) => errors.push(key), () => undefined);
   const flows = createDocumentFlows({
     engine,
     runAction: (action) => runner.run(action),
@@ -54,6 +54,62 @@ beforeEach(() => {
   vi.clearAllMocks();
   host.fileName = "";
   host.isDesktop = true;
+});
+afterEach(() => {
+  vi.unstubAllGlobals();
+});
+
+/** The page's frames, drawn when the test says. */
+function heldFrames() {
+  const waiting: Array<() => void> = [];
+  vi.stubGlobal("requestAnimationFrame", (callback: () => void) => waiting.push(callback));
+  return {
+    draw() {
+      for (const callback of waiting.splice(0)) callback();
+    },
+  };
+}
+const tasks = (count = 3) => new Promise<void>((resolve) => {
+  const next = (left: number) => (left === 0 ? resolve() : setTimeout(() => next(left - 1), 0));
+  next(count);
+});
+
+describe("frames between the steps of a large open or save", () => {
+  it("a save copies the document only once the busy editor has been drawn", async () => {
+    const frames = heldFrames();
+    const { flows, engine, state } = setup();
+    engine.addLayer();
+    host.saveProjectFile.mockResolvedValueOnce(true);
+    const saving = flows.saveDocument();
+    await tasks();
+    expect(state.busy).toBe(true);
+    expect(host.saveProjectFile).not.toHaveBeenCalled();
+    frames.draw();
+    await saving;
+    expect(host.saveProjectFile).toHaveBeenCalledTimes(1);
+    expect(engine.dirty).toBe(false);
+  });
+
+  it("an open ends, and its busy state with it, once the opened document has been drawn", async () => {
+    const frames = heldFrames();
+    const { flows, state, engine } = setup();
+    host.openProjectFile.mockResolvedValueOnce(createProject(8, 8, "Hero"));
+    flows.openDocument();
+    await tasks();
+    expect([engine.document.name, state.status, state.busy]).toEqual(["Hero", "openDone", true]);
+    frames.draw();
+    await state.pending;
+    expect(state.busy).toBe(false);
+  });
+
+  it("a page that draws no frame still goes on", async () => {
+    heldFrames();
+    const { flows, state, engine } = setup();
+    engine.addLayer();
+    host.saveProjectFile.mockResolvedValueOnce(true);
+    await flows.saveDocument();
+    expect([host.saveProjectFile.mock.calls.length, state.busy, engine.dirty]).toEqual([1, false, false]);
+  });
 });
 
 describe("new canvas", () => {

@@ -58,16 +58,44 @@ export interface DocumentFlows {
   openStartupDocument(): Promise<void>;
 }
 
+/** How long to wait for a frame a hidden page never draws. */
+const FRAME_WAIT_MS = 100;
+
+/**
+ * Resolves in a task after the page's next frame has been drawn, so that the
+ * page's other work, input included, gets its turn in between; without a
+ * frame (a hidden window, no display) a little later.
+ */
+function afterNextFrame(): Promise<void> {
+  return new Promise((resolve) => {
+    if (typeof requestAnimationFrame !== "function") {
+      setTimeout(resolve, 0);
+      return;
+    }
+    const fallback = setTimeout(resolve, FRAME_WAIT_MS);
+    requestAnimationFrame(() =>
+      setTimeout(() => {
+        clearTimeout(fallback);
+        resolve();
+      }, 0),
+    );
+  });
+}
+
 export function createDocumentFlows(deps: DocumentFlowDeps): DocumentFlows {
   const { engine } = deps;
 
   /** An opened document takes the engine's place with its file's name, and the view fits it. */
-  const showOpened = (document: Project | null) => {
+  const showOpened = async (document: Project | null) => {
     if (document === null) return;
     engine.replace(document);
     deps.setFileName(getCurrentFileName());
     deps.fitView();
     deps.setStatus("openDone");
+    // The action, and the busy state with it, ends after the new document has
+    // been drawn: the controls coming back to life re-render and restyle every
+    // card and layer row, which for a large document took as long again.
+    await afterNextFrame();
   };
 
   return {
@@ -88,6 +116,9 @@ export function createDocumentFlows(deps: DocumentFlowDeps): DocumentFlows {
     saveDocument(saveAs = false) {
       deps.stopPlayback();
       return deps.runAction(async () => {
+        // The busy editor is drawn before the document is copied: for a large
+        // document each takes long enough that both in one task stopped the page.
+        await afterNextFrame();
         const { document, stateId } = engine.captureSave();
         if (!(await saveProjectFile(document, saveAs))) return;
         engine.markSaved(stateId);

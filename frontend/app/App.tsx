@@ -125,6 +125,12 @@ export interface AppProps {
 
 type SplitterPreview = { inspector: number | null; timeline: number | null };
 
+/** The navigator's zoom: a zoom (a fit, a wheel turn) re-renders this line alone, not the editor. */
+function ZoomReadout() {
+  const zoom = useToolStore((store) => store.zoom);
+  return <dd>{zoomPercent(zoom)}</dd>;
+}
+
 /**
  * What the root itself shows of the engine. A stroke notifies on every pointer
  * move; the root re-renders only when one of these changes, and the panels and
@@ -262,7 +268,6 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
   const workspace = useWorkspace();
   const [splitterPreview, setSplitterPreview] = useState<SplitterPreview>({ inspector: null, timeline: null });
   useFocusRestore(anyDialogOpen, busy);
-  const zoom = useToolStore((store) => store.zoom);
 
   useKeyboardDispatcher({
     bindings: shortcuts,
@@ -630,7 +635,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
                     {document.width} × {document.height} px
                   </dd>
                   <dt>{t("zoom")}</dt>
-                  <dd>{zoomPercent(zoom)}</dd>
+                  <ZoomReadout />
                   <dt>{t("mode")}</dt>
                   <dd>RGBA · 8 bit</dd>
                 </dl>

@@ -20,8 +20,11 @@ import { FLIGHT_LIMIT_MS, PING_INTERVAL_MS, SEND_DELAY_MS, SILENCE_LIMIT_MS, bro
 
 export interface PreviewHostDeps {
   send(message: PreviewMessage): void;
-  /** The frame fields as they are now; called only when a frame may go out. */
-  source(): PreviewFrameFields;
+  /**
+   * The frame fields as they are now; called only when a frame may go out.
+   * Null while they are not ready: the host sends once notified again.
+   */
+  source(): PreviewFrameFields | null;
   toggle(): void;
   connected(flag: boolean): void;
   timers?: PreviewTimers;
@@ -145,8 +148,9 @@ export class PreviewHost {
 
   private sendFrame(): void {
     if (this.disposed || this.client === "" || this.flight !== 0 || !this.dirty) return;
-    this.dirty = false;
     const fields = this.deps.source();
+    if (fields === null) return;
+    this.dirty = false;
     if (this.lastSent !== null && sameFrameFields(this.lastSent, fields)) return;
     // The composite may be a live array that later strokes change in place: keep a copy.
     this.lastSent = { ...fields, pixels: fields.pixels.slice() };

@@ -170,7 +170,9 @@ export function PixelCanvas({
           lastComposite = null;
           return;
         }
-        const composite = e.composite(id);
+        // A large composite is blended in the background: the picture stays until it is cached.
+        const composite = e.compositeAtHand(id);
+        if (composite === null) return;
         const layers = onionLayers();
         const same =
           composite === lastComposite && n === lastTiles && layers.length === lastLayers.length &&
@@ -249,6 +251,10 @@ export function PixelCanvas({
     if (preview) return engine.subscribe(() => !engine.hasPendingStroke && renderer.refresh(false));
     return engine.subscribe(() => controller.engineChanged());
   }, [engine, preview, controller, renderer]);
+  useEffect(
+    () => engine.subscribeComposites(() => (preview ? !engine.hasPendingStroke && renderer.refresh(false) : controller.compositeCached())),
+    [engine, preview, controller, renderer],
+  );
   useLayoutEffect(() => {
     renderer.endStrokeView();
     const paint = () => renderer.refresh(true);

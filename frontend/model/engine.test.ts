@@ -707,6 +707,90 @@ describe("composites", () => {
   });
 });
 
+describe("composites blended in the background", () => {
+  /** A compositor that takes every frame and settles its jobs when the test says. */
+  function backgroundEngine() {
+    const engine = testEngine(2, 1, 2, 1);
+    engine.document.frames[0].cels[0].set([0xff0000ff, 0x00ff0080]);
+    const jobs: { frameIndex: number; image: Uint32Array; settle(ok: boolean): void }[] = [];
+    let takes = true;
+    engine.backgroundCompositor = {
+      takes: () => takes,
+      composite(document, frameIndex) {
+        // Made from the document as it is now, as the workers' copies are.
+        const image = compositeFrame(document, frameIndex);
+        return new Promise((resolve, reject) => {
+          jobs.push({ frameIndex, image, settle: (ok) => (ok ? resolve(image) : reject(new Error("gone"))) });
+        });
+      },
+    };
+    const heard: number[] = [];
+    engine.subscribeComposites(() => heard.push(engine.composites.size));
+    const settled = () => new Promise((resolve) => setTimeout(resolve, 0));
+    return { engine, jobs, heard, settled, refuse: () => (takes = false) };
+  }
+
+  it("answers null, blends once per frame however often asked, then caches and tells", async () => {
+    const { engine, jobs, heard, settled } = backgroundEngine();
+    expect(engine.compositeAtHand("f0")).toBeNull();
+    expect(engine.compositeAtHand("f0")).toBeNull();
+    expect(jobs).toHaveLength(1);
+    jobs[0].settle(true);
+    await settled();
+    expect(heard).toEqual([1]);
+    expect(engine.compositeAtHand("f0")).toBe(jobs[0].image);
+    expect(engine.composite("f0")).toBe(jobs[0].image);
+  });
+
+  it("drops a composite whose frame changed while it was blended, and blends the frame again", async () => {
+    const { engine, jobs, heard, settled } = backgroundEngine();
+    engine.compositeAtHand("f0");
+    engine.setPixel(0, 0, 0x0000ffff);
+    engine.invalidate("f0");
+    expect(engine.compositeAtHand("f0")).toBeNull();
+    expect(jobs).toHaveLength(2);
+    jobs[0].settle(true);
+    await settled();
+    expect(heard).toEqual([]);
+    expect(engine.composites.has("f0")).toBe(false);
+    jobs[1].settle(true);
+    await settled();
+    expect([...engine.composites.get("f0")!]).toEqual([0x0000ffff, 0x00ff0080]);
+  });
+
+  it("drops a composite blended before every composite was dropped, and keeps one made on the page meanwhile", async () => {
+    const { engine, jobs, heard, settled } = backgroundEngine();
+    engine.compositeAtHand("f0");
+    engine.compositeAtHand("f1");
+    engine.replace(testProject(2, 1, 2, 1));
+    const onPage = engine.composite("f1");
+    jobs.forEach((job) => job.settle(true));
+    await settled();
+    expect(heard).toEqual([]);
+    expect(engine.composites.has("f0")).toBe(false);
+    expect(engine.composite("f1")).toBe(onPage);
+  });
+
+  it("after a failed blend tells its listeners, and the frame is made on the page once the compositor refuses", async () => {
+    const { engine, jobs, heard, settled, refuse } = backgroundEngine();
+    engine.compositeAtHand("f0");
+    refuse();
+    jobs[0].settle(false);
+    await settled();
+    expect(heard).toEqual([0]);
+    expect([...engine.compositeAtHand("f0")!]).toEqual([0xff0000ff, 0x00ff0080]);
+    expect(jobs).toHaveLength(1);
+  });
+
+  it("makes on the page what the compositor does not take, and a blank array for an unknown frame", () => {
+    const { engine, jobs, refuse } = backgroundEngine();
+    refuse();
+    expect([...engine.compositeAtHand("f0")!]).toEqual([0xff0000ff, 0x00ff0080]);
+    expect([...engine.compositeAtHand("nope")!]).toEqual([0, 0]);
+    expect(jobs).toHaveLength(0);
+  });
+});
+
 describe("notification and replacement", () => {
   it("notifies in subscription order and stops after unsubscribing; both functions are bound", () => {
     const engine = testEngine(2);

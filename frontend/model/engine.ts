@@ -93,6 +93,14 @@ import { isIntegerIn } from "./values";
 export type { ClipboardContent, Selection } from "./selection-region";
 export { cloneSelection, inSelection } from "./selection-region";
 
+/** Blends composites away from the page's thread (see `compositeAtHand`). */
+export interface BackgroundCompositor {
+  /** Whether it takes this frame's composite now; the page makes those it does not take. */
+  takes(document: Project, frameIndex: number): boolean;
+  /** The frame's composite as the document is at the call; rejects when it cannot be made. */
+  composite(document: Project, frameIndex: number): Promise<Uint32Array>;
+}
+
 /** The timeline's frame selection, captured before changes that reorder frames and restored by their undo and redo. */
 export interface FrameView {
   /** The current frame's id. */
@@ -232,8 +240,73 @@ export class EditorEngine {
 
   /** Drops one frame's cached composite, or all of them. */
   invalidate(frameId?: string): void {
-    if (frameId === undefined) this.composites.clear();
-    else this.composites.delete(frameId);
+    if (frameId === undefined) {
+      this.composites.clear();
+      this.allCompositesDropped++;
+    } else {
+      this.composites.delete(frameId);
+      this.compositeDrops.set(frameId, (this.compositeDrops.get(frameId) ?? 0) + 1);
+    }
+  }
+
+  /**
+   * Where large composites are blended away from the page's thread; set by
+   * the page that owns the engine when it can run workers.
+   */
+  backgroundCompositor: BackgroundCompositor | null = null;
+  /** Drops of each frame's composite, and of all of them: a composite blended meanwhile is out of date. */
+  private readonly compositeDrops = new Map<string, number>();
+  private allCompositesDropped = 0;
+  /** The drop count each frame's background blend started at. */
+  private readonly compositing = new Map<string, string>();
+  private readonly compositeListeners = new Set<() => void>();
+
+  private compositeStamp(frameId: string): string {
+    return `${this.allCompositesDropped}:${this.compositeDrops.get(frameId) ?? 0}`;
+  }
+
+  /**
+   * The composite of a frame when it is at hand: cached, or made now when it
+   * is small. A large one goes to the background compositor instead: then
+   * the answer is null, and the `subscribeComposites` listeners hear when it
+   * has been cached. Without a background compositor this is `composite`.
+   */
+  compositeAtHand(frameId: string = this.frame.id): Uint32Array | null {
+    const cached = this.composites.get(frameId);
+    if (cached) return cached;
+    const index = this.findFrameIndex(frameId);
+    const compositor = this.backgroundCompositor;
+    if (index < 0 || compositor === null || !compositor.takes(this.document, index)) return this.composite(frameId);
+    const stamp = this.compositeStamp(frameId);
+    if (this.compositing.get(frameId) !== stamp) {
+      this.compositing.set(frameId, stamp);
+      compositor.composite(this.document, index).then(
+        (image) => this.settleComposite(frameId, stamp, image),
+        () => this.settleComposite(frameId, stamp, null),
+      );
+    }
+    return null;
+  }
+
+  /** Adds a listener for composites cached by the background compositor; answers the function that removes it. */
+  readonly subscribeComposites = (listener: () => void): (() => void) => {
+    this.compositeListeners.add(listener);
+    return () => {
+      this.compositeListeners.delete(listener);
+    };
+  };
+
+  /**
+   * Caches a background composite unless the frame's composite was dropped
+   * since it started (or has been made meanwhile). A failed one is made on
+   * the page when asked for again: the compositor takes nothing more.
+   */
+  private settleComposite(frameId: string, stamp: string, image: Uint32Array | null): void {
+    if (this.compositing.get(frameId) === stamp) this.compositing.delete(frameId);
+    const current = this.compositeStamp(frameId) === stamp && this.findFrameIndex(frameId) >= 0;
+    if (image !== null && (!current || this.composites.has(frameId))) return;
+    if (image !== null) this.composites.set(frameId, image);
+    for (const listener of [...this.compositeListeners]) listener();
   }
 
   /** The composite of a frame (cached); a blank array, not cached, for an id no frame has. Do not change it. */

@@ -14,8 +14,11 @@
  * sent, and changes meanwhile go out merged after the ack. At send time the
  * frame is compared with the last one the served preview got, and an
  * unchanged frame is not sent at all (re-renders of the editor that change
- * nothing the preview shows cost no copy of the pixels).
+ * nothing the preview shows cost no copy of the pixels). The pixels of a
+ * frame that is sent travel as little as the images the preview keeps allow
+ * (see `preview-images`).
  */
+import { SentImages } from "./preview-images";
 import { FLIGHT_LIMIT_MS, PING_INTERVAL_MS, SEND_DELAY_MS, SILENCE_LIMIT_MS, browserTimers, isClientId, type PreviewFrameFields, type PreviewMessage, type PreviewTimers } from "./preview-protocol";
 
 export interface PreviewHostDeps {
@@ -71,6 +74,8 @@ export class PreviewHost {
   private readonly timer: unknown;
   /** The last frame the served preview got; null when it must get the next one whatever it shows. */
   private lastSent: PreviewFrameFields | null = null;
+  /** What the served preview keeps of the images it was sent. */
+  private readonly images = new SentImages();
   private readonly timers: PreviewTimers;
 
   constructor(private readonly deps: PreviewHostDeps) {
@@ -123,6 +128,7 @@ export class PreviewHost {
     this.flight = 0;
     this.dirty = true;
     this.lastSent = null;
+    this.images.forget();
     if (this.scheduled !== null) {
       this.timers.clearTimeout(this.scheduled);
       this.scheduled = null;
@@ -143,6 +149,7 @@ export class PreviewHost {
     this.flight = 0;
     this.dirty = true;
     this.lastSent = null;
+    this.images.forget();
     this.deps.connected(true);
   }
 
@@ -152,12 +159,14 @@ export class PreviewHost {
     if (fields === null) return;
     this.dirty = false;
     if (this.lastSent !== null && sameFrameFields(this.lastSent, fields)) return;
-    // The composite may be a live array that later strokes change in place: keep a copy.
-    this.lastSent = { ...fields, pixels: fields.pixels.slice() };
+    const { pixels, ...rest } = fields;
+    // `sent` is a copy: the pixels may be a live array that later strokes change in place.
+    const { members, sent } = this.images.carry(pixels, fields.width);
+    this.lastSent = { ...fields, pixels: sent };
     this.serial += 1;
     this.flight = this.serial;
     this.sentAt = this.timers.now();
-    this.deps.send({ ...fields, type: "frame", client: this.client, id: this.flight });
+    this.deps.send({ ...rest, ...members, type: "frame", client: this.client, id: this.flight });
   }
 
   private watch(): void {
@@ -166,9 +175,11 @@ export class PreviewHost {
     if (now - this.seen > SILENCE_LIMIT_MS) {
       this.disconnect();
     } else if (this.flight !== 0 && now - this.sentAt > FLIGHT_LIMIT_MS) {
-      // The preview may have lost it (a reload in between): send what it shows again, under a new id.
+      // The preview may have lost it (a reload in between), or lacked an image it named: send
+      // what it shows again, whole, under a new id.
       this.flight = 0;
       this.lastSent = null;
+      this.images.forget();
       this.notify();
     }
   }

@@ -158,9 +158,9 @@ export function PixelCanvas({
       drawOverUnderlay(display, underlay, pixels, 0, pixels.length);
       return display;
     };
-    const draw = (pixels: Uint32Array, rect: Rect | null = null) => {
+    const draw = (pixels: Uint32Array, rect: Rect | null = null, unchanging = false) => {
       const { engine: e, tiles: n } = live.current;
-      surface()?.draw(pixels, e.document.width, e.document.height, n, rect);
+      surface()?.draw(pixels, e.document.width, e.document.height, n, rect, unchanging);
     };
     const api: CanvasRenderer & { clearSurface(): void } = {
       refresh(force) {
@@ -181,7 +181,9 @@ export function PixelCanvas({
         lastComposite = composite;
         lastLayers = layers;
         lastTiles = n;
-        draw(withOnion(composite, layers));
+        const shown = withOnion(composite, layers);
+        // The engine's composites never change; the onion buffer is reused for every picture.
+        draw(shown, null, shown === composite);
       },
       showComposite(pixels) {
         draw(withOnion(pixels, onionLayers()));

@@ -135,10 +135,11 @@ export function PixelCanvas({
       const index = shownIndex();
       if (p || !on || index < 0) return [];
       try {
-        return onionFrames(index, e.document.frames.length, settings).map((entry) => ({
-          ...entry,
-          pixels: e.composite(e.document.frames[entry.index].id),
-        }));
+        // A neighbour blended in the background joins the onion skin once it is cached.
+        return onionFrames(index, e.document.frames.length, settings).flatMap((entry) => {
+          const pixels = e.compositeAtHand(e.document.frames[entry.index].id);
+          return pixels === null ? [] : [{ ...entry, pixels }];
+        });
       } catch {
         return [];
       }

@@ -1,7 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { KeptImages, SentImages, changedBounds } from "./preview-images";
 import { MAX_KEPT_IMAGES, MAX_KEPT_PIXELS, type PreviewFrameMessage } from "./preview-protocol";
-import { DEFAULT_APPEARANCE } from "../styles/appearance";
 
 /** A 4 x 3 image with the listed indices changed. */
 function changed(indices: number[]): [Uint32Array, Uint32Array] {
@@ -24,24 +23,9 @@ describe("the rectangle two images differ in", () => {
   });
 });
 
+/** A frame message as far as the kept images read it: its size and how it carries its pixels. */
 function message(width: number, height: number, carried: ReturnType<SentImages["carry"]>["members"]): PreviewFrameMessage {
-  return {
-    type: "frame",
-    client: "c",
-    id: 1,
-    width,
-    height,
-    name: "",
-    tag: "",
-    frameCount: 1,
-    frameIndex: 0,
-    durationMs: 100,
-    playing: false,
-    canControl: true,
-    language: "en",
-    appearance: { ...DEFAULT_APPEARANCE },
-    ...carried,
-  };
+  return { width, height, ...carried } as PreviewFrameMessage;
 }
 
 describe("images the preview keeps", () => {

@@ -49,6 +49,18 @@ export function compositeFrame(doc: Project, frameIndex: number): Uint32Array {
   return blendCels(new Uint32Array(doc.width * doc.height), blendedCels(doc, frameIndex));
 }
 
+/**
+ * Makes the pixels [from, to) of `image`, an earlier composite of the frame,
+ * the frame's composite again: each pixel is blended afresh from empty, so
+ * after the cels changed only within that range the whole image equals
+ * `compositeFrame` once more.
+ */
+export function recompositeRange(doc: Project, frameIndex: number, image: Uint32Array, from: number, to: number): void {
+  const range = image.subarray(from, to);
+  range.fill(0);
+  blendCels(range, blendedCels(doc, frameIndex).map((cel) => ({ ...cel, pixels: cel.pixels.subarray(from, to) })));
+}
+
 /** All frames composited into one sheet, `columns` cells wide, left to right then top to bottom. */
 export function buildSpritesheet(doc: Project, columns: number): Spritesheet {
   const frameCount = doc.frames.length;

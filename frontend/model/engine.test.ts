@@ -5,6 +5,7 @@ import { EditorEngine, type FrameSelectMode } from "./engine";
 import { frameIds, layerIds, selectedIds, testEngine, testProject } from "./engine-fixtures";
 import type { BlendMode } from "./document";
 import { parseProject, serializeProject } from "./project-format";
+import { randomPixel, seededRandom } from "./test-random";
 
 describe("frame selection", () => {
   type Step = [index: number, mode: FrameSelectMode];
@@ -704,6 +705,59 @@ describe("composites", () => {
     engine.composite("f1");
     engine.addLayer();
     expect(engine.composites.size).toBe(0);
+  });
+});
+
+describe("composites made again after painting", () => {
+  /** Three layers of scattered pixels with the middle one current: painting changes what lies over and under it. */
+  function paintedEngine() {
+    const engine = testEngine(2, 3, 16, 12);
+    const random = seededRandom(5);
+    const modes: BlendMode[] = ["normal", "multiply", "screen"];
+    engine.document.layers.forEach((layer, i) => Object.assign(layer, { opacity: [1, 0.6, 0.35][i], blendMode: modes[i] }));
+    for (const frame of engine.document.frames) for (const cel of frame.cels) cel.forEach((_, i) => (cel[i] = randomPixel(random)));
+    engine.selectLayer(1);
+    return engine;
+  }
+  const matches = (engine: EditorEngine) => expect(engine.composite()).toEqual(compositeFrame(engine.document, engine.frameIndex));
+
+  it("equal the whole composite after lines, fills, shapes, undo and redo, each a new array", () => {
+    const engine = paintedEngine();
+    const steps: [string, () => void][] = [
+      ["a line", () => engine.line(2, 3, 9, 5, 0x11aa33c0)],
+      ["more of the same stroke, and its end", () => {
+        engine.line(9, 5, 14, 11, 0x11aa33c0);
+        engine.endStroke();
+      }],
+      ["a fill", () => {
+        engine.fill(0, 0, 0x8040ffff, "global");
+        engine.endStroke();
+      }],
+      ["a shape", () => engine.shape("rectangle", { x: 1, y: 1 }, { x: 6, y: 9 }, 0xff000080)],
+      ["undo", () => engine.undo()],
+      ["undo", () => engine.undo()],
+      ["redo", () => engine.redo()],
+    ];
+    for (const [name, step] of steps) {
+      const before = engine.composite();
+      step();
+      const after = engine.composite();
+      expect(after, name).not.toBe(before);
+      expect(after, name).toEqual(compositeFrame(engine.document, engine.frameIndex));
+    }
+    matches(engine);
+  });
+
+  it("also when painted twice before the composite is asked for, and on a frame whose composite was never made", () => {
+    const engine = paintedEngine();
+    engine.composite();
+    engine.line(0, 0, 3, 0, 0x0000ffff);
+    engine.line(15, 11, 12, 11, 0x0000ffff);
+    matches(engine);
+    engine.endStroke();
+    engine.selectFrame(1);
+    engine.line(4, 4, 8, 8, 0xffffffff);
+    matches(engine);
   });
 });
 

@@ -30,12 +30,13 @@
  *      with a cost from `./history` (`celChangesCost`, `colorReplacementCost`, …).
  *      Undo and redo actions must copy what they install, never hand out
  *      their stored arrays.
- * 5. Drop stale composites: `engine.invalidate(frameId)` for one frame,
+ * 5. Drop stale composites: `engine.invalidatePainted()` after painting
+ *    through the stroke writers, `engine.invalidate(frameId)` for one frame,
  *    `engine.invalidate()` for all.
  * 6. Notify with `engine.emit()` unless `commit` already did.
  */
 import { blendCelInto, isBlendMode } from "./blend";
-import { compositeFrame } from "./composite";
+import { compositeFrame, recompositeRange } from "./composite";
 import {
   MAX_DOCUMENT_PIXELS,
   MAX_FRAMES,
@@ -92,6 +93,17 @@ import { isIntegerIn } from "./values";
 
 export type { ClipboardContent, Selection } from "./selection-region";
 export { cloneSelection, inSelection } from "./selection-region";
+
+/** Pixel indices [from, to) of a frame. */
+export interface PixelRange {
+  from: number;
+  to: number;
+}
+
+/** A dropped composite, still right outside the pixels [from, to). */
+interface StaleComposite extends PixelRange {
+  image: Uint32Array;
+}
 
 /** Blends composites away from the page's thread (see `compositeAtHand`). */
 export interface BackgroundCompositor {
@@ -238,16 +250,49 @@ export class EditorEngine {
     for (const listener of [...this.listeners]) listener();
   }
 
-  /** Drops one frame's cached composite, or all of them. */
-  invalidate(frameId?: string): void {
+  /**
+   * Drops one frame's cached composite, or all of them. With `changed`, the
+   * pixel indices [from, to) outside which that frame's cels are as they
+   * were, the dropped composite is kept aside: the next one is made from it
+   * by blending that range again.
+   */
+  invalidate(frameId?: string, changed?: PixelRange): void {
     if (frameId === undefined) {
       this.composites.clear();
+      this.staleComposites.clear();
       this.allCompositesDropped++;
+      return;
+    }
+    const cached = this.composites.get(frameId);
+    const stale = this.staleComposites.get(frameId);
+    this.composites.delete(frameId);
+    this.compositeDrops.set(frameId, (this.compositeDrops.get(frameId) ?? 0) + 1);
+    if (changed !== undefined && cached !== undefined) {
+      this.staleComposites.set(frameId, { image: cached, ...changed });
+    } else if (changed !== undefined && stale !== undefined) {
+      this.staleComposites.set(frameId, { image: stale.image, from: Math.min(stale.from, changed.from), to: Math.max(stale.to, changed.to) });
     } else {
-      this.composites.delete(frameId);
-      this.compositeDrops.set(frameId, (this.compositeDrops.get(frameId) ?? 0) + 1);
+      this.staleComposites.delete(frameId);
     }
   }
+
+  /**
+   * Drops the current frame's composite after painting on the current cel
+   * through `writeStrokePixel` or `paintStrokeIndices`, keeping it aside for
+   * all the pixels that painting did not touch.
+   */
+  invalidatePainted(): void {
+    const { touchedFrom: from, touchedTo: to } = this;
+    this.touchedFrom = Number.POSITIVE_INFINITY;
+    this.touchedTo = 0;
+    if (from < to) this.invalidate(this.frame.id, { from, to });
+  }
+
+  /** Composites dropped after a change within a range of pixels, by frame id. */
+  private readonly staleComposites = new Map<string, StaleComposite>();
+  /** The pixel indices [from, to) that stroke writes changed since `invalidatePainted` last ran. */
+  private touchedFrom = Number.POSITIVE_INFINITY;
+  private touchedTo = 0;
 
   /**
    * Where large composites are blended away from the page's thread; set by
@@ -274,6 +319,9 @@ export class EditorEngine {
   compositeAtHand(frameId: string = this.frame.id): Uint32Array | null {
     const cached = this.composites.get(frameId);
     if (cached) return cached;
+    // A composite changed within a small range (a stroke's pixels) is quickly made again here.
+    const stale = this.staleComposites.get(frameId);
+    if (stale !== undefined && 2 * (stale.to - stale.from) <= stale.image.length) return this.composite(frameId);
     const index = this.findFrameIndex(frameId);
     const compositor = this.backgroundCompositor;
     if (index < 0 || compositor === null || !compositor.takes(this.document, index)) return this.composite(frameId);
@@ -315,7 +363,16 @@ export class EditorEngine {
     if (cached) return cached;
     const index = this.findFrameIndex(frameId);
     if (index < 0) return createCel(this.document.width, this.document.height);
-    const image = compositeFrame(this.document, index);
+    const stale = this.staleComposites.get(frameId);
+    this.staleComposites.delete(frameId);
+    let image: Uint32Array;
+    if (stale !== undefined && stale.image.length === this.document.width * this.document.height) {
+      // A new array: whoever holds the old one may compare arrays to see a change.
+      image = stale.image.slice();
+      recompositeRange(this.document, index, image, stale.from, stale.to);
+    } else {
+      image = compositeFrame(this.document, index);
+    }
     this.composites.set(frameId, image);
     return image;
   }
@@ -701,6 +758,8 @@ export class EditorEngine {
     if (present === next) return;
     this.pending.record(cel, index, present, next);
     cel[index] = next;
+    if (index < this.touchedFrom) this.touchedFrom = index;
+    if (index >= this.touchedTo) this.touchedTo = index + 1;
   }
 
   /**
@@ -711,6 +770,15 @@ export class EditorEngine {
   paintStrokeIndices(indices: Int32Array, paint: (before: number) => number, cel: Uint32Array = this.pixels): void {
     if (this.pending.cel !== null && this.pending.cel !== cel) this.endStroke();
     this.pending.paintIndices(cel, indices, paint);
+    let from = this.touchedFrom;
+    let to = this.touchedTo;
+    for (let i = 0; i < indices.length; i++) {
+      const index = indices[i];
+      if (index < from) from = index;
+      if (index >= to) to = index + 1;
+    }
+    this.touchedFrom = from;
+    this.touchedTo = to;
   }
 
   /**
@@ -755,8 +823,15 @@ export class EditorEngine {
       this.setCurrent(frameIndex, layerIndex);
       this.selection = cloneSelection(selection);
       const cel = this.document.frames[frameIndex].cels[layerIndex];
-      for (let i = 0; i < triples.length; i += 3) cel[triples[i]] = triples[i + valueOffset];
-      this.invalidate(frameId);
+      let from = cel.length;
+      let to = 0;
+      for (let i = 0; i < triples.length; i += 3) {
+        const index = triples[i];
+        cel[index] = triples[i + valueOffset];
+        if (index < from) from = index;
+        if (index >= to) to = index + 1;
+      }
+      this.invalidate(frameId, { from, to });
     };
     const recycle = () => pending.recycle(triples);
     this.commit(apply(1, before), apply(2, after), strokeCost(triples.length / 3, before, after), "stroke", recycle);

@@ -114,7 +114,7 @@ export function applyCel(engine: EditorEngine, pixels: Uint32Array, selectionAft
   const after = cloneSelection(selectionAfter === undefined ? engine.selection : selectionAfter);
   for (let i = 0; i < cel.length; i++) if (pixels[i] !== cel[i]) engine.writeStrokePixel(i, pixels[i]);
   engine.selection = after;
-  engine.invalidate(engine.frame.id);
+  engine.invalidatePainted();
   engine.endStroke({ before, after });
   engine.emit();
 }
@@ -204,7 +204,7 @@ export function fill(engine: EditorEngine, ...args: FillArgs): void {
   const [, , color, , operation = "replace"] = args;
   if (indices.length === 0) return;
   engine.paintStrokeIndices(indices, (before) => applyPaint(before, color, operation));
-  engine.invalidate(engine.frame.id);
+  engine.invalidatePainted();
   engine.emit();
 }
 

@@ -353,7 +353,10 @@ export class EditorEngine {
     if (this.compositing.get(frameId) === stamp) this.compositing.delete(frameId);
     const current = this.compositeStamp(frameId) === stamp && this.findFrameIndex(frameId) >= 0;
     if (image !== null && (!current || this.composites.has(frameId))) return;
-    if (image !== null) this.composites.set(frameId, image);
+    if (image !== null) {
+      this.composites.set(frameId, image);
+      this.staleComposites.delete(frameId);
+    }
     for (const listener of [...this.compositeListeners]) listener();
   }
 

@@ -319,7 +319,7 @@ export class EditorEngine {
   compositeAtHand(frameId: string = this.frame.id): Uint32Array | null {
     const cached = this.composites.get(frameId);
     if (cached) return cached;
-    // A composite changed within a small range (a stroke's pixels) is quickly made again here.
+    // A composite changed within at most half its pixels (a stroke's) is quickly made again here.
     const stale = this.staleComposites.get(frameId);
     if (stale !== undefined && 2 * (stale.to - stale.from) <= stale.image.length) return this.composite(frameId);
     const index = this.findFrameIndex(frameId);
@@ -369,7 +369,8 @@ export class EditorEngine {
     const stale = this.staleComposites.get(frameId);
     this.staleComposites.delete(frameId);
     let image: Uint32Array;
-    if (stale !== undefined && stale.image.length === this.document.width * this.document.height) {
+    const size = this.document.width * this.document.height;
+    if (stale !== undefined && stale.image.length === size && 2 * (stale.to - stale.from) <= size) {
       // A new array: whoever holds the old one may compare arrays to see a change.
       image = stale.image.slice();
       recompositeRange(this.document, index, image, stale.from, stale.to);

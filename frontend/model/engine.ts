@@ -773,16 +773,9 @@ export class EditorEngine {
    */
   paintStrokeIndices(indices: Int32Array, paint: (before: number) => number, cel: Uint32Array = this.pixels): void {
     if (this.pending.cel !== null && this.pending.cel !== cel) this.endStroke();
-    this.pending.paintIndices(cel, indices, paint);
-    let from = this.touchedFrom;
-    let to = this.touchedTo;
-    for (let i = 0; i < indices.length; i++) {
-      const index = indices[i];
-      if (index < from) from = index;
-      if (index >= to) to = index + 1;
-    }
-    this.touchedFrom = from;
-    this.touchedTo = to;
+    const { from, to } = this.pending.paintIndices(cel, indices, paint);
+    if (from < this.touchedFrom) this.touchedFrom = from;
+    if (to > this.touchedTo) this.touchedTo = to;
   }
 
   /**

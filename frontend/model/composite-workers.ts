@@ -1,7 +1,7 @@
 /**
  * Large composites blended in parallel: a few long-lived project-codec
- * workers each take one band of rows of a frame (see `composite-bands`), and
- * the page joins their bands. The page's thread only copies the rows out and
+ * workers take bands of rows of a frame (see `composite-bands`), and the
+ * page joins their bands. The page's thread only copies the rows out and
  * the bands back in, a few milliseconds for the largest frame, where blending
  * it alone would hold the page for tens of milliseconds.
  *
@@ -68,6 +68,9 @@ class Lane {
   }
 }
 
+/** Bands of each composite per worker: more, smaller bands even out workers the system runs late, and each costs a message. */
+const BANDS_PER_WORKER = 3;
+
 /** A request that blends nothing: its answer says the worker has started. */
 const STARTED: CutBand = { request: { operation: "compositeBand", size: 0, cels: [] } satisfies CompositeBandRequest, transfer: [] };
 
@@ -110,13 +113,27 @@ export class CompositeWorkers {
       const lanes = this.start();
       const frame = new Uint32Array(doc.width * doc.height);
       const cels = blendedCels(doc, frameIndex);
-      // Each band goes out as soon as its rows are copied, and goes into the
-      // frame as soon as it is back: the first workers start while the page
-      // copies the rows of the last.
-      const bands = bandBounds(doc.width, doc.height, lanes.length).map(([from, to], index) =>
-        lanes[index].run(cutBand(cels, from, to)).then((band) => frame.set(band, from)),
-      );
-      return Promise.all(bands).then(() => frame);
+      const bounds = bandBounds(doc.width, doc.height, lanes.length * BANDS_PER_WORKER);
+      return new Promise((resolve, reject) => {
+        const waiting: { band: CutBand; from: number }[] = [];
+        let open = bounds.length;
+        const run = (lane: Lane, band: CutBand, from: number) =>
+          lane.run(band).then((pixels) => {
+            frame.set(pixels, from);
+            if (--open === 0) resolve(frame);
+            const next = waiting.shift();
+            if (next) run(lane, next.band, next.from);
+          }, reject);
+        // Each band goes out as soon as its rows are copied, two to each worker at once so that
+        // none waits for the page between two; the rest go to whichever worker answers first, so
+        // one that the system runs late takes fewer. All are copied now: the document may change
+        // once this returns.
+        bounds.forEach(([from, to], index) => {
+          const band = cutBand(cels, from, to);
+          if (index < 2 * lanes.length) run(lanes[index % lanes.length], band, from);
+          else waiting.push({ band, from });
+        });
+      });
     } catch {
       this.fail(new Error(FAILURE));
       return Promise.reject(new Error(FAILURE));

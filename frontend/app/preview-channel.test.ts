@@ -218,6 +218,33 @@ describe("preview channel", () => {
     expect(page.frames).toEqual([1, 2, 3, 4]);
   });
 
+  it("a change made while a frame is in flight goes out at the ack once it has waited 16 ms, else when it has", () => {
+    const { editor, openPreview, run, clock } = setUp();
+    const page = openPreview("preview-a", false);
+    run(20);
+    expect(page.frames).toEqual([1]);
+    editor.shown = frameFields({ frameIndex: 1 });
+    editor.host.notify();
+    run(30);
+    page.link.acknowledge(1);
+    run(0);
+    expect(page.frames).toEqual([1, 2]);
+
+    run(10);
+    editor.shown = frameFields({ frameIndex: 2 });
+    editor.host.notify();
+    clock.advance(5);
+    // A later change does not move the wait of the first one not sent.
+    editor.shown = frameFields({ frameIndex: 3 });
+    editor.host.notify();
+    page.link.acknowledge(2);
+    run(10);
+    expect(page.frames).toEqual([1, 2]);
+    run(1);
+    expect(page.frames).toEqual([1, 2, 3]);
+    expect(page.link.state.frame?.frameIndex).toBe(3);
+  });
+
   it("a played animation's pixels travel once; then each frame goes by the key of the image the preview keeps", () => {
     const { bus, editor, openPreview, run } = setUp();
     const page = openPreview("preview-a");

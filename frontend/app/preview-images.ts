@@ -11,7 +11,7 @@
  * again once its ack is overdue, and starts over with whole pixels.
  */
 import type { Rect } from "../model/algorithms/geometry";
-import { MAX_KEPT_IMAGES, MAX_KEPT_PIXELS, type PreviewFrameMessage, type PreviewPatch } from "./preview-protocol";
+import { MAX_KEPT_IMAGES, MAX_KEPT_PIXELS, type PreviewFrameMessage } from "./preview-protocol";
 
 /** The members of a frame message that carry its pixels. */
 export type FramePixels = Pick<PreviewFrameMessage, "pixels" | "image" | "keep" | "patch">;
@@ -79,46 +79,63 @@ export class SentImages {
 
   /**
    * How `pixels` (rows of `width`) go to the preview, which then keeps them:
-   * by key when it keeps these very pixels, as the rectangle that changed
-   * since the last image sent when that is at most half of the frame (the
-   * last image is then dropped), else whole. `sent` is the editor's copy of
-   * what was sent, which later changes of `pixels` in place do not reach.
+   * by key when it keeps these very pixels; as the rectangle in which they
+   * differ from the last image sent, when that is at most half of the frame
+   * (the last image, mostly the one a stroke has just changed and never to be
+   * shown again, then makes room); else whole. `same` says they equal the
+   * last image sent. The editor keeps copies of what it sent, which later
+   * changes of `pixels` in place do not reach.
    */
-  carry(pixels: Uint32Array, width: number): { members: FramePixels; sent: Uint32Array } {
+  carry(pixels: Uint32Array, width: number): { members: FramePixels; same: boolean } {
+    const previous = this.last;
     const known = this.keys.get(pixels);
     const held = known === undefined ? undefined : this.kept.get(known);
     if (known !== undefined && held !== undefined && samePixels(held, pixels)) {
-      this.kept.delete(known);
-      this.kept.set(known, held);
-      this.last = known;
-      return { members: { image: known, keep: [...this.kept.keys()] }, sent: held };
+      this.show(known, held);
+      return { members: { image: known, keep: [...this.kept.keys()] }, same: known === previous };
     }
-    const key = this.nextKey++;
-    const sent = pixels.slice();
-    const base = this.kept.get(this.last);
-    let members: FramePixels = { image: key, pixels: sent };
-    if (base !== undefined && base.length === sent.length) {
-      const rect = changedBounds(base, sent, width) ?? { x: 0, y: 0, width: 0, height: 0 };
-      if (2 * rect.width * rect.height <= sent.length) {
-        const patch: PreviewPatch = { base: this.last, ...rect, pixels: cutRect(sent, width, rect) };
-        members = { image: key, patch };
-        // Mostly the image a stroke has just changed, never to be shown again: it makes room.
-        this.kept.delete(this.last);
-        this.keptPixels -= base.length;
+    const last = this.kept.get(previous);
+    if (last !== undefined && last.length === pixels.length) {
+      const rect = changedBounds(last, pixels, width);
+      if (rect === null) {
+        this.keys.set(pixels, previous);
+        this.show(previous, last);
+        return { members: { image: previous, keep: [...this.kept.keys()] }, same: true };
+      }
+      if (2 * rect.width * rect.height <= pixels.length) {
+        const part = cutRect(pixels, width, rect);
+        // The last image's copy becomes this one's: only the rectangle is copied.
+        for (let row = 0; row < rect.height; row++) last.set(part.subarray(row * rect.width, (row + 1) * rect.width), (rect.y + row) * width + rect.x);
+        this.kept.delete(previous);
+        const key = this.add(pixels, last);
+        return { members: { image: key, patch: { base: previous, ...rect, pixels: part }, keep: [...this.kept.keys()] }, same: false };
       }
     }
-    this.keys.set(pixels, key);
-    this.kept.set(key, sent);
-    this.keptPixels += sent.length;
+    const whole = pixels.slice();
+    this.keptPixels += whole.length;
+    const key = this.add(pixels, whole);
+    return { members: { image: key, pixels: whole, keep: [...this.kept.keys()] }, same: false };
+  }
+
+  /** Makes a kept image the last one sent and the most recently shown. */
+  private show(key: number, image: Uint32Array): void {
+    this.kept.delete(key);
+    this.kept.set(key, image);
     this.last = key;
-    // The least recently shown images go first; the one just sent always stays.
+  }
+
+  /** Keeps `copy` of `pixels` under a new key, dropping the least recently shown images beyond the limits. */
+  private add(pixels: Uint32Array, copy: Uint32Array): number {
+    const key = this.nextKey++;
+    this.keys.set(pixels, key);
+    this.show(key, copy);
     for (const [old, image] of this.kept) {
       if (this.kept.size <= MAX_KEPT_IMAGES && this.keptPixels <= MAX_KEPT_PIXELS) break;
       if (old === key) break;
       this.kept.delete(old);
       this.keptPixels -= image.length;
     }
-    return { members: { ...members, keep: [...this.kept.keys()] }, sent };
+    return key;
   }
 }
 

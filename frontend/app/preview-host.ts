@@ -14,12 +14,12 @@
  * for its ack nothing more is sent, and changes meanwhile go out merged
  * after the ack, at once when they have waited 16 ms by then (a round trip
  * between the windows takes about as long: waiting 16 ms more after every
- * ack would hold a played animation to some 30 frames a second). At send time the
- * frame is compared with the last one the served preview got, and an
- * unchanged frame is not sent at all (re-renders of the editor that change
- * nothing the preview shows cost no copy of the pixels). The pixels of a
- * frame that is sent travel as little as the images the preview keeps allow
- * (see `preview-images`).
+ * ack would hold a played animation to some 30 frames a second). At send
+ * time the frame is compared with the last one the served preview got, and
+ * an unchanged frame is not sent at all (re-renders of the editor that
+ * change nothing the preview shows cost no copy of the pixels). The pixels
+ * of a frame that is sent travel as little as the images the preview keeps
+ * allow (see `preview-images`).
  */
 import { SentImages } from "./preview-images";
 import { FLIGHT_LIMIT_MS, PING_INTERVAL_MS, SEND_DELAY_MS, SILENCE_LIMIT_MS, browserTimers, isClientId, type PreviewFrameFields, type PreviewMessage, type PreviewTimers } from "./preview-protocol";

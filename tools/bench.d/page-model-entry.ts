@@ -66,7 +66,10 @@ async function workerComposites(figures: Figures, doc: Project, workerUrl: strin
   };
   // The first request starts the workers and is made on the page; wait until they have started.
   await request();
-  while (!pool.ready) await new Promise((resolve) => setTimeout(resolve, 10));
+  while (!pool.ready) {
+    if (!pool.usable) throw new Error("the composite workers did not start");
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
   const reference = compositeFrame(doc, 0);
   const image = await request();
   if (image.length !== reference.length || image.some((pixel, i) => pixel !== reference[i])) throw new Error("the workers' composite differs");

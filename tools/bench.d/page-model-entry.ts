@@ -24,20 +24,19 @@ function filled(width: number, height: number, layers: number, frames: number, m
   return doc;
 }
 
-/** Best and median of `runs` timed calls, in milliseconds. */
-function timed(runs: number, body: () => unknown): { bestMs: number; medianMs: number } {
-  const times = sortedTimes(runs, body);
-  const round = (ms: number) => Math.round(ms * 10) / 10;
-  return { bestMs: round(times[0]), medianMs: round(times[Math.floor(times.length / 2)]) };
-}
-
-type Figures = Record<string, { bestMs: number; medianMs: number }>;
-
+/** Best and median of times in milliseconds. */
 function summary(times: number[]): { bestMs: number; medianMs: number } {
   const sorted = times.slice().sort((a, b) => a - b);
   const round = (ms: number) => Math.round(ms * 10) / 10;
   return { bestMs: round(sorted[0]), medianMs: round(sorted[Math.floor(sorted.length / 2)]) };
 }
+
+/** Best and median of `runs` timed calls, in milliseconds. */
+function timed(runs: number, body: () => unknown): { bestMs: number; medianMs: number } {
+  return summary(sortedTimes(runs, body));
+}
+
+type Figures = Record<string, { bestMs: number; medianMs: number }>;
 
 /**
  * The editor's own path for a large composite: the engine hands it to its
@@ -51,12 +50,13 @@ async function workerComposites(figures: Figures, doc: Project, workerUrl: strin
   engine.backgroundCompositor = poolCompositor(pool);
   const frameId = doc.frames[0].id;
   const cached = () =>
-    new Promise<Uint32Array>((resolve) => {
+    new Promise<Uint32Array>((resolve, reject) => {
       const stop = engine.subscribeComposites(() => {
         const image = engine.composites.get(frameId);
-        if (!image) return;
+        if (image) resolve(image);
+        else if (!pool.usable) reject(new Error("the composite workers failed"));
+        else return;
         stop();
-        resolve(image);
       });
     });
   const request = () => {

@@ -1,7 +1,8 @@
 /**
- * Every way the editor composites a frame — on the page, and in bands as the
- * composite workers blend it — gives, bit for bit, what the compositing loop
- * gave before composites were split into bands. `referenceComposite` below is
+ * Every way the editor composites a frame — on the page, in bands as the
+ * composite workers blend it, and again within a range of a kept composite
+ * after a stroke — gives, bit for bit, what the compositing loop gave before
+ * composites were split into bands. `referenceComposite` below is
  * that loop, kept as it was on purpose: it is the yardstick, not a second
  * implementation to maintain.
  *
@@ -11,9 +12,8 @@
  *   COMPOSITE_SAMPLES=100000000 npx vitest run model/composite-reference.test.ts
  */
 import { describe, expect, it } from "vitest";
-import { compositeFrame } from "./composite";
+import { blendedCels, compositeFrame, recompositeRange } from "./composite";
 import { bandBounds, cutBand } from "./composite-bands";
-import { blendedCels } from "./composite";
 import { createProject, newId, type BlendMode, type Project } from "./document";
 import { runProjectCodecJob } from "./project-codec-job";
 import { randomInt, randomPixel, seededRandom } from "./test-random";
@@ -168,7 +168,7 @@ function compositeInBands(doc: Project, bands: number): Uint32Array {
 const SAMPLES = Number(process.env.COMPOSITE_SAMPLES ?? 5_000_000);
 
 describe("composites match the compositing loop as it was, bit for bit", () => {
-  it(`on ${SAMPLES.toExponential(0)} random pixel, layer, opacity and mode samples, on the page and in bands`, () => {
+  it(`on ${SAMPLES.toExponential(0)} random pixel, layer, opacity and mode samples, on the page, in bands and within a range`, () => {
     const random = seededRandom(20260);
     let samples = 0;
     let frames = 0;
@@ -177,10 +177,17 @@ describe("composites match the compositing loop as it was, bit for bit", () => {
       const expected = referenceComposite(doc, 0);
       const onPage = compositeFrame(doc, 0);
       const inBands = compositeInBands(doc, 1 + randomInt(random, 7));
+      // A kept composite whose range went stale (scrambled here) and was blended again.
+      const again = expected.slice();
+      const from = randomInt(random, again.length);
+      const to = from + randomInt(random, again.length - from + 1);
+      for (let i = from; i < to; i++) again[i] = randomPixel(random);
+      recompositeRange(doc, 0, again, from, to);
       // toEqual on every frame would cost more than the blending: compare, and show the first difference.
       const differs = (image: Uint32Array) => image.length !== expected.length || image.some((pixel, i) => pixel !== expected[i]);
       if (differs(onPage)) expect({ frames, onPage: Array.from(onPage) }).toEqual({ frames, onPage: Array.from(expected) });
       if (differs(inBands)) expect({ frames, inBands: Array.from(inBands) }).toEqual({ frames, inBands: Array.from(expected) });
+      if (differs(again)) expect({ frames, from, to, again: Array.from(again) }).toEqual({ frames, from, to, again: Array.from(expected) });
       samples += doc.width * doc.height * doc.layers.length;
       frames++;
     }

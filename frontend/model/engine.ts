@@ -261,6 +261,9 @@ export class EditorEngine {
       this.composites.clear();
       this.staleComposites.clear();
       this.allCompositesDropped++;
+      // Every composite made from now on holds the pixels painted so far.
+      this.touchedFrom = Number.POSITIVE_INFINITY;
+      this.touchedTo = 0;
       return;
     }
     const cached = this.composites.get(frameId);

@@ -325,7 +325,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
     () => {
       if (!runner.busy && !anyDialogOpen) togglePlayback();
     },
-    [engine.subscribe, playSteps.subscribe],
+    [engine.subscribe, engine.subscribeComposites, playSteps.subscribe],
   );
   const openDetachedPreview = () => {
     engine.endStroke();

@@ -128,10 +128,13 @@ export class PendingPixels {
    * arrays: JavaScriptCore keeps a Uint32Array element above 2^31 as a
    * double, and the call per pixel ran a global fill of a 1024x1024 cel
    * several times slower. `paint` runs again only when `before` differs from
-   * the previous pixel's.
+   * the previous pixel's. Answers the indices [from, to) within which pixels
+   * were written (from >= to when none was).
    */
-  paintIndices(cel: Uint32Array, indices: Int32Array, paint: (before: number) => number): void {
-    if (indices.length === 0) return;
+  paintIndices(cel: Uint32Array, indices: Int32Array, paint: (before: number) => number): { from: number; to: number } {
+    let from = cel.length;
+    let to = 0;
+    if (indices.length === 0) return { from, to };
     if (this.count === 0) this.attach(cel);
     else if (this.target !== cel) throw new Error("The open stroke belongs to another cel");
     this.reserve(cel.length, indices.length);
@@ -167,11 +170,14 @@ export class PendingPixels {
         changed++;
       }
       words[index] = value;
+      if (index < from) from = index;
+      if (index >= to) to = index + 1;
     }
     this.count = count;
     this.changed = changed;
     // Nothing recorded: the stroke stays unattached, as record() leaves it.
     if (count === 0) this.target = null;
+    return { from, to };
   }
 
   /** Visits every record in insertion order. */

@@ -54,6 +54,7 @@ export interface OpsEngine {
 
   emit(): void;
   invalidate(frameId?: string): void;
+  invalidatePainted(): void;
   findLayerIndex(layerId: string): number;
   celById(frameId: string, layerId: string): Uint32Array | null;
   setCurrent(frameIndex: number, layerIndex: number): void;

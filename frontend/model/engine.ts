@@ -751,11 +751,12 @@ export class EditorEngine implements OpsEngine {
   /**
    * `writeStrokePixel(index, paint(strokeBase(index)))` for every index in
    * turn, in one loop: for callers painting many pixels with one paint (a
-   * fill). The indices are checked as for `writeStrokePixel`.
+   * fill). The indices are checked as for `writeStrokePixel`. `distinct`:
+   * the caller promises that no index comes twice (a fill's never do).
    */
-  paintStrokeIndices(indices: Int32Array, paint: (before: number) => number, cel: Uint32Array = this.pixels): void {
+  paintStrokeIndices(indices: Int32Array, paint: (before: number) => number, cel: Uint32Array = this.pixels, distinct = false): void {
     if (this.pending.cel !== null && this.pending.cel !== cel) this.endStroke();
-    const { from, to } = this.pending.paintIndices(cel, indices, paint);
+    const { from, to } = this.pending.paintIndices(cel, indices, paint, distinct);
     if (from < this.touchedFrom) this.touchedFrom = from;
     if (to > this.touchedTo) this.touchedTo = to;
   }

@@ -203,7 +203,7 @@ export function fill(engine: OpsEngine, ...args: FillArgs): void {
   const indices = previewFill(engine, ...args);
   const [, , color, , operation = "replace"] = args;
   if (indices.length === 0) return;
-  engine.paintStrokeIndices(indices, (before) => applyPaint(before, color, operation));
+  engine.paintStrokeIndices(indices, (before) => applyPaint(before, color, operation), engine.pixels, true);
   engine.invalidatePainted();
   engine.emit();
 }

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { i18n, setLanguage, setupI18n } from "../i18n";
 import { EditorEngine } from "../model/engine";
 import { withoutCanvasContext } from "../panels/panel-test-helpers";
@@ -206,5 +206,37 @@ describe("App", () => {
     fireEvent.click(screen.getByRole("button", { name: "Onion skin settings" }));
     fireEvent.click(screen.getByRole("button", { name: "Apply" }));
     expect(screen.getByRole("button", { name: "Onion skin" }).getAttribute("aria-pressed")).toBe("true");
+  });
+
+  it("lays out the appearance and shortcut dialogs once, unseen, after the first frame, and leaves nothing behind", async () => {
+    const shown = vi.fn();
+    const showModal = HTMLDialogElement.prototype.showModal;
+    HTMLDialogElement.prototype.showModal = shown;
+    const prerendered: string[] = [];
+    const observer = new MutationObserver((records) => {
+      // Read when the records arrive: the dialogs are gone from the page by then.
+      for (const record of records) {
+        for (const node of record.addedNodes) {
+          if (node instanceof HTMLDialogElement) prerendered.push(`${node.className} open=${node.open} hidden=${(record.target as HTMLElement).style.visibility}`);
+        }
+      }
+    });
+    try {
+      const bodyBefore = document.body.children.length;
+      renderApp();
+      observer.observe(document.body, { childList: true, subtree: true });
+      await vi.waitFor(() => expect(prerendered).toHaveLength(2), { timeout: 10_000 });
+      expect(prerendered).toEqual(["modal appearance-modal open=true hidden=hidden", "modal shortcut-modal open=true hidden=hidden"]);
+      expect(shown).not.toHaveBeenCalled();
+      expect(document.querySelectorAll("dialog")).toHaveLength(0);
+      expect(document.body.children.length).toBe(bodyBefore + 1);
+      // Opening for real afterwards shows the dialog modal as ever.
+      fireEvent.click(screen.getByRole("button", { name: "Keyboard shortcuts" }));
+      expect(shown).toHaveBeenCalledTimes(1);
+      expect(document.querySelector("dialog.shortcut-modal")).not.toBeNull();
+    } finally {
+      observer.disconnect();
+      HTMLDialogElement.prototype.showModal = showModal;
+    }
   });
 });

@@ -8,7 +8,9 @@
  * layers, palettes) are laid out here for them to fill.
  */
 import { ChevronLeft, ChevronUp, ClipboardCopy, Download, FilePlus2, FolderOpen, Import, Keyboard, Languages, LayoutPanelLeft, Palette, Pause, PictureInPicture2, Play, Redo2, Save, SaveAll, Undo2 } from "lucide-react";
-import { Suspense, lazy, useEffect, useLayoutEffect, useRef, useState, type ComponentType, type CSSProperties } from "react";
+import { Suspense, lazy, useEffect, useLayoutEffect, useRef, useState, type ComponentType, type CSSProperties, type ReactElement } from "react";
+import { flushSync } from "react-dom";
+import { createRoot } from "react-dom/client";
 import { useTranslation } from "react-i18next";
 import { isDesktop, loadWindowInterface } from "../host/bridge";
 import { currentLanguage, toggleLanguage } from "../i18n";
@@ -35,7 +37,7 @@ import { previewDisplayName, windowTitle } from "./title";
 import { useEngineFacts } from "../ui/use-engine";
 import { useRootActions } from "./use-root-actions";
 import { usePalettes } from "./use-palettes";
-import { ModalFrame } from "../ui/ModalFrame";
+import { ModalFrame, PrerenderedDialog } from "../ui/ModalFrame";
 import { ToolbarButton } from "../ui/ToolbarButton";
 import { useFocusRestore } from "../ui/focus-restore";
 import { PanelSplitter } from "./workspace/PanelSplitter";
@@ -92,19 +94,58 @@ const importDialog = deferredDialog(() => import("../import/ImportDialog"));
 const AppearanceDialog = appearanceDialog.Component;
 const ImportDialog = importDialog.Component;
 
-function usePreloadedDialogs(): void {
+/**
+ * Lays `dialog` out once, unseen, and takes it away again within the same
+ * task, so nothing else ever sees it. Its first real opening then finds the
+ * fonts it uses resolved, its styles matched and its code compiled: each font
+ * size or weight the page has not shown yet costs WebKit a lookup of every
+ * family in the font stack (about 10 ms here, where four of the five are
+ * missing), and code runs slowly the first time.
+ */
+function prerenderDialog(dialog: ReactElement): void {
+  const host = document.createElement("div");
+  host.inert = true;
+  host.setAttribute("aria-hidden", "true");
+  host.style.cssText = "position:fixed;top:0;left:0;width:0;height:0;overflow:hidden;visibility:hidden;pointer-events:none";
+  document.body.append(host);
+  const root = createRoot(host);
+  try {
+    flushSync(() => root.render(<PrerenderedDialog value>{dialog}</PrerenderedDialog>));
+    // Reading a size lays the page out, the dialog's text included.
+    host.firstElementChild?.getBoundingClientRect();
+  } finally {
+    root.unmount();
+    host.remove();
+  }
+}
+
+/**
+ * After the editor's first frame: loads the deferred dialogs, then prerenders
+ * the dialogs `prerendered` builds (each when its turn comes, with the
+ * settings of the moment), one a task so that no task holds the page long.
+ */
+function usePreloadedDialogs(prerendered: Array<() => ReactElement>): void {
+  const prerenderedRef = useRef(prerendered);
+  prerenderedRef.current = prerendered;
   useEffect(() => {
     if (typeof requestAnimationFrame !== "function") return;
-    let timer = 0;
-    const frame = requestAnimationFrame(() => {
-      timer = window.setTimeout(() => {
-        void appearanceDialog.preload();
+    let stopped = false;
+    const timers: number[] = [];
+    const inTask = (run: () => void) => {
+      timers.push(window.setTimeout(() => stopped || run(), 0));
+    };
+    const frame = requestAnimationFrame(() =>
+      inTask(() => {
         void importDialog.preload();
-      }, 0);
-    });
+        void appearanceDialog.preload().then(() => {
+          for (let index = 0; index < prerenderedRef.current.length; index++) inTask(() => prerenderDialog(prerenderedRef.current[index]()));
+        });
+      }),
+    );
     return () => {
+      stopped = true;
       cancelAnimationFrame(frame);
-      window.clearTimeout(timer);
+      timers.forEach((timer) => window.clearTimeout(timer));
     };
   }, []);
 }
@@ -155,7 +196,6 @@ function rootFacts(engine: EditorEngine) {
 
 export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }: AppProps) {
   const { t } = useTranslation();
-  usePreloadedDialogs();
   const facts = useEngineFacts(engine, rootFacts);
   const document = facts.document;
 
@@ -265,6 +305,20 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
   const onion = useOnionSettings();
 
   const appearance = useAppearance(appearancePreview);
+  // The two dialogs whose first opening waited for fonts and code the editor had not used yet.
+  usePreloadedDialogs([
+    () => (
+      <AppearanceDialog
+        settings={appearance.settings}
+        raw={appearance.raw}
+        warning={appearance.warning}
+        onPreview={() => undefined}
+        onSave={() => null}
+        onClose={() => undefined}
+      />
+    ),
+    () => <ShortcutDialog bindings={shortcuts} raw={shortcutSettings.raw} warning={shortcutSettings.warning} onSave={() => null} onClose={() => undefined} />,
+  ]);
   const workspace = useWorkspace();
   const [splitterPreview, setSplitterPreview] = useState<SplitterPreview>({ inspector: null, timeline: null });
   useFocusRestore(anyDialogOpen, busy);
@@ -330,7 +384,7 @@ export function App({ engine, drafts: draftsGiven = null, recoveryStore = null }
     () => {
       if (!runner.busy && !anyDialogOpen) togglePlayback();
     },
-    [engine.subscribe, playSteps.subscribe],
+    [engine.subscribe, engine.subscribeComposites, playSteps.subscribe],
   );
   const openDetachedPreview = () => {
     engine.endStroke();

@@ -9,6 +9,7 @@ import { setLanguage, setupI18n } from "../i18n";
 import { EditorEngine } from "../model/engine";
 import { withoutCanvasContext } from "../panels/panel-test-helpers";
 import { App } from "./App";
+import { KeptImages } from "../preview/preview-images";
 import { PREVIEW_SESSION_KEY } from "../preview/preview-protocol";
 
 const SESSION = "0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d";
@@ -31,16 +32,19 @@ afterEach(() => {
 /**
  * A preview page on the session's channel, as the editor hears it. Like a
  * page it pings every second, so a slow run never makes it look silent; it
- * acknowledges frames by hand until `ackAll`.
+ * acknowledges frames by hand until `ackAll`. Frames are heard with their
+ * pixels whole, as the page's kept images give them.
  */
 function joinAsPreview() {
   const channel = new BroadcastChannel(`kadro-preview-${SESSION}`);
   const heard: Record<string, unknown>[] = [];
+  const kept = new KeptImages();
   let acking = false;
   const post = (message: Record<string, unknown>) => channel.postMessage({ client: CLIENT, ...message });
   channel.onmessage = (event) => {
-    heard.push(event.data);
-    if (acking && event.data?.type === "frame") post({ type: "ack", id: event.data.id });
+    const frame = event.data?.type === "frame";
+    heard.push(frame ? { ...event.data, pixels: kept.take(event.data) } : event.data);
+    if (acking && frame) post({ type: "ack", id: event.data.id });
   };
   const pinger = setInterval(() => post({ type: "ping" }), 1000);
   const frames = () => heard.filter((message) => message.type === "frame");

@@ -8,7 +8,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { DEFAULT_APPEARANCE } from "../styles/appearance";
 import { PreviewLink } from "../preview/preview-link";
 import { PreviewHost } from "./preview-host";
-import { browserTimers, isPreviewFrameMessage, isPreviewSessionId, previewSessionId, PREVIEW_SESSION_KEY, type PreviewFrameFields, type PreviewMessage, type PreviewTimers } from "../preview/preview-protocol";
+import { browserTimers, isPreviewFrameMessage, isPreviewSessionId, previewSessionId, PREVIEW_SESSION_KEY, type PreviewFrameFields, type PreviewFrameMessage, type PreviewMessage, type PreviewTimers } from "../preview/preview-protocol";
 
 class ManualClock implements PreviewTimers {
   time = 1_000_000;
@@ -218,6 +218,96 @@ describe("preview channel", () => {
     expect(page.frames).toEqual([1, 2, 3, 4]);
   });
 
+  it("a change made while a frame is in flight goes out at the ack once it has waited 16 ms, else when it has", () => {
+    const { editor, openPreview, run, clock } = setUp();
+    const page = openPreview("preview-a", false);
+    run(20);
+    expect(page.frames).toEqual([1]);
+    editor.shown = frameFields({ frameIndex: 1 });
+    editor.host.notify();
+    run(30);
+    page.link.acknowledge(1);
+    run(0);
+    expect(page.frames).toEqual([1, 2]);
+
+    run(10);
+    editor.shown = frameFields({ frameIndex: 2 });
+    editor.host.notify();
+    clock.advance(5);
+    // A later change does not move the wait of the first one not sent.
+    editor.shown = frameFields({ frameIndex: 3 });
+    editor.host.notify();
+    page.link.acknowledge(2);
+    run(10);
+    expect(page.frames).toEqual([1, 2]);
+    run(1);
+    expect(page.frames).toEqual([1, 2, 3]);
+    expect(page.link.state.frame?.frameIndex).toBe(3);
+  });
+
+  it("a played animation's pixels travel once; then each frame goes by the key of the image the preview keeps", () => {
+    const { bus, editor, openPreview, run } = setUp();
+    const page = openPreview("preview-a");
+    const images = [0, 1, 2].map((i) => new Uint32Array([0xaa0000ff + i, 0x00bb00ff - i]));
+    for (let round = 0; round < 3; round++) {
+      for (let i = 0; i < 3; i++) {
+        editor.shown = frameFields({ frameIndex: i, pixels: images[i], playing: true });
+        editor.host.notify();
+        run(20);
+        expect([...page.link.state.frame!.pixels], `round ${round}, frame ${i}`).toEqual([...images[i]]);
+      }
+    }
+    const frames = bus.log.filter((entry) => entry.message.type === "frame").map((entry) => entry.message as PreviewFrameMessage);
+    // The three images differ everywhere, so each goes whole the first time; then by key only.
+    expect(frames.map((frame) => frame.pixels !== undefined)).toEqual([true, true, true, false, false, false, false, false, false]);
+    expect(frames.slice(3).every((frame) => frame.patch === undefined && frame.keep?.length === 3)).toBe(true);
+    expect(frames.map((frame) => frame.image)).toEqual([1, 2, 3, 1, 2, 3, 1, 2, 3]);
+  });
+
+  it("a stroke sends the rectangle that changed; the preview puts it into a copy of the image it keeps, which it then drops", () => {
+    const { bus, editor, openPreview, run } = setUp();
+    const page = openPreview("preview-a");
+    const before = Uint32Array.from({ length: 12 }, (_, i) => 0x100000ff + i);
+    editor.shown = frameFields({ width: 4, height: 3, pixels: before });
+    editor.host.notify();
+    run(20);
+    const after = before.slice();
+    after[5] = 0xabcdefff;
+    after[10] = 0x123456ff;
+    editor.shown = frameFields({ width: 4, height: 3, pixels: after });
+    editor.host.notify();
+    run(20);
+    const sent = bus.log.filter((entry) => entry.message.type === "frame").at(-1)!.message as PreviewFrameMessage;
+    expect(sent.pixels).toBeUndefined();
+    expect(sent.patch).toMatchObject({ base: 1, x: 1, y: 1, width: 2, height: 2 });
+    expect([...sent.patch!.pixels]).toEqual([0xabcdefff, after[6], after[9], 0x123456ff]);
+    expect(sent.keep).toEqual([2]);
+    expect([...page.link.state.frame!.pixels]).toEqual([...after]);
+  });
+
+  it("a frame naming an image the preview no longer keeps is ignored, and sent whole once its ack is overdue", () => {
+    const { bus, editor, openPreview, run } = setUp();
+    const page = openPreview("preview-a");
+    const [a, b] = [new Uint32Array([1, 2]), new Uint32Array([3, 4])];
+    for (const pixels of [a, b]) {
+      editor.shown = frameFields({ pixels, frameIndex: pixels === a ? 0 : 1 });
+      editor.host.notify();
+      run(20);
+    }
+    // Another page on the channel makes the preview drop what it keeps.
+    bus.inject({ ...frameFields(), type: "frame", client: "preview-a", id: 50, keep: [] });
+    run(0);
+    editor.shown = frameFields({ pixels: a, frameIndex: 0 });
+    editor.host.notify();
+    run(20);
+    expect(page.link.state.frame!.id).toBe(50);
+    run(3_000);
+    const last = bus.log.filter((entry) => entry.message.type === "frame").at(-1)!.message as PreviewFrameMessage;
+    expect(last.pixels).toBeDefined();
+    expect(page.link.state.frame).toMatchObject({ id: last.id, frameIndex: 0 });
+    expect([...page.link.state.frame!.pixels]).toEqual([1, 2]);
+  });
+
   it("a hello takes over; the old preview's pings, acks, toggles and byes are ignored and it goes disconnected", () => {
     const { bus, editor, openPreview, run } = setUp();
     const first = openPreview("preview-a");
@@ -349,6 +439,15 @@ describe("preview channel", () => {
       ["another language", { language: "fr" }],
       ["a 257-character name", { name: "n".repeat(257) }],
       ["a text for playing", { playing: "yes" }],
+      ["neither pixels nor a kept image", { pixels: undefined }],
+      ["both pixels and a patch", { image: 3, patch: { base: 1, x: 0, y: 0, width: 1, height: 1, pixels: new Uint32Array(1) } }],
+      ["a patch past the right edge", { pixels: undefined, image: 3, patch: { base: 1, x: 1, y: 0, width: 2, height: 1, pixels: new Uint32Array(2) } }],
+      ["a patch with too few pixels", { pixels: undefined, image: 3, patch: { base: 1, x: 0, y: 0, width: 2, height: 1, pixels: new Uint32Array(1) } }],
+      ["a patch of image 0", { pixels: undefined, image: 3, patch: { base: 0, x: 0, y: 0, width: 1, height: 1, pixels: new Uint32Array(1) } }],
+      ["image 0", { image: 0 }],
+      ["keys to keep as text", { image: 1, keep: "1" }],
+      ["a key of 1.5 to keep", { image: 1, keep: [1.5] }],
+      ["more keys to keep than images may be kept", { image: 1, keep: Array.from({ length: 257 }, (_, i) => i + 1) }],
       ["another client", { client: "preview-b" }],
     ];
     for (const [what, change] of broken) {

@@ -10,18 +10,27 @@
  * newest one keeps the frames and the older one goes quiet.
  *
  * Frames: every change marks the state dirty and schedules a send 16 ms
- * later, merging bursts; while a frame waits for its ack nothing more is
- * sent, and changes meanwhile go out merged after the ack. At send time the
- * frame is compared with the last one the served preview got, and an
- * unchanged frame is not sent at all (re-renders of the editor that change
- * nothing the preview shows cost no copy of the pixels).
+ * after the first change not sent yet, merging bursts; while a frame waits
+ * for its ack nothing more is sent, and changes meanwhile go out merged
+ * after the ack, at once when they have waited 16 ms by then (a round trip
+ * between the windows takes about as long: waiting 16 ms more after every
+ * ack would hold a played animation to some 30 frames a second). At send
+ * time the frame is compared with the last one the served preview got, and
+ * an unchanged frame is not sent at all (re-renders of the editor that
+ * change nothing the preview shows cost no copy of the pixels). The pixels
+ * of a frame that is sent travel as little as the images the preview keeps
+ * allow (see `preview-images`).
  */
+import { SentImages } from "../preview/preview-images";
 import { FLIGHT_LIMIT_MS, PING_INTERVAL_MS, SEND_DELAY_MS, SILENCE_LIMIT_MS, browserTimers, isClientId, type PreviewFrameFields, type PreviewMessage, type PreviewTimers } from "../preview/preview-protocol";
 
 export interface PreviewHostDeps {
   send(message: PreviewMessage): void;
-  /** The frame fields as they are now; called only when a frame may go out. */
-  source(): PreviewFrameFields;
+  /**
+   * The frame fields as they are now; called only when a frame may go out.
+   * Null while they are not ready: the host sends once notified again.
+   */
+  source(): PreviewFrameFields | null;
   toggle(): void;
   connected(flag: boolean): void;
   timers?: PreviewTimers;
@@ -31,14 +40,11 @@ function sameAppearance(a: PreviewFrameFields["appearance"], b: PreviewFrameFiel
   return (Object.keys(a) as (keyof typeof a)[]).every((key) => a[key] === b[key]);
 }
 
-function samePixels(a: Uint32Array, b: Uint32Array): boolean {
-  if (a.length !== b.length) return false;
-  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
-  return true;
-}
+/** What a frame shows besides its pixels. */
+type FrameState = Omit<PreviewFrameFields, "pixels">;
 
-/** Whether `next` shows exactly what `last` showed; `last` holds its own copy of the pixels. */
-export function sameFrameFields(last: PreviewFrameFields, next: PreviewFrameFields): boolean {
+/** Whether `next` shows what `last` showed, the pixels aside. */
+function sameFrameState(last: FrameState, next: FrameState): boolean {
   return (
     last.width === next.width &&
     last.height === next.height &&
@@ -50,8 +56,7 @@ export function sameFrameFields(last: PreviewFrameFields, next: PreviewFrameFiel
     last.playing === next.playing &&
     last.canControl === next.canControl &&
     last.language === next.language &&
-    sameAppearance(last.appearance, next.appearance) &&
-    samePixels(last.pixels, next.pixels)
+    sameAppearance(last.appearance, next.appearance)
   );
 }
 
@@ -60,14 +65,18 @@ export class PreviewHost {
   /** When the served preview was last heard (monotonic milliseconds). */
   seen = 0;
   dirty = true;
+  /** When the first change not sent yet was made (monotonic milliseconds). */
+  dirtySince = 0;
   serial = 0;
   flight = 0;
   sentAt = 0;
   disposed = false;
   private scheduled: unknown = null;
   private readonly timer: unknown;
-  /** The last frame the served preview got; null when it must get the next one whatever it shows. */
-  private lastSent: PreviewFrameFields | null = null;
+  /** The last frame the served preview got, its pixels aside; null when it must get the next one whatever it shows. */
+  private lastSent: FrameState | null = null;
+  /** What the served preview keeps of the images it was sent. */
+  private readonly images = new SentImages();
   private readonly timers: PreviewTimers;
 
   constructor(private readonly deps: PreviewHostDeps) {
@@ -103,23 +112,25 @@ export class PreviewHost {
 
   notify(): void {
     if (this.disposed) return;
-    this.dirty = true;
+    this.markDirty();
     this.schedule();
   }
 
   schedule(): void {
     if (this.disposed || this.client === "" || this.flight !== 0 || !this.dirty || this.scheduled !== null) return;
+    const waited = this.timers.now() - this.dirtySince;
     this.scheduled = this.timers.setTimeout(() => {
       this.scheduled = null;
       this.sendFrame();
-    }, SEND_DELAY_MS);
+    }, Math.max(0, SEND_DELAY_MS - waited));
   }
 
   disconnect(): void {
     this.client = "";
     this.flight = 0;
-    this.dirty = true;
+    this.markDirty(true);
     this.lastSent = null;
+    this.images.forget();
     if (this.scheduled !== null) {
       this.timers.clearTimeout(this.scheduled);
       this.scheduled = null;
@@ -138,22 +149,32 @@ export class PreviewHost {
   private adopt(client: string): void {
     this.client = client;
     this.flight = 0;
-    this.dirty = true;
+    this.markDirty(true);
     this.lastSent = null;
+    this.images.forget();
     this.deps.connected(true);
+  }
+
+  /** A change to send; `afresh` starts its wait now even when older changes wait already. */
+  private markDirty(afresh = false): void {
+    if (this.dirty && !afresh) return;
+    this.dirty = true;
+    this.dirtySince = this.timers.now();
   }
 
   private sendFrame(): void {
     if (this.disposed || this.client === "" || this.flight !== 0 || !this.dirty) return;
-    this.dirty = false;
     const fields = this.deps.source();
-    if (this.lastSent !== null && sameFrameFields(this.lastSent, fields)) return;
-    // The composite may be a live array that later strokes change in place: keep a copy.
-    this.lastSent = { ...fields, pixels: fields.pixels.slice() };
+    if (fields === null) return;
+    this.dirty = false;
+    const { pixels, ...state } = fields;
+    const { members, same } = this.images.carry(pixels, fields.width);
+    if (same && this.lastSent !== null && sameFrameState(this.lastSent, state)) return;
+    this.lastSent = state;
     this.serial += 1;
     this.flight = this.serial;
     this.sentAt = this.timers.now();
-    this.deps.send({ ...fields, type: "frame", client: this.client, id: this.flight });
+    this.deps.send({ ...state, ...members, type: "frame", client: this.client, id: this.flight });
   }
 
   private watch(): void {
@@ -162,9 +183,11 @@ export class PreviewHost {
     if (now - this.seen > SILENCE_LIMIT_MS) {
       this.disconnect();
     } else if (this.flight !== 0 && now - this.sentAt > FLIGHT_LIMIT_MS) {
-      // The preview may have lost it (a reload in between): send what it shows again, under a new id.
+      // The preview may have lost it (a reload in between), or lacked an image it named: send
+      // what it shows again, whole, under a new id.
       this.flight = 0;
       this.lastSent = null;
+      this.images.forget();
       this.notify();
     }
   }

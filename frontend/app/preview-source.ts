@@ -18,14 +18,17 @@ export interface PreviewSourceInput {
   appearance: AppearanceSettings;
 }
 
-export function previewFrameFields({ engine, steps, playing, activeTag, displayName, canControl, language, appearance }: PreviewSourceInput): PreviewFrameFields {
+/** The frame fields; null while the shown frame's composite is being blended in the background. */
+export function previewFrameFields({ engine, steps, playing, activeTag, displayName, canControl, language, appearance }: PreviewSourceInput): PreviewFrameFields | null {
   const { effectiveTag, shownFrame } = playbackView({ engine, steps, playing, activeTag });
   const document = engine.document;
   const shownIndex = document.frames.indexOf(shownFrame);
+  const pixels = engine.compositeAtHand(shownFrame.id);
+  if (pixels === null) return null;
   return {
     width: document.width,
     height: document.height,
-    pixels: engine.composite(shownFrame.id),
+    pixels,
     // A file's name may be longer than a document's; the preview takes at most a document name's length.
     name: displayName.slice(0, MAX_NAME_LENGTH),
     tag: document.tags?.find((tag) => tag.id === effectiveTag)?.name ?? "",

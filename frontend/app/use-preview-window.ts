@@ -26,7 +26,7 @@ export interface PreviewWindow {
 
 const POPUP_FEATURES = "popup,width=440,height=480";
 
-export function usePreviewWindow(source: () => PreviewFrameFields, toggle: () => void, watch: readonly Subscribe[] = []): PreviewWindow {
+export function usePreviewWindow(source: () => PreviewFrameFields | null, toggle: () => void, watch: readonly Subscribe[] = []): PreviewWindow {
   const [session] = useState(() => previewSessionId());
   const [connected, setConnected] = useState(false);
   const [opening, setOpening] = useState(false);

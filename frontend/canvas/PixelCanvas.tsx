@@ -135,10 +135,11 @@ export function PixelCanvas({
       const index = shownIndex();
       if (p || !on || index < 0) return [];
       try {
-        return onionFrames(index, e.document.frames.length, settings).map((entry) => ({
-          ...entry,
-          pixels: e.composite(e.document.frames[entry.index].id),
-        }));
+        // A neighbour blended in the background joins the onion skin once it is cached.
+        return onionFrames(index, e.document.frames.length, settings).flatMap((entry) => {
+          const pixels = e.compositeAtHand(e.document.frames[entry.index].id);
+          return pixels === null ? [] : [{ ...entry, pixels }];
+        });
       } catch {
         return [];
       }
@@ -158,9 +159,9 @@ export function PixelCanvas({
       drawOverUnderlay(display, underlay, pixels, 0, pixels.length);
       return display;
     };
-    const draw = (pixels: Uint32Array, rect: Rect | null = null) => {
+    const draw = (pixels: Uint32Array, rect: Rect | null = null, unchanging = false) => {
       const { engine: e, tiles: n } = live.current;
-      surface()?.draw(pixels, e.document.width, e.document.height, n, rect);
+      surface()?.draw(pixels, e.document.width, e.document.height, n, rect, unchanging);
     };
     const api: CanvasRenderer & { clearSurface(): void } = {
       refresh(force) {
@@ -170,7 +171,9 @@ export function PixelCanvas({
           lastComposite = null;
           return;
         }
-        const composite = e.composite(id);
+        // A large composite is blended in the background: the picture stays until it is cached.
+        const composite = e.compositeAtHand(id);
+        if (composite === null) return;
         const layers = onionLayers();
         const same =
           composite === lastComposite && n === lastTiles && layers.length === lastLayers.length &&
@@ -179,7 +182,9 @@ export function PixelCanvas({
         lastComposite = composite;
         lastLayers = layers;
         lastTiles = n;
-        draw(withOnion(composite, layers));
+        const shown = withOnion(composite, layers);
+        // The engine's composites never change; the onion buffer is reused for every picture.
+        draw(shown, null, shown === composite);
       },
       showComposite(pixels) {
         draw(withOnion(pixels, onionLayers()));
@@ -249,6 +254,10 @@ export function PixelCanvas({
     if (preview) return engine.subscribe(() => !engine.hasPendingStroke && renderer.refresh(false));
     return engine.subscribe(() => controller.engineChanged());
   }, [engine, preview, controller, renderer]);
+  useEffect(
+    () => engine.subscribeComposites(() => (preview ? !engine.hasPendingStroke && renderer.refresh(false) : controller.compositeCached())),
+    [engine, preview, controller, renderer],
+  );
   useLayoutEffect(() => {
     renderer.endStrokeView();
     const paint = () => renderer.refresh(true);

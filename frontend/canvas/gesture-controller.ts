@@ -214,6 +214,11 @@ export class GestureController {
     if (!gesture) this.options.renderer.refresh(false);
   }
 
+  /** Call when the engine has cached a composite made in the background: shown unless a gesture draws its own picture. */
+  compositeCached(): void {
+    if (!this.gesture) this.options.renderer.refresh(false);
+  }
+
   private stillCurrent(gesture: Gesture): boolean {
     const engine = this.engine;
     const layer = engine.document.layers[engine.layerIndex];

@@ -32,6 +32,39 @@ export function writeRgba(target: Uint32Array, source: Uint32Array, from: number
   }
 }
 
+/**
+ * RGBA image data of pixel arrays that never change once shown (composites).
+ * An array shown for the first time is converted into one buffer shared by
+ * all such arrays: at 1024 x 1024 a new one per frame is 4 MiB of garbage.
+ * An array shown again (a played animation goes round the same frames) gets
+ * a buffer of its own, kept as long as the array lives, and is not converted
+ * again.
+ */
+export class RgbaImages {
+  private shared: ImageData | null = null;
+  private readonly once = new WeakSet<Uint32Array>();
+  private readonly again = new WeakMap<Uint32Array, ImageData>();
+
+  constructor(private readonly create: (width: number, height: number) => ImageData) {}
+
+  /** The image data of `pixels`, an unchanging array of width x height pixels. */
+  of(pixels: Uint32Array, width: number, height: number): ImageData {
+    const kept = this.again.get(pixels);
+    if (kept && kept.width === width && kept.height === height) return kept;
+    let image: ImageData;
+    if (this.once.has(pixels)) {
+      image = this.create(width, height);
+      this.again.set(pixels, image);
+    } else {
+      this.once.add(pixels);
+      if (!this.shared || this.shared.width !== width || this.shared.height !== height) this.shared = this.create(width, height);
+      image = this.shared;
+    }
+    writeRgba(new Uint32Array(image.data.buffer), pixels, 0, pixels.length);
+    return image;
+  }
+}
+
 function visibleLayer(doc: Project, index: number): boolean {
   const layer = doc.layers[index];
   return layer.visible && layer.opacity !== 0;
@@ -140,6 +173,7 @@ export class SurfacePainter {
   private image: ImageData | null = null;
   private words: Uint32Array | null = null;
   private offscreen: HTMLCanvasElement | null = null;
+  private readonly frames = new RgbaImages((width, height) => new ImageData(width, height));
 
   constructor(
     private readonly canvas: HTMLCanvasElement,
@@ -174,18 +208,27 @@ export class SurfacePainter {
     return changed;
   }
 
-  /** Draws the pixels (document-sized) within the rectangle, or whole. */
-  draw(pixels: Uint32Array, width: number, height: number, tiles: number, rect: Rect | null = null): void {
+  /**
+   * Draws the pixels (document-sized) within the rectangle, or whole.
+   * `unchanging` says the array will never change (a composite), so its
+   * conversion may be kept for the next time it is drawn.
+   */
+  draw(pixels: Uint32Array, width: number, height: number, tiles: number, rect: Rect | null = null, unchanging = false): void {
     this.resize(width, height, tiles);
     const ctx = this.context(this.canvas);
     if (!ctx || !this.image || !this.words) return;
     const r = rect ?? { x: 0, y: 0, width, height };
-    for (let y = r.y; y < r.y + r.height; y++) {
-      const from = y * width + r.x;
-      writeRgba(this.words, pixels, from, from + r.width);
+    let image = this.image;
+    if (unchanging && rect === null) {
+      image = this.frames.of(pixels, width, height);
+    } else {
+      for (let y = r.y; y < r.y + r.height; y++) {
+        const from = y * width + r.x;
+        writeRgba(this.words, pixels, from, from + r.width);
+      }
     }
     if (tiles === 1) {
-      ctx.putImageData(this.image, 0, 0, r.x, r.y, r.width, r.height);
+      ctx.putImageData(image, 0, 0, r.x, r.y, r.width, r.height);
       return;
     }
     if (!this.offscreen) this.offscreen = document.createElement("canvas");
@@ -196,7 +239,7 @@ export class SurfacePainter {
     }
     const offCtx = this.context(off);
     if (!offCtx) return;
-    offCtx.putImageData(this.image, 0, 0, r.x, r.y, r.width, r.height);
+    offCtx.putImageData(image, 0, 0, r.x, r.y, r.width, r.height);
     ctx.imageSmoothingEnabled = false;
     for (let row = 0; row < 3; row++) {
       for (let column = 0; column < 3; column++) {

@@ -5,7 +5,7 @@
  */
 
 import { blendCelInto } from "./blend";
-import { MAX_DOCUMENT_PIXELS, type Project } from "./document";
+import { MAX_DOCUMENT_PIXELS, type BlendMode, type Cel, type Project } from "./document";
 
 /** A sheet is refused beyond these: they bound its pixels to 32 MiB. */
 const MAX_SHEET_FRAMES = 254;
@@ -19,19 +19,46 @@ export interface Spritesheet {
   pixels: Uint32Array;
 }
 
+/** A cel as a composite blends it: its pixels, its layer's opacity and blend mode. */
+export interface BlendedCel {
+  pixels: Cel;
+  opacity: number;
+  mode: BlendMode;
+}
+
+/** The cels of a frame that its composite blends, bottom to top: visible layers with non-zero opacity. */
+export function blendedCels(doc: Project, frameIndex: number): BlendedCel[] {
+  const cels = doc.frames[frameIndex].cels;
+  return doc.layers.flatMap((layer, layerIndex) =>
+    layer.visible && layer.opacity !== 0 ? [{ pixels: cels[layerIndex], opacity: layer.opacity, mode: layer.blendMode ?? "normal" }] : [],
+  );
+}
+
+/** Blends the cels, in order, over the pixels of `target` at the same indices. */
+export function blendCels(target: Uint32Array, cels: readonly BlendedCel[]): Uint32Array {
+  for (const cel of cels) blendCelInto(target, cel.pixels, cel.opacity, cel.mode);
+  return target;
+}
+
 /**
  * A new array of width x height pixels: the frame's visible layers with
  * non-zero opacity blended in layer order over empty pixels. The frame index
  * must be valid.
  */
 export function compositeFrame(doc: Project, frameIndex: number): Uint32Array {
-  const result = new Uint32Array(doc.width * doc.height);
-  const cels = doc.frames[frameIndex].cels;
-  doc.layers.forEach((layer, layerIndex) => {
-    if (!layer.visible || layer.opacity === 0) return;
-    blendCelInto(result, cels[layerIndex], layer.opacity, layer.blendMode ?? "normal");
-  });
-  return result;
+  return blendCels(new Uint32Array(doc.width * doc.height), blendedCels(doc, frameIndex));
+}
+
+/**
+ * Makes the pixels [from, to) of `image`, an earlier composite of the frame,
+ * the frame's composite again: each pixel is blended afresh from empty, so
+ * after the cels changed only within that range the whole image equals
+ * `compositeFrame` once more.
+ */
+export function recompositeRange(doc: Project, frameIndex: number, image: Uint32Array, from: number, to: number): void {
+  const range = image.subarray(from, to);
+  range.fill(0);
+  blendCels(range, blendedCels(doc, frameIndex).map((cel) => ({ ...cel, pixels: cel.pixels.subarray(from, to) })));
 }
 
 /** All frames composited into one sheet, `columns` cells wide, left to right then top to bottom. */

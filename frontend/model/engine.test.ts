@@ -5,6 +5,7 @@ import { EditorEngine, type FrameSelectMode } from "./engine";
 import { frameIds, layerIds, selectedIds, testEngine, testProject } from "./engine-fixtures";
 import type { BlendMode } from "./document";
 import { parseProject, serializeProject } from "./project-format";
+import { randomPixel, seededRandom } from "./test-random";
 
 describe("frame selection", () => {
   type Step = [index: number, mode: FrameSelectMode];
@@ -704,6 +705,143 @@ describe("composites", () => {
     engine.composite("f1");
     engine.addLayer();
     expect(engine.composites.size).toBe(0);
+  });
+});
+
+describe("composites made again after painting", () => {
+  /** Three layers of scattered pixels with the middle one current: painting changes what lies over and under it. */
+  function paintedEngine() {
+    const engine = testEngine(2, 3, 16, 12);
+    const random = seededRandom(5);
+    const modes: BlendMode[] = ["normal", "multiply", "screen"];
+    engine.document.layers.forEach((layer, i) => Object.assign(layer, { opacity: [1, 0.6, 0.35][i], blendMode: modes[i] }));
+    for (const frame of engine.document.frames) for (const cel of frame.cels) cel.forEach((_, i) => (cel[i] = randomPixel(random)));
+    engine.selectLayer(1);
+    return engine;
+  }
+  const matches = (engine: EditorEngine) => expect(engine.composite()).toEqual(compositeFrame(engine.document, engine.frameIndex));
+
+  it("equal the whole composite after lines, fills, shapes, undo and redo, each a new array", () => {
+    const engine = paintedEngine();
+    const steps: [string, () => void][] = [
+      ["a line", () => engine.line(2, 3, 9, 5, 0x11aa33c0)],
+      ["more of the same stroke, and its end", () => {
+        engine.line(9, 5, 14, 11, 0x11aa33c0);
+        engine.endStroke();
+      }],
+      ["a fill", () => {
+        engine.fill(0, 0, 0x8040ffff, "global");
+        engine.endStroke();
+      }],
+      ["a shape", () => engine.shape("rectangle", { x: 1, y: 1 }, { x: 6, y: 9 }, 0xff000080)],
+      ["undo", () => engine.undo()],
+      ["undo", () => engine.undo()],
+      ["redo", () => engine.redo()],
+    ];
+    for (const [name, step] of steps) {
+      const before = engine.composite();
+      step();
+      const after = engine.composite();
+      expect(after, name).not.toBe(before);
+      expect(after, name).toEqual(compositeFrame(engine.document, engine.frameIndex));
+    }
+    matches(engine);
+  });
+
+  it("also when painted twice before the composite is asked for, and on a frame whose composite was never made", () => {
+    const engine = paintedEngine();
+    engine.composite();
+    engine.line(0, 0, 3, 0, 0x0000ffff);
+    engine.line(15, 11, 12, 11, 0x0000ffff);
+    matches(engine);
+    engine.endStroke();
+    engine.selectFrame(1);
+    engine.line(4, 4, 8, 8, 0xffffffff);
+    matches(engine);
+  });
+});
+
+describe("composites blended in the background", () => {
+  /** A compositor that takes every frame and settles its jobs when the test says. */
+  function backgroundEngine() {
+    const engine = testEngine(2, 1, 2, 1);
+    engine.document.frames[0].cels[0].set([0xff0000ff, 0x00ff0080]);
+    const jobs: { frameIndex: number; image: Uint32Array; settle(ok: boolean): void }[] = [];
+    let takes = true;
+    engine.backgroundCompositor = {
+      takes: () => takes,
+      composite(document, frameIndex) {
+        // Made from the document as it is now, as the workers' copies are.
+        const image = compositeFrame(document, frameIndex);
+        return new Promise((resolve, reject) => {
+          jobs.push({ frameIndex, image, settle: (ok) => (ok ? resolve(image) : reject(new Error("gone"))) });
+        });
+      },
+    };
+    const heard: number[] = [];
+    engine.subscribeComposites(() => heard.push(engine.composites.size));
+    const settled = () => new Promise((resolve) => setTimeout(resolve, 0));
+    return { engine, jobs, heard, settled, refuse: () => (takes = false) };
+  }
+
+  it("answers null, blends once per frame however often asked, then caches and tells", async () => {
+    const { engine, jobs, heard, settled } = backgroundEngine();
+    expect(engine.compositeAtHand("f0")).toBeNull();
+    expect(engine.compositeAtHand("f0")).toBeNull();
+    expect(jobs).toHaveLength(1);
+    jobs[0].settle(true);
+    await settled();
+    expect(heard).toEqual([1]);
+    expect(engine.compositeAtHand("f0")).toBe(jobs[0].image);
+    expect(engine.composite("f0")).toBe(jobs[0].image);
+  });
+
+  it("drops a composite whose frame changed while it was blended, and blends the frame again", async () => {
+    const { engine, jobs, heard, settled } = backgroundEngine();
+    engine.compositeAtHand("f0");
+    engine.setPixel(0, 0, 0x0000ffff);
+    engine.invalidate("f0");
+    expect(engine.compositeAtHand("f0")).toBeNull();
+    expect(jobs).toHaveLength(2);
+    jobs[0].settle(true);
+    await settled();
+    expect(heard).toEqual([]);
+    expect(engine.composites.has("f0")).toBe(false);
+    jobs[1].settle(true);
+    await settled();
+    expect([...engine.composites.get("f0")!]).toEqual([0x0000ffff, 0x00ff0080]);
+  });
+
+  it("drops a composite blended before every composite was dropped, and keeps one made on the page meanwhile", async () => {
+    const { engine, jobs, heard, settled } = backgroundEngine();
+    engine.compositeAtHand("f0");
+    engine.compositeAtHand("f1");
+    engine.replace(testProject(2, 1, 2, 1));
+    const onPage = engine.composite("f1");
+    jobs.forEach((job) => job.settle(true));
+    await settled();
+    expect(heard).toEqual([]);
+    expect(engine.composites.has("f0")).toBe(false);
+    expect(engine.composite("f1")).toBe(onPage);
+  });
+
+  it("after a failed blend tells its listeners, and the frame is made on the page once the compositor refuses", async () => {
+    const { engine, jobs, heard, settled, refuse } = backgroundEngine();
+    engine.compositeAtHand("f0");
+    refuse();
+    jobs[0].settle(false);
+    await settled();
+    expect(heard).toEqual([0]);
+    expect([...engine.compositeAtHand("f0")!]).toEqual([0xff0000ff, 0x00ff0080]);
+    expect(jobs).toHaveLength(1);
+  });
+
+  it("makes on the page what the compositor does not take, and a blank array for an unknown frame", () => {
+    const { engine, jobs, refuse } = backgroundEngine();
+    refuse();
+    expect([...engine.compositeAtHand("f0")!]).toEqual([0xff0000ff, 0x00ff0080]);
+    expect([...engine.compositeAtHand("nope")!]).toEqual([0, 0]);
+    expect(jobs).toHaveLength(0);
   });
 });
 

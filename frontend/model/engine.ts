@@ -31,12 +31,13 @@
  *      with a cost from `./history` (`celChangesCost`, `colorReplacementCost`, …).
  *      Undo and redo actions must copy what they install, never hand out
  *      their stored arrays.
- * 5. Drop stale composites: `engine.invalidate(frameId)` for one frame,
+ * 5. Drop stale composites: `engine.invalidatePainted()` after painting
+ *    through the stroke writers, `engine.invalidate(frameId)` for one frame,
  *    `engine.invalidate()` for all.
  * 6. Notify with `engine.emit()` unless `commit` already did.
  */
 import { blendCelInto, isBlendMode } from "./blend";
-import { compositeFrame } from "./composite";
+import { compositeFrame, recompositeRange } from "./composite";
 import {
   MAX_DOCUMENT_PIXELS,
   MAX_FRAMES,
@@ -94,6 +95,25 @@ import { isIntegerIn } from "./values";
 
 export type { ClipboardContent, Selection } from "./selection-region";
 export { cloneSelection, inSelection } from "./selection-region";
+
+/** Pixel indices [from, to) of a frame. */
+export interface PixelRange {
+  from: number;
+  to: number;
+}
+
+/** A dropped composite, still right outside the pixels [from, to). */
+interface StaleComposite extends PixelRange {
+  image: Uint32Array;
+}
+
+/** Blends composites away from the page's thread (see `compositeAtHand`). */
+export interface BackgroundCompositor {
+  /** Whether it takes this frame's composite now; the page makes those it does not take. */
+  takes(document: Project, frameIndex: number): boolean;
+  /** The frame's composite as the document is at the call; rejects when it cannot be made. */
+  composite(document: Project, frameIndex: number): Promise<Uint32Array>;
+}
 
 export type FrameSelectMode = "single" | "toggle" | "range" | "addRange";
 
@@ -209,10 +229,117 @@ export class EditorEngine implements OpsEngine {
     for (const listener of [...this.listeners]) listener();
   }
 
-  /** Drops one frame's cached composite, or all of them. */
-  invalidate(frameId?: string): void {
-    if (frameId === undefined) this.composites.clear();
-    else this.composites.delete(frameId);
+  /**
+   * Drops one frame's cached composite, or all of them. With `changed`, the
+   * pixel indices [from, to) outside which that frame's cels are as they
+   * were, the dropped composite is kept aside: the next one is made from it
+   * by blending that range again.
+   */
+  invalidate(frameId?: string, changed?: PixelRange): void {
+    if (frameId === undefined) {
+      this.composites.clear();
+      this.staleComposites.clear();
+      this.allCompositesDropped++;
+      // Every composite made from now on holds the pixels painted so far.
+      this.touchedFrom = Number.POSITIVE_INFINITY;
+      this.touchedTo = 0;
+      return;
+    }
+    const cached = this.composites.get(frameId);
+    const stale = this.staleComposites.get(frameId);
+    this.composites.delete(frameId);
+    this.compositeDrops.set(frameId, (this.compositeDrops.get(frameId) ?? 0) + 1);
+    if (changed !== undefined && cached !== undefined) {
+      this.staleComposites.set(frameId, { image: cached, ...changed });
+    } else if (changed !== undefined && stale !== undefined) {
+      this.staleComposites.set(frameId, { image: stale.image, from: Math.min(stale.from, changed.from), to: Math.max(stale.to, changed.to) });
+    } else {
+      this.staleComposites.delete(frameId);
+    }
+  }
+
+  /**
+   * Drops the current frame's composite after painting on the current cel
+   * through `writeStrokePixel` or `paintStrokeIndices`, keeping it aside for
+   * all the pixels that painting did not touch.
+   */
+  invalidatePainted(): void {
+    const { touchedFrom: from, touchedTo: to } = this;
+    this.touchedFrom = Number.POSITIVE_INFINITY;
+    this.touchedTo = 0;
+    if (from < to) this.invalidate(this.frame.id, { from, to });
+  }
+
+  /** Composites dropped after a change within a range of pixels, by frame id. */
+  private readonly staleComposites = new Map<string, StaleComposite>();
+  /** The pixel indices [from, to) that stroke writes changed since `invalidatePainted` last ran. */
+  private touchedFrom = Number.POSITIVE_INFINITY;
+  private touchedTo = 0;
+
+  /**
+   * Where large composites are blended away from the page's thread; set by
+   * the page that owns the engine when it can run workers.
+   */
+  backgroundCompositor: BackgroundCompositor | null = null;
+  /** Drops of each frame's composite, and of all of them: a composite blended meanwhile is out of date. */
+  private readonly compositeDrops = new Map<string, number>();
+  private allCompositesDropped = 0;
+  /** The drop count each frame's background blend started at. */
+  private readonly compositing = new Map<string, string>();
+  private readonly compositeListeners = new Set<() => void>();
+
+  private compositeStamp(frameId: string): string {
+    return `${this.allCompositesDropped}:${this.compositeDrops.get(frameId) ?? 0}`;
+  }
+
+  /**
+   * The composite of a frame when it is at hand: cached, or made now when it
+   * is small. A large one goes to the background compositor instead: then
+   * the answer is null, and the `subscribeComposites` listeners hear when it
+   * has been cached. Without a background compositor this is `composite`.
+   */
+  compositeAtHand(frameId: string = this.frame.id): Uint32Array | null {
+    const cached = this.composites.get(frameId);
+    if (cached) return cached;
+    // A composite changed within at most half its pixels (a stroke's) is quickly made again here.
+    const stale = this.staleComposites.get(frameId);
+    if (stale !== undefined && 2 * (stale.to - stale.from) <= stale.image.length) return this.composite(frameId);
+    const index = this.findFrameIndex(frameId);
+    const compositor = this.backgroundCompositor;
+    if (index < 0 || compositor === null || !compositor.takes(this.document, index)) return this.composite(frameId);
+    const stamp = this.compositeStamp(frameId);
+    if (this.compositing.get(frameId) !== stamp) {
+      this.compositing.set(frameId, stamp);
+      compositor.composite(this.document, index).then(
+        (image) => this.settleComposite(frameId, stamp, image),
+        () => this.settleComposite(frameId, stamp, null),
+      );
+    }
+    return null;
+  }
+
+  /** Adds a listener for composites cached by the background compositor; answers the function that removes it. */
+  readonly subscribeComposites = (listener: () => void): (() => void) => {
+    this.compositeListeners.add(listener);
+    return () => {
+      this.compositeListeners.delete(listener);
+    };
+  };
+
+  /**
+   * Caches a background composite unless the frame's composite was dropped
+   * since it started (or has been made meanwhile). A failed one is made on
+   * the page when asked for again: the compositor takes nothing more.
+   */
+  private settleComposite(frameId: string, stamp: string, image: Uint32Array | null): void {
+    if (this.compositing.get(frameId) === stamp) this.compositing.delete(frameId);
+    const current = this.compositeStamp(frameId) === stamp && this.findFrameIndex(frameId) >= 0;
+    if (image !== null && (!current || this.composites.has(frameId))) return;
+    if (image !== null) {
+      this.composites.set(frameId, image);
+      this.staleComposites.delete(frameId);
+    }
+    for (const listener of [...this.compositeListeners]) listener();
   }
 
   /** The composite of a frame (cached); a blank array, not cached, for an id no frame has. Do not change it. */
@@ -221,7 +348,17 @@ export class EditorEngine implements OpsEngine {
     if (cached) return cached;
     const index = this.findFrameIndex(frameId);
     if (index < 0) return createCel(this.document.width, this.document.height);
-    const image = compositeFrame(this.document, index);
+    const stale = this.staleComposites.get(frameId);
+    this.staleComposites.delete(frameId);
+    let image: Uint32Array;
+    const size = this.document.width * this.document.height;
+    if (stale !== undefined && stale.image.length === size && 2 * (stale.to - stale.from) <= size) {
+      // A new array: whoever holds the old one may compare arrays to see a change.
+      image = stale.image.slice();
+      recompositeRange(this.document, index, image, stale.from, stale.to);
+    } else {
+      image = compositeFrame(this.document, index);
+    }
     this.composites.set(frameId, image);
     return image;
   }
@@ -607,16 +744,21 @@ export class EditorEngine implements OpsEngine {
     if (present === next) return;
     this.pending.record(cel, index, present, next);
     cel[index] = next;
+    if (index < this.touchedFrom) this.touchedFrom = index;
+    if (index >= this.touchedTo) this.touchedTo = index + 1;
   }
 
   /**
    * `writeStrokePixel(index, paint(strokeBase(index)))` for every index in
    * turn, in one loop: for callers painting many pixels with one paint (a
-   * fill). The indices are checked as for `writeStrokePixel`.
+   * fill). The indices are checked as for `writeStrokePixel`. `distinct`:
+   * the caller promises that no index comes twice (a fill's never do).
    */
-  paintStrokeIndices(indices: Int32Array, paint: (before: number) => number, cel: Uint32Array = this.pixels): void {
+  paintStrokeIndices(indices: Int32Array, paint: (before: number) => number, cel: Uint32Array = this.pixels, distinct = false): void {
     if (this.pending.cel !== null && this.pending.cel !== cel) this.endStroke();
-    this.pending.paintIndices(cel, indices, paint);
+    const { from, to } = this.pending.paintIndices(cel, indices, paint, distinct);
+    if (from < this.touchedFrom) this.touchedFrom = from;
+    if (to > this.touchedTo) this.touchedTo = to;
   }
 
   /**
@@ -661,8 +803,15 @@ export class EditorEngine implements OpsEngine {
       this.setCurrent(frameIndex, layerIndex);
       this.selection = cloneSelection(selection);
       const cel = this.document.frames[frameIndex].cels[layerIndex];
-      for (let i = 0; i < triples.length; i += 3) cel[triples[i]] = triples[i + valueOffset];
-      this.invalidate(frameId);
+      let from = cel.length;
+      let to = 0;
+      for (let i = 0; i < triples.length; i += 3) {
+        const index = triples[i];
+        cel[index] = triples[i + valueOffset];
+        if (index < from) from = index;
+        if (index >= to) to = index + 1;
+      }
+      this.invalidate(frameId, { from, to });
     };
     const recycle = () => pending.recycle(triples);
     this.commit(apply(1, before), apply(2, after), strokeCost(triples.length / 3, before, after), "stroke", recycle);

@@ -9,7 +9,7 @@ import { PROJECT_CODEC_FAILURE, celBuffers, runProjectCodecJob, type ProjectCode
 import { PARSE_WORKER_THRESHOLD, needsCodecWorker } from "./project-format";
 import { runWorkerJob, workersAvailable } from "../workers/protocol";
 
-function createCodecWorker(): Worker {
+export function createCodecWorker(): Worker {
   return new Worker(new URL("../workers/project-codec.worker.ts", import.meta.url), { type: "module" });
 }
 

@@ -57,6 +57,9 @@ describe("painting many indices at once", () => {
     attached: pending.cel === cel,
     triples: [...pending.changedTriples()],
   });
+  /** One of three paints: of one colour, one that depends on the value before, one that may leave it. */
+  const paintFor = (seed: number, colour: number) =>
+    [() => colour, (before: number) => ((before & 0xff) === 0 ? colour : before), (before: number) => (before ^ 0x80000000) >>> 0][seed % 3];
 
   // Random cels (many values above 2^31), strokes already holding some of the pixels, repeated indices,
   // paints that depend on the value before, and paints that leave pixels as they are.
@@ -65,9 +68,7 @@ describe("painting many indices at once", () => {
     const cel = Uint32Array.from({ length: 64 }, () => (random() < 0.5 ? randomPixel(random) : 0xff0000ff));
     const earlier = Int32Array.from({ length: randomInt(random, 20) }, () => randomInt(random, 64));
     const indices = Int32Array.from({ length: randomInt(random, 80) }, () => randomInt(random, 64));
-    const colour = randomPixel(random);
-    const paints = [() => colour, (before: number) => (before & 0xff) === 0 ? colour : before, (before: number) => (before ^ 0x80000000) >>> 0];
-    const paint = paints[seed % paints.length];
+    const paint = paintFor(seed, randomPixel(random));
     const results = [true, false].map((bulk) => {
       const copy = cel.slice();
       const pending = new PendingPixels();
@@ -75,6 +76,33 @@ describe("painting many indices at once", () => {
       if (bulk) pending.paintIndices(copy, indices, paint);
       else onePerIndex(pending, copy, indices, paint);
       return state(pending, copy);
+    });
+    expect(results[0]).toEqual(results[1]);
+  });
+
+  // A fill's indices come once each into an empty stroke; a stroke may still go on after them
+  // (more indices, single pixels, questions about what it holds) and a next stroke follows it.
+  it.each([1, 2, 3, 4, 5, 6])("paints indices promised distinct as one index at a time would, and the stroke goes on from there (seed %i)", (seed) => {
+    const random = seededRandom(seed);
+    const cel = Uint32Array.from({ length: 64 }, () => (random() < 0.5 ? randomPixel(random) : 0xff0000ff));
+    const paint = paintFor(seed, randomPixel(random));
+    const order = Int32Array.from({ length: 64 }, (_, i) => i).sort(() => random() - 0.5);
+    const distinct = order.subarray(0, randomInt(random, 64));
+    const more = Int32Array.from({ length: randomInt(random, 40) }, () => randomInt(random, 64));
+    const single = randomInt(random, 64);
+    const results = [true, false].map((bulk) => {
+      const copy = cel.slice();
+      const pending = new PendingPixels();
+      if (bulk) pending.paintIndices(copy, distinct, paint, true);
+      else onePerIndex(pending, copy, distinct, paint);
+      const afterFill = state(pending, copy);
+      const asked = [pending.has(single), pending.get(single), pending.baseValue(single, copy[single])];
+      if (bulk && seed % 2 === 0) pending.paintIndices(copy, more, () => 0x12345678);
+      else onePerIndex(pending, copy, more, () => 0x12345678);
+      const goneOn = state(pending, copy);
+      pending.clear();
+      onePerIndex(pending, copy, Int32Array.of(single), () => 0x01020304);
+      return { afterFill, asked, goneOn, next: [pending.size, pending.has(distinct[0] ?? -1) && distinct[0] !== single] };
     });
     expect(results[0]).toEqual(results[1]);
   });

@@ -12,7 +12,9 @@
  *
  * Both arrays keep their size from stroke to stroke: touching fresh memory
  * costs more than painting into it, and a session that filled a whole cel
- * once will do it again. The index map is cleared through the recorded
+ * once will do it again. The index map is built only when a stroke needs it:
+ * a fill paints each pixel once into an empty stroke that ends right away,
+ * and never asks which pixels it holds. The index map is cleared through the recorded
  * indices, so a small stroke after a big one costs only its own pixels. At
  * most they keep 12 bytes per canvas pixel (12 MiB at 1024x1024), and one
  * array of a large stroke entry that left the history waits for the next
@@ -42,8 +44,12 @@ const INITIAL_CAPACITY = 1024;
 const REUSED_ENTRY_TRIPLES = 65536;
 
 export class PendingPixels {
-  /** Canvas index -> record number + 1; 0 means "not recorded". All 0 between strokes. */
+  /**
+   * Canvas index -> record number + 1; 0 means "not recorded". Holds the
+   * first `indexed` records, nothing else. All 0 between strokes.
+   */
   private slots = new Int32Array(0);
+  private indexed = 0;
   /** Record k is (index, before) at 2k, 2k + 1. */
   private records = new Uint32Array(2 * INITIAL_CAPACITY);
   private count = 0;
@@ -69,7 +75,9 @@ export class PendingPixels {
   }
 
   has(index: number): boolean {
-    return this.count > 0 && index >= 0 && index < this.slots.length && this.slots[index] !== 0;
+    if (this.count === 0) return false;
+    this.indexAll();
+    return index >= 0 && index < this.slots.length && this.slots[index] !== 0;
   }
 
   get(index: number): PendingPixel | undefined {
@@ -83,6 +91,7 @@ export class PendingPixels {
    */
   baseValue(index: number, present: number): number {
     if (this.count === 0) return present;
+    this.indexAll();
     const slot = this.slots[index];
     return slot === 0 ? present : this.records[slot * 2 - 1];
   }
@@ -103,6 +112,7 @@ export class PendingPixels {
    */
   record(cel: Uint32Array, index: number, present: number, value: number): void {
     if (this.count === 0) this.attach(cel);
+    this.indexAll();
     const slot = this.slots[index];
     if (slot !== 0) {
       const before = this.records[slot * 2 - 1];
@@ -117,6 +127,7 @@ export class PendingPixels {
     records[at] = index;
     records[at + 1] = present;
     this.slots[index] = ++this.count;
+    this.indexed = this.count;
     if (present !== value) this.changed++;
   }
 
@@ -128,15 +139,22 @@ export class PendingPixels {
    * arrays: JavaScriptCore keeps a Uint32Array element above 2^31 as a
    * double, and the call per pixel ran a global fill of a 1024x1024 cel
    * several times slower. `paint` runs again only when `before` differs from
-   * the previous pixel's.
+   * the previous pixel's. Answers the indices [from, to) within which pixels
+   * were written (from >= to when none was). With `distinct` the caller
+   * promises no index comes twice: into an empty stroke, such indices are
+   * recorded without the index map, which is built only if the stroke goes on.
    */
-  paintIndices(cel: Uint32Array, indices: Int32Array, paint: (before: number) => number): void {
-    if (indices.length === 0) return;
+  paintIndices(cel: Uint32Array, indices: Int32Array, paint: (before: number) => number, distinct = false): { from: number; to: number } {
+    let from = cel.length;
+    let to = 0;
+    if (indices.length === 0) return { from, to };
     if (this.count === 0) this.attach(cel);
     else if (this.target !== cel) throw new Error("The open stroke belongs to another cel");
     this.reserve(cel.length, indices.length);
     const words = new Int32Array(cel.buffer, cel.byteOffset, cel.length);
     const records = new Int32Array(this.records.buffer, this.records.byteOffset, this.records.length);
+    if (distinct && this.count === 0) return this.paintDistinct(words, records, indices, paint);
+    this.indexAll();
     const slots = this.slots;
     let count = this.count;
     let changed = this.changed;
@@ -167,11 +185,61 @@ export class PendingPixels {
         changed++;
       }
       words[index] = value;
+      if (index < from) from = index;
+      if (index >= to) to = index + 1;
     }
     this.count = count;
+    this.indexed = count;
     this.changed = changed;
     // Nothing recorded: the stroke stays unattached, as record() leaves it.
     if (count === 0) this.target = null;
+    return { from, to };
+  }
+
+  /** `paintIndices` of distinct indices into an empty stroke: every written pixel is a new, changed record. */
+  private paintDistinct(words: Int32Array, records: Int32Array, indices: Int32Array, paint: (before: number) => number): { from: number; to: number } {
+    let from = words.length;
+    let to = 0;
+    let count = 0;
+    let painted = false;
+    let lastBase = 0;
+    let lastValue = 0;
+    for (let k = 0; k < indices.length; k++) {
+      const index = indices[k];
+      const present = words[index];
+      if (!painted || present !== lastBase) {
+        painted = true;
+        lastBase = present;
+        lastValue = paint(present >>> 0) | 0;
+      }
+      const value = lastValue;
+      if (present === value) continue;
+      records[count * 2] = index;
+      records[count * 2 + 1] = present;
+      count++;
+      words[index] = value;
+      if (index < from) from = index;
+      if (index >= to) to = index + 1;
+    }
+    this.count = count;
+    this.changed = count;
+    if (count === 0) this.target = null;
+    return { from, to };
+  }
+
+  /** Makes the index map cover the stroke's cel and hold every record. */
+  private indexAll(): void {
+    const cel = this.target;
+    if (cel === null || (this.indexed === this.count && this.slots.length === cel.length)) return;
+    let from = this.indexed;
+    if (this.slots.length !== cel.length) {
+      this.slots = new Int32Array(cel.length);
+      from = 0;
+    }
+    const slots = this.slots;
+    const records = this.records;
+    for (let k = from; k < this.count; k++) slots[records[k * 2]] = k + 1;
+    this.indexed = this.count;
   }
 
   /** Visits every record in insertion order. */
@@ -256,13 +324,14 @@ export class PendingPixels {
       this.slots = new Int32Array(0);
       this.records = new Uint32Array(2 * INITIAL_CAPACITY);
       this.spare = null;
-    } else if (this.count * 4 < this.slots.length) {
+    } else if (this.indexed * 4 < this.slots.length) {
       const records = this.records;
       const slots = this.slots;
-      for (let at = 0, end = this.count * 2; at < end; at += 2) slots[records[at]] = 0;
+      for (let at = 0, end = this.indexed * 2; at < end; at += 2) slots[records[at]] = 0;
     } else {
       this.slots.fill(0);
     }
+    this.indexed = 0;
     this.count = 0;
     this.changed = 0;
     this.target = null;
@@ -285,12 +354,11 @@ export class PendingPixels {
 
   private attach(cel: Uint32Array): void {
     this.target = cel;
-    if (this.slots.length !== cel.length) this.slots = new Int32Array(cel.length);
   }
 
   private grow(): void {
     // Each canvas index is recorded at most once, so the cel size bounds the capacity.
-    this.resize(Math.max(1, Math.min(this.records.length, this.slots.length)));
+    this.resize(Math.max(1, Math.min(this.records.length, this.target!.length)));
   }
 
   private resize(capacity: number): void {

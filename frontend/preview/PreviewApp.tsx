@@ -10,7 +10,7 @@ import { useTranslation } from "react-i18next";
 import { previewChannelName, isPreviewSessionId, type PreviewMessage, type PreviewTimers } from "./preview-protocol";
 import { ChoiceSelect } from "../ui/ChoiceSelect";
 import { isImeComposing, isTextInputTarget } from "../ui/input-checks";
-import { writeRgba } from "../canvas/surface";
+import { RgbaImages } from "../canvas/surface";
 import { ZOOM_LEVELS, fitZoom } from "../canvas/viewport";
 import { inDesktopHost, loadWindowInterface } from "../host/bridge";
 import { currentLanguage, setLanguage } from "../i18n";
@@ -63,7 +63,8 @@ export function PreviewApp({ search = globalThis.location?.search ?? "", openCha
   const [stage, setStage] = useState(INITIAL_STAGE);
   const stageRef = useRef<HTMLDivElement>(null);
   const canvasRef = useRef<HTMLCanvasElement>(null);
-  const imageRef = useRef<ImageData | null>(null);
+  // Frames' pixels never change once received; the images the preview keeps are shown again and again.
+  const rgbaImages = useRef<RgbaImages | null>(null);
   const desktop = inDesktopHost();
 
   // The channel: joined only with a valid session; left with a goodbye when the page goes.
@@ -140,13 +141,8 @@ export function PreviewApp({ search = globalThis.location?.search ?? "", openCha
       if (canvas.height !== frame.height) canvas.height = frame.height;
       const context = canvas.getContext("2d");
       if (context) {
-        // One image buffer per size: at 1024 x 1024 a new one per frame is 4 MiB of garbage.
-        let image = imageRef.current;
-        if (!image || image.width !== frame.width || image.height !== frame.height) {
-          image = context.createImageData(frame.width, frame.height);
-          imageRef.current = image;
-        }
-        writeRgba(new Uint32Array(image.data.buffer), frame.pixels, 0, frame.pixels.length);
+        rgbaImages.current ??= new RgbaImages((width, height) => context.createImageData(width, height));
+        const image = rgbaImages.current.of(frame.pixels, frame.width, frame.height);
         context.putImageData(image, 0, 0);
       }
     }

@@ -2,13 +2,15 @@
  * The preview page's end of the preview channel: it says hello, pings every
  * second, takes the frames addressed to it, acknowledges each once drawn and
  * forwards the user's play/pause requests. It hears only messages that name
- * its own client id and takes a frame only when every member is valid.
+ * its own client id and takes a frame only when every member is valid and
+ * every image it names is kept.
  *
  * Connected means the editor answered within the last 3.5 seconds (a pong or
  * a frame). The editor serves one preview at a time: when another preview
  * page took over, this one hears no more pongs and goes disconnected; it keeps
  * its last frame either way.
  */
+import { KeptImages } from "./preview-images";
 import { PING_INTERVAL_MS, SILENCE_LIMIT_MS, browserTimers, isPreviewFrameMessage, type PreviewFrame, type PreviewMessage, type PreviewTimers } from "./preview-protocol";
 
 export interface PreviewLinkState {
@@ -27,6 +29,7 @@ export interface PreviewLinkDeps {
 export class PreviewLink {
   state: PreviewLinkState = { connected: false, frame: null };
   private heard = Number.NEGATIVE_INFINITY;
+  private readonly images = new KeptImages();
   private pinger: unknown = null;
   private readonly timers: PreviewTimers;
 
@@ -66,8 +69,11 @@ export class PreviewLink {
       this.heard = this.timers.now();
       this.update({ connected: true });
     } else if (isPreviewFrameMessage(message)) {
+      const pixels = this.images.take(message);
+      if (pixels === null) return;
+      const { patch: _patch, keep: _keep, image: _image, ...fields } = message;
       this.heard = this.timers.now();
-      this.update({ connected: true, frame: message });
+      this.update({ connected: true, frame: { ...fields, pixels } });
     }
   }
 

@@ -12,8 +12,17 @@
  *
  * Times are read from a monotonic clock: a change of the wall clock must not
  * make a live preview look silent, or a silent one live.
+ *
+ * Pixels are the bulk of the traffic, and copying 4 MiB between the windows
+ * costs more than anything else a frame does. So the preview keeps the
+ * images it was sent, under keys the editor gives them, and drops those the
+ * editor no longer lists; the editor, which tracks what the preview keeps,
+ * then sends a kept image by its key alone (a played animation goes round
+ * the same frames), or only the rectangle in which an image differs from a
+ * kept one (a stroke changes a small part of the frame). A frame with whole
+ * pixels and no key is still understood.
  */
-import { MAX_CANVAS_SIZE, MAX_FRAMES, MAX_FRAME_DURATION_MS, MAX_NAME_LENGTH, MAX_TAG_NAME_LENGTH, MIN_FRAME_DURATION_MS } from "../model/document";
+import { MAX_CANVAS_SIZE, MAX_DOCUMENT_PIXELS, MAX_FRAMES, MAX_FRAME_DURATION_MS, MAX_NAME_LENGTH, MAX_TAG_NAME_LENGTH, MIN_FRAME_DURATION_MS } from "../model/document";
 import { isIntegerIn } from "../model/values";
 import { isValidAppearance, type AppearanceSettings } from "../styles/appearance";
 import type { Language } from "../i18n";
@@ -49,17 +58,47 @@ export interface PreviewFrameFields {
   appearance: AppearanceSettings;
 }
 
+/** A frame as the preview shows it, its pixels whole. */
 export interface PreviewFrame extends PreviewFrameFields {
   type: "frame";
   client: string;
   id: number;
 }
 
+/** Pixels of a kept image with one rectangle replaced. */
+export interface PreviewPatch {
+  /** The kept image the others come from. */
+  base: number;
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+  /** The rectangle's pixels, row by row. */
+  pixels: Uint32Array;
+}
+
+/**
+ * A frame message as it travels: its pixels come whole (`pixels`), as a
+ * patch of a kept image (`patch`), or as the kept image `image` itself.
+ * With `image`, the preview keeps the frame's pixels under that key, and
+ * afterwards only the images that `keep` lists.
+ */
+export interface PreviewFrameMessage extends Omit<PreviewFrame, "pixels"> {
+  pixels?: Uint32Array;
+  image?: number;
+  keep?: number[];
+  patch?: PreviewPatch;
+}
+
 export type PreviewMessage =
   | { type: "hello" | "ping" | "toggle" | "bye"; client: string }
   | { type: "pong" | "closed"; client: string }
   | { type: "ack"; client: string; id: number }
-  | PreviewFrame;
+  | PreviewFrameMessage;
+
+/** The preview keeps at most this many images, of at most this many pixels in all: every frame of the largest document. */
+export const MAX_KEPT_IMAGES = 2 * MAX_FRAMES;
+export const MAX_KEPT_PIXELS = MAX_DOCUMENT_PIXELS;
 
 const SESSION_ID = /^[0-9a-f-]{36}$/;
 
@@ -104,14 +143,39 @@ function isTextUpTo(value: unknown, max: number): value is string {
   return typeof value === "string" && value.length <= max;
 }
 
-/** Whether a message is a frame the preview may show: every member present and in range. */
-export function isPreviewFrameMessage(value: unknown): value is PreviewFrame {
+function isImageKey(value: unknown): value is number {
+  return Number.isSafeInteger(value) && (value as number) >= 1;
+}
+
+function isPatchOf(value: unknown, width: number, height: number): value is PreviewPatch {
+  if (typeof value !== "object" || value === null) return false;
+  const p = value as Record<string, unknown>;
+  if (!isImageKey(p.base) || !isIntegerIn(p.x, 0, width) || !isIntegerIn(p.y, 0, height)) return false;
+  if (!isIntegerIn(p.width, 0, width - (p.x as number)) || !isIntegerIn(p.height, 0, height - (p.y as number))) return false;
+  return p.pixels instanceof Uint32Array && p.pixels.length === (p.width as number) * (p.height as number);
+}
+
+/** Whether a frame message's pixels are whole, or name kept images the way the editor names them. */
+function hasFramePixels(m: Record<string, unknown>, width: number, height: number): boolean {
+  if (m.keep !== undefined && !(Array.isArray(m.keep) && m.keep.length <= MAX_KEPT_IMAGES && m.keep.every(isImageKey))) return false;
+  if (m.image !== undefined && !isImageKey(m.image)) return false;
+  if (m.pixels !== undefined) return m.patch === undefined && m.pixels instanceof Uint32Array && m.pixels.length === width * height;
+  if (m.image === undefined) return false;
+  return m.patch === undefined || isPatchOf(m.patch, width, height);
+}
+
+/**
+ * Whether a message is a frame the preview may show: every member present
+ * and in range. Kept images it names are looked up by the preview, which
+ * ignores a frame naming one it does not keep.
+ */
+export function isPreviewFrameMessage(value: unknown): value is PreviewFrameMessage {
   if (typeof value !== "object" || value === null) return false;
   const m = value as Record<string, unknown>;
   if (m.type !== "frame" || !isTextUpTo(m.client, MAX_CLIENT_LENGTH)) return false;
   if (!Number.isSafeInteger(m.id) || (m.id as number) < 1) return false;
   if (!isIntegerIn(m.width, 1, MAX_CANVAS_SIZE) || !isIntegerIn(m.height, 1, MAX_CANVAS_SIZE)) return false;
-  if (!(m.pixels instanceof Uint32Array) || m.pixels.length !== (m.width as number) * (m.height as number)) return false;
+  if (!hasFramePixels(m, m.width as number, m.height as number)) return false;
   if (!isTextUpTo(m.name, MAX_NAME_LENGTH) || !isTextUpTo(m.tag, MAX_TAG_NAME_LENGTH)) return false;
   if (!isIntegerIn(m.frameCount, 1, MAX_FRAMES) || !isIntegerIn(m.frameIndex, 0, (m.frameCount as number) - 1)) return false;
   if (!isIntegerIn(m.durationMs, MIN_FRAME_DURATION_MS, MAX_FRAME_DURATION_MS)) return false;

@@ -15,8 +15,14 @@
  * element, two stops that show nothing.
  */
 import { X } from "lucide-react";
-import { useEffect, useId, useRef, type KeyboardEvent, type ReactNode } from "react";
+import { createContext, useContext, useEffect, useId, useRef, type KeyboardEvent, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
+
+/**
+ * True while a dialog is laid out unseen ahead of its first opening: the frame
+ * then stays an open dialog in place, never shown modal.
+ */
+export const PrerenderedDialog = createContext(false);
 
 export interface ModalFrameProps {
   title: string;
@@ -70,6 +76,7 @@ function cycleTab(event: KeyboardEvent<HTMLDialogElement>): void {
 
 export function ModalFrame({ title, onClose, className = "", titleId, busy = false, headingClose = true, children }: ModalFrameProps) {
   const { t } = useTranslation();
+  const prerendered = useContext(PrerenderedDialog);
   const ref = useRef<HTMLDialogElement>(null);
   const generatedId = useId();
   const headingId = titleId ?? generatedId;
@@ -80,7 +87,7 @@ export function ModalFrame({ title, onClose, className = "", titleId, busy = fal
 
   useEffect(() => {
     const dialog = ref.current;
-    if (!dialog) return;
+    if (!dialog || prerendered) return;
     if (!dialog.open) {
       if (typeof dialog.showModal === "function") dialog.showModal();
       else dialog.setAttribute("open", "");
@@ -98,7 +105,7 @@ export function ModalFrame({ title, onClose, className = "", titleId, busy = fal
   }, []);
 
   return (
-    <dialog ref={ref} className={`modal ${className}`.trim()} aria-labelledby={headingId} onKeyDown={cycleTab}>
+    <dialog ref={ref} className={`modal ${className}`.trim()} aria-labelledby={headingId} onKeyDown={cycleTab} open={prerendered || undefined}>
       <div className="modal-heading">
         <h2 id={headingId}>{title}</h2>
         {headingClose && (

@@ -7,6 +7,10 @@
  * exception's message. The page ends the worker as soon as it answers or
  * fails. An answer that carries neither a `result` nor a non-empty `error`
  * is a failure of the job, never a success with an undefined result.
+ *
+ * The exception are the composite workers (`model/composite-workers`): a few
+ * project-codec workers kept for the page's life, each answering one band
+ * request after another through the same worker half.
  */
 
 /** A request record; `operation` names the job where one worker does several kinds. */

@@ -41,6 +41,15 @@ class GtkDesktopHost final : public DesktopHost {
   std::optional<std::string> prepare(int& argc, char**& argv) override {
     mark_main_thread();
     if (auto error = take_test_arguments(argc, argv)) return error;
+    if (!gpu_render_node_present()) {
+      // The web views then draw without OpenGL (see open_window), yet GDK
+      // would load the software OpenGL (LLVM and all) while opening the
+      // display, and WebKit again for its DMA-BUF renderer: some 40 ms each
+      // before the page could start. Both are told not to; the web processes
+      // inherit the second. A value the user set stays.
+      g_setenv("GDK_GL", "disable", FALSE);
+      g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+    }
     if (!gtk_init_check(&argc, &argv)) return std::string("cannot open the display");
     return std::nullopt;
   }

@@ -49,7 +49,10 @@ struct Host {
 
 Host& the_host();
 
-// windows.cpp. `place`, when given, positions the window before it is shown.
+// windows.cpp. A machine with a GPU has a DRM render node; without one, OpenGL
+// is a software renderer the program is better off without.
+bool gpu_render_node_present();
+// `place`, when given, positions the window before it is shown.
 HostWindow* open_window(const config::WindowConfig& config, const std::string& page,
                         void (*place)(GtkWindow*) = nullptr);
 

@@ -67,10 +67,8 @@ void on_destroy(GtkWidget* widget, gpointer) {
   if (host.windows.empty()) gtk_main_quit();
 }
 
-// Without a GPU the web view's "accelerated" compositing runs on a software
-// OpenGL (llvmpipe), which measured several times slower than WebKit painting
-// on the CPU itself: first frames of the editor, dialogs and strokes all waited
-// on it. A machine with a GPU has a DRM render node.
+}  // namespace
+
 bool gpu_render_node_present() {
   static const bool present = [] {
     std::error_code error;
@@ -81,8 +79,6 @@ bool gpu_render_node_present() {
   }();
   return present;
 }
-
-}  // namespace
 
 HostWindow* open_window(const config::WindowConfig& config, const std::string& page, void (*place)(GtkWindow*)) {
   Host& host = the_host();
@@ -106,6 +102,10 @@ HostWindow* open_window(const config::WindowConfig& config, const std::string& p
                                               "user-content-manager", window->content, nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(window->view);
   webkit_settings_set_enable_javascript(settings, TRUE);
+  // Without a GPU the web view's "accelerated" compositing runs on a software
+  // OpenGL (llvmpipe), which measured several times slower than WebKit painting
+  // on the CPU itself: first frames of the editor, dialogs and strokes all
+  // waited on it.
   if (!gpu_render_node_present()) {
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }

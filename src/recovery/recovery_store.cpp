@@ -6,7 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include "io/atomic_write.h"
@@ -56,6 +60,46 @@ std::optional<std::string> check_draft(const RecoveryCandidate& candidate, Check
   // Only the state it was read in is remembered, whatever the listing saw.
   if (read->stamp) checked.remember(candidate.path, *read->stamp, read->name);
   return std::move(read->name);
+}
+
+// Drafts checked at once by a listing. Each check holds a warm reader (the
+// draft's text and the JSON reader's index, up to five bytes per byte of the
+// draft): four cut the first listing of the largest drafts to a third and
+// keep the memory a listing takes bounded on machines of many cores.
+constexpr size_t kDraftCheckThreads = 4;
+
+// Calls `job(0..count-1)`, each once, on up to `threads` threads (this one
+// among them), and returns when all have returned. The first exception a job
+// throws is thrown here, once every thread has stopped.
+template <class Job>
+void run_side_by_side(size_t count, size_t threads, Job&& job) {
+  std::atomic<size_t> next{0};
+  std::exception_ptr failure;
+  std::mutex failure_mutex;
+  auto work = [&] {
+    for (size_t n; (n = next.fetch_add(1)) < count;) {
+      try {
+        job(n);
+      } catch (...) {
+        std::lock_guard guard(failure_mutex);
+        if (!failure) failure = std::current_exception();
+        next = count;
+      }
+    }
+  };
+  const size_t wanted = std::min(count, threads);
+  std::vector<std::thread> helpers;
+  helpers.reserve(wanted);
+  for (size_t t = 1; t < wanted; ++t) {
+    try {
+      helpers.emplace_back(work);
+    } catch (...) {
+      break;  // no thread to spare: fewer do the same work
+    }
+  }
+  work();
+  for (std::thread& helper : helpers) helper.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 bool newer_first(const RecoveryCandidate& a, const RecoveryCandidate& b) {
@@ -149,16 +193,32 @@ RecoveryList list_recovery_records(std::vector<RecoveryCandidate> candidates, Ch
                     candidates.end(), newer_first);
   RecoveryList list;
   size_t examined = 0;
+  // Drafts are examined newest first until enough are readable. While n more
+  // records are wanted, the next n drafts are examined whatever they hold, so
+  // they are checked side by side and taken in order: exactly the drafts, and
+  // the answer, of one draft at a time.
+  std::vector<std::optional<std::string>> names;
   while (examined < examinable && list.records.size() < kMaxRecoveryRecords) {
-    RecoveryCandidate& candidate = candidates[examined++];
-    std::optional<std::string> name;
-    if (candidate.stamp) name = checked.name_of(candidate.path, *candidate.stamp);
-    if (!name) name = check_draft(candidate, checked);
-    if (!name) {
-      ++list.unreadable;
-      continue;
+    const size_t wave = std::min(kMaxRecoveryRecords - list.records.size(), examinable - examined);
+    names.assign(wave, std::nullopt);
+    std::vector<size_t> unknown;
+    for (size_t n = 0; n < wave; ++n) {
+      const RecoveryCandidate& candidate = candidates[examined + n];
+      if (candidate.stamp) names[n] = checked.name_of(candidate.path, *candidate.stamp);
+      if (!names[n]) unknown.push_back(n);
     }
-    list.records.push_back(RecoveryRecord{std::move(candidate.id), std::move(*name), candidate.updated_at});
+    run_side_by_side(unknown.size(), kDraftCheckThreads, [&](size_t u) {
+      names[unknown[u]] = check_draft(candidates[examined + unknown[u]], checked);
+    });
+    for (size_t n = 0; n < wave; ++n) {
+      RecoveryCandidate& candidate = candidates[examined + n];
+      if (!names[n]) {
+        ++list.unreadable;
+        continue;
+      }
+      list.records.push_back(RecoveryRecord{std::move(candidate.id), std::move(*names[n]), candidate.updated_at});
+    }
+    examined += wave;
   }
   list.truncated = examined < candidates.size();
   return list;

@@ -20,6 +20,14 @@ await withBenchBundle("model", { lib }, async (work) => {
   const bundle = readFileSync(join(work, "bundle.js"), "utf8");
   print("Chromium", await figuresInChromium("page model", bundle, () => globalThis.VintraModelBench.run()));
   const hooksBuild = process.argv[2] ? resolve(repo, process.argv[2]) : join(repo, "build-bench-hooks");
-  const caseBody = 'const figures = VintraModelBench.run();\ncheck("figures measured", true);\nreturn { ...result(), figures };\n';
+  // The editor's composite workers are the project-codec worker it ships: the page may start only its own files.
+  const caseBody = [
+    'const assets = await testHost("assetTable");',
+    'const worker = assets.find((row) => /\\/project-codec\\.worker-[^/]*\\.js$/.test(row.path));',
+    'const figures = await VintraModelBench.run(worker && new URL(worker.path, location.href).href);',
+    'check("the worker is shipped", worker !== undefined);',
+    'return { ...result(), figures };',
+    "",
+  ].join("\n");
   print("WebKitGTK (the program's page)", figuresInProgram("page model", join(hooksBuild, "vintra"), work, bundle, caseBody));
 });

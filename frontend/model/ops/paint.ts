@@ -44,7 +44,7 @@ function paintIndices(
 
 /** Ends a painting operation that leaves the stroke open: the canvas shows the new pixels. */
 function showStrokePixels(engine: OpsEngine): void {
-  engine.invalidate(engine.frame.id);
+  engine.invalidatePainted();
   engine.emit();
 }
 
@@ -201,7 +201,7 @@ export function shape(engine: OpsEngine, ...args: ShapeArgs): void {
   engine.beginStroke();
   engine.reserveStroke(indices.length);
   paintIndices(engine, indices, options, primary, alternate);
-  engine.invalidate(engine.frame.id);
+  engine.invalidatePainted();
   const committed = engine.stateId;
   engine.endStroke();
   // A shape that changed nothing commits nothing, and so did not notify yet.

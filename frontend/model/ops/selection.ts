@@ -114,7 +114,7 @@ export function applyCel(engine: OpsEngine, pixels: Uint32Array, selectionAfter:
   const after = cloneSelection(selectionAfter === undefined ? engine.selection : selectionAfter);
   for (let i = 0; i < cel.length; i++) if (pixels[i] !== cel[i]) engine.writeStrokePixel(i, pixels[i]);
   engine.selection = after;
-  engine.invalidate(engine.frame.id);
+  engine.invalidatePainted();
   engine.endStroke({ before, after });
   engine.emit();
 }
@@ -203,8 +203,8 @@ export function fill(engine: OpsEngine, ...args: FillArgs): void {
   const indices = previewFill(engine, ...args);
   const [, , color, , operation = "replace"] = args;
   if (indices.length === 0) return;
-  engine.paintStrokeIndices(indices, (before) => applyPaint(before, color, operation));
-  engine.invalidate(engine.frame.id);
+  engine.paintStrokeIndices(indices, (before) => applyPaint(before, color, operation), engine.pixels, true);
+  engine.invalidatePainted();
   engine.emit();
 }
 

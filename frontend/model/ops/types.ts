@@ -54,6 +54,7 @@ export interface OpsEngine {
 
   emit(): void;
   invalidate(frameId?: string): void;
+  invalidatePainted(): void;
   findLayerIndex(layerId: string): number;
   celById(frameId: string, layerId: string): Uint32Array | null;
   setCurrent(frameIndex: number, layerIndex: number): void;
@@ -63,7 +64,7 @@ export interface OpsEngine {
   beginStroke(): void;
   setPixel(x: number, y: number, value: number): void;
   writeStrokePixel(index: number, value: number, cel?: Uint32Array): void;
-  paintStrokeIndices(indices: Int32Array, paint: (before: number) => number, cel?: Uint32Array): void;
+  paintStrokeIndices(indices: Int32Array, paint: (before: number) => number, cel?: Uint32Array, distinct?: boolean): void;
   reserveStroke(count: number): void;
   strokeBase(index: number, cel?: Uint32Array): number;
   endStroke(selectionChange?: SelectionChange): void;

@@ -160,6 +160,22 @@ describe("open", () => {
     expect(state.fits).toBe(1);
   });
 
+  it.each([
+    ["an open", (flows: ReturnType<typeof setup>["flows"]) => flows.openDocument(), host.openProjectFile],
+    ["the startup open", (flows: ReturnType<typeof setup>["flows"]) => void flows.openStartupDocument(), host.openStartupProject],
+  ])("%s starts the background compositor's workers before it reads the file", async (_, open, read) => {
+    const { flows, engine } = setup();
+    const order: string[] = [];
+    engine.backgroundCompositor = { takes: () => false, composite: () => Promise.reject(new Error("unused")), warm: () => order.push("warm") };
+    read.mockImplementationOnce(async () => {
+      order.push("read");
+      return null;
+    });
+    open(flows);
+    await tasks();
+    expect(order).toEqual(["warm", "read"]);
+  });
+
   it("does nothing when cancelled and keeps the document on failure", async () => {
     const { flows, state, engine, errors } = setup();
     const before = engine.document;

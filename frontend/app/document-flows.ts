@@ -85,6 +85,14 @@ function afterNextFrame(): Promise<void> {
 export function createDocumentFlows(deps: DocumentFlowDeps): DocumentFlows {
   const { engine } = deps;
 
+  /**
+   * The workers that blend large composites in the background start while a
+   * file is read and parsed: a large document's first picture is otherwise
+   * blended on the page, in the task that shows the document, because the
+   * workers were not ready in time.
+   */
+  const warmCompositor = () => engine.backgroundCompositor?.warm();
+
   /** An opened document takes the engine's place with its file's name, and the view fits it. */
   const showOpened = async (document: Project | null) => {
     if (document === null) return;
@@ -110,7 +118,12 @@ export function createDocumentFlows(deps: DocumentFlowDeps): DocumentFlows {
     },
 
     openDocument() {
-      deps.guardUnsaved(() => deps.runAction(async () => showOpened(await openProjectFile())));
+      deps.guardUnsaved(() =>
+        deps.runAction(async () => {
+          warmCompositor();
+          await showOpened(await openProjectFile());
+        }),
+      );
     },
 
     saveDocument(saveAs = false) {
@@ -130,7 +143,10 @@ export function createDocumentFlows(deps: DocumentFlowDeps): DocumentFlows {
 
     openStartupDocument() {
       if (!isDesktop) return Promise.resolve();
-      return deps.runAction(async () => showOpened(await openStartupProject()));
+      return deps.runAction(async () => {
+        warmCompositor();
+        await showOpened(await openStartupProject());
+      });
     },
   };
 }

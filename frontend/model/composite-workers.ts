@@ -191,6 +191,7 @@ export function poolCompositor(pool: CompositeWorkers): BackgroundCompositor {
       return pool.ready;
     },
     composite: (document, frameIndex) => pool.composite(document, frameIndex),
+    warm: () => pool.warm(),
   };
 }
 

@@ -770,6 +770,7 @@ describe("composites blended in the background", () => {
     let takes = true;
     engine.backgroundCompositor = {
       takes: () => takes,
+      warm: () => undefined,
       composite(document, frameIndex) {
         // Made from the document as it is now, as the workers' copies are.
         const image = compositeFrame(document, frameIndex);

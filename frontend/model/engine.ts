@@ -113,6 +113,8 @@ export interface BackgroundCompositor {
   takes(document: Project, frameIndex: number): boolean;
   /** The frame's composite as the document is at the call; rejects when it cannot be made. */
   composite(document: Project, frameIndex: number): Promise<Uint32Array>;
+  /** Gets ready ahead of composites that may soon be asked for (a document being opened). */
+  warm(): void;
 }
 
 export type FrameSelectMode = "single" | "toggle" | "range" | "addRange";

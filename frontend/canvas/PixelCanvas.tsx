@@ -121,6 +121,9 @@ export function PixelCanvas({
     let lastLayers: OnionLayer[] = [];
     let lastTiles = 0;
     let display = new Uint32Array(0);
+    // The document this canvas last showed, and the cancel of its first paint of another one while that waits.
+    let shownEpoch = live.current.engine.documentEpoch;
+    let cancelWaitingPaint: (() => void) | null = null;
 
     const surface = (): SurfacePainter | null => {
       if (!painter && canvasRef.current) painter = new SurfacePainter(canvasRef.current, overlayRef.current);
@@ -163,9 +166,24 @@ export function PixelCanvas({
       const { engine: e, tiles: n } = live.current;
       surface()?.draw(pixels, e.document.width, e.document.height, n, rect, unchanging);
     };
-    const api: CanvasRenderer & { clearSurface(): void } = {
+    const repaint = () => {
+      cancelWaitingPaint = null;
+      api.refresh(true);
+    };
+    const refreshNow = () => api.refresh(false);
+    let cancelSoon: (() => void) | null = null;
+    const api: CanvasRenderer & { clearSurface(): void; refreshSoon(): void; dispose(): void } = {
       refresh(force) {
         const { engine: e, frameId: id, tiles: n } = live.current;
+        // Another document's picture is asked for in a later task: making its
+        // composite, or sending its layers to the workers that blend it, in the
+        // task that shows the document stopped the page for longer than a frame.
+        if (e.documentEpoch !== shownEpoch) {
+          shownEpoch = e.documentEpoch;
+          cancelWaitingPaint = deferPaint(repaint);
+        }
+        // Until then every refresh is that paint's.
+        if (cancelWaitingPaint) return;
         if (id !== undefined && e.findFrameIndex(id) < 0) {
           api.clearSurface();
           lastComposite = null;
@@ -213,6 +231,16 @@ export function PixelCanvas({
         const { engine: e, tiles: n } = live.current;
         surface()?.fillOverlay(indices, color, opacity, e.document.width, n);
       },
+      /** `refresh(false)` in a later slice of paints, as a thumbnail's pictures follow. */
+      refreshSoon() {
+        cancelSoon = deferPaint(refreshNow);
+      },
+      dispose() {
+        cancelWaitingPaint?.();
+        cancelWaitingPaint = null;
+        cancelSoon?.();
+        cancelSoon = null;
+      },
       clearSurface() {
         const canvas = canvasRef.current;
         try {
@@ -251,12 +279,18 @@ export function PixelCanvas({
     // Read-only copies wait for an open stroke to end: compositing the frame
     // again on every pointer move of a stroke would cost the drawing canvas
     // its frame rate; the stroke's end notifies and they catch up at once.
+    if (thumbnail) return engine.subscribe(() => !engine.hasPendingStroke && renderer.refreshSoon());
     if (preview) return engine.subscribe(() => !engine.hasPendingStroke && renderer.refresh(false));
     return engine.subscribe(() => controller.engineChanged());
-  }, [engine, preview, controller, renderer]);
+  }, [engine, preview, thumbnail, controller, renderer]);
+  useEffect(() => () => renderer.dispose(), [renderer]);
   useEffect(
-    () => engine.subscribeComposites(() => (preview ? !engine.hasPendingStroke && renderer.refresh(false) : controller.compositeCached())),
-    [engine, preview, controller, renderer],
+    () =>
+      engine.subscribeComposites(() => {
+        if (!preview) controller.compositeCached();
+        else if (!engine.hasPendingStroke) (thumbnail ? renderer.refreshSoon() : renderer.refresh(false));
+      }),
+    [engine, preview, thumbnail, controller, renderer],
   );
   useLayoutEffect(() => {
     renderer.endStrokeView();

@@ -3,7 +3,7 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/react"
 import { useState } from "react";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { setLanguage, setupI18n } from "../i18n";
-import { testEngine } from "../model/engine-fixtures";
+import { testEngine, testProject } from "../model/engine-fixtures";
 import type { EditorEngine } from "../model/engine";
 import { OnionSettingsDialog } from "./OnionSettingsDialog";
 import { ONION_CONCERN, resetOnionRecord, useOnionSettings } from "./onion-settings";
@@ -306,6 +306,29 @@ describe("pixel canvas", () => {
     expect(root.style.width).toBe("96px");
     expect(document.querySelector(".tile-original-outline")).not.toBeNull();
     expect(document.querySelector(".canvas-operation-scope")!.textContent).toContain("Tiled drawing");
+  });
+
+  it.each([
+    ["the drawing canvas", {}],
+    ["a preview", { preview: true }],
+    ["a thumbnail", { preview: true, thumbnail: true, frameId: "f0" }],
+  ])("%s asks for another document's picture only after the next frame", async (_, props) => {
+    const frames: Array<() => void> = [];
+    vi.stubGlobal("requestAnimationFrame", (callback: () => void) => frames.push(callback));
+    const engine = testEngine(1, 1, 8, 8);
+    render(<PixelCanvas engine={engine} {...props} />);
+    const nextTask = () => act(() => new Promise<void>((resolve) => setTimeout(resolve, 0)));
+    for (const callback of frames.splice(0)) callback();
+    await nextTask();
+    const asked = vi.spyOn(engine, "compositeAtHand");
+    act(() => engine.replace(testProject(1, 2, 16, 16)));
+    await nextTask();
+    expect(asked).not.toHaveBeenCalled();
+    for (const callback of frames.splice(0)) callback();
+    await nextTask();
+    expect(asked).toHaveBeenCalled();
+    expect(asked.mock.results.every((result) => result.value?.length === 256)).toBe(true);
+    vi.unstubAllGlobals();
   });
 
   it("read-only instances are sized for thumbnails and show no overlays", () => {

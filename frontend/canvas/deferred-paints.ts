@@ -1,8 +1,9 @@
-// Thumbnails paint in short slices after the task that mounted them: a
-// document of many frames otherwise composites and draws every card's picture
-// in the one task that shows the document, and the page stops answering for
-// that long. Each slice paints until its budget is spent and leaves the rest
-// to the next task, so input and animation frames get their turn between.
+// Paints that wait: the thumbnails' pictures, and every canvas's first
+// picture of another document. Painted in the one task that shows the
+// document (or that mounted a strip of many cards), their composites and
+// draws stopped the page for that long. They run in short slices after the
+// next frame; each slice paints until its budget is spent and leaves the rest
+// to a later one, so input and animation frames get their turn between.
 
 const SLICE_MS = 8;
 
@@ -23,7 +24,10 @@ function runSlice(): void {
 function schedule(): void {
   if (scheduled || queue.size === 0) return;
   scheduled = true;
-  setTimeout(runSlice, 0);
+  // After the next frame: a slice run straight after the task that asked
+  // for it would stop the page together with that task and its drawing.
+  if (typeof requestAnimationFrame === "function") requestAnimationFrame(() => setTimeout(runSlice, 0));
+  else setTimeout(runSlice, 0);
 }
 
 /** Paints soon, in a later task; answers the function that cancels a paint still waiting. */

@@ -18,6 +18,7 @@ figures.concurrent1000CallsMs = await timed(1, () => Promise.all(Array.from({ le
 const size = 64 * 1024 * 1024;
 const body = new Uint8Array(size).fill(7);
 const up = [];
+const upPieces = [];
 const down = [];
 const downWhole = [];
 const upUnstated = [];
@@ -40,8 +41,25 @@ async function source(length) {
     at += value.length;
   }
 }
+// As the page's bridge sends a large raw body: in pieces of 4 MiB, one after
+// the other, which the host puts together before the command runs.
+async function inPieces(command, bytes) {
+  const piece = 4 * 1024 * 1024;
+  const upload = `bench${upPieces.length}`;
+  for (let at = 0; ; at += piece) {
+    const end = Math.min(bytes.length, at + piece);
+    const response = await fetch(`ipc://localhost/${command}?bytes=${end - at}&upload=${upload}&at=${at}&total=${bytes.length}`, {
+      method: "POST",
+      headers: { "Content-Type": "application/octet-stream" },
+      body: bytes.subarray(at, end),
+    });
+    const text = await response.text();
+    if (!response.ok) throw new Error(text);
+    if (end === bytes.length) return text;
+  }
+}
 // The longest stall of the page's thread while `body` runs: a 4 ms interval timer notes how late it fires.
-const stalls = { up: [], down: [], downWhole: [] };
+const stalls = { up: [], upPieces: [], down: [], downWhole: [] };
 async function watched(list, body) {
   let last = performance.now();
   let worst = 0;
@@ -65,6 +83,7 @@ for (let i = 0; i < 3; i++) {
     body,
   }).then((response) => response.text()))));
   upUnstated.push(await timed(1, () => raw("test_sink", body)));
+  upPieces.push(await watched(stalls.upPieces, () => timed(1, () => inPieces("test_sink", body))));
   down.push(await watched(stalls.down, () => timed(1, async () => {
     const answer = await source(size);
     if (answer.length !== size) throw new Error("short answer");
@@ -78,8 +97,10 @@ figures.upload64MiBMs = Math.min(...up);
 figures.download64MiBMs = Math.min(...down);
 figures.download64MiBWholeMs = Math.min(...downWhole);
 figures.upload64MiBUnstatedLengthMs = Math.min(...upUnstated);
+figures.upload64MiBInPiecesMs = Math.min(...upPieces);
 // Of the three runs, the least stalled: the others may have met a busy machine.
 figures.upload64MiBLongestPageStallMs = Math.min(...stalls.up);
+figures.upload64MiBInPiecesLongestPageStallMs = Math.min(...stalls.upPieces);
 figures.download64MiBLongestPageStallMs = Math.min(...stalls.down);
 figures.download64MiBWholeLongestPageStallMs = Math.min(...stalls.downWhole);
 // The baseline of both: the same bytes copied once into fresh memory on the page.

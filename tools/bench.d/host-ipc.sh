@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Command-channel benchmark of the real program on a private Xvfb display:
-# sequential small calls, concurrent calls, 64 MiB raw bodies up and down,
-# the last two beside a copy of the same bytes on the page.
+# sequential small calls, concurrent calls, 64 MiB raw bodies up (whole, and
+# in the pieces the page sends large bodies in) and down, beside a copy of the
+# same bytes on the page.
 # Needs the test hooks, so it runs a build of its own.
 set -euo pipefail
 cd "$(dirname "$0")/../.."

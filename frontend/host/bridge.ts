@@ -46,7 +46,8 @@ export const BODY_PIECE_BYTES = 4 * 1024 * 1024;
 /** The largest raw body any command takes; a longer one goes whole, so its command refuses it as ever. */
 const MAX_PIECED_BODY_BYTES = 64 * 1024 * 1024;
 
-let uploads = 0;
+/** Bodies sent in pieces so far: each takes its number as its name. */
+let piecedBodies = 0;
 
 /**
  * Sends a raw body to `url`: in one request, or, when it is larger than one
@@ -62,7 +63,7 @@ async function sendRawBody(url: string, raw: RawCall): Promise<Response> {
     fetch(address, { method: "POST", headers: { "Content-Type": "application/octet-stream", ...headers }, body: part as BodyInit });
   // The length lets the host read a large body into one buffer of its size.
   if (total <= BODY_PIECE_BYTES || total > MAX_PIECED_BODY_BYTES) return request(`${url}?bytes=${total}`, body, raw.headers ?? {});
-  const upload = `u${++uploads}`;
+  const upload = `u${++piecedBodies}`;
   for (let at = 0; ; at += BODY_PIECE_BYTES) {
     const end = Math.min(total, at + BODY_PIECE_BYTES);
     const last = end === total;

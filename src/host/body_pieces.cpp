@@ -84,7 +84,7 @@ std::uint64_t BodyPieces::serial(const void* view) {
 BodyPieces::Progress BodyPieces::add(const void* view, std::uint64_t page, std::string_view command,
                                      const PiecePlace& place, std::string piece) {
   auto shown = pages_.find(view);
-  if (shown == pages_.end() || shown->second != page) return {Progress::Kind::Failed, std::string(kPageGone)};
+  if (shown == pages_.end() || shown->second != page) return {Progress::Kind::Failed, {}, std::string(kPageGone)};
   Key key{view, place.upload};
   if (place.total > max_total_) return failed(key, std::string(kTooLarge));
   auto found = uploads_.find(key);
@@ -106,16 +106,18 @@ BodyPieces::Progress BodyPieces::add(const void* view, std::uint64_t page, std::
   if (piece.size() > upload.total - upload.body.size()) return failed(key, std::string(kPastTheEnd));
   upload.body.append(piece);
   upload.last_used = ++clock_;
-  if (upload.body.size() < upload.total) return {Progress::Kind::Waiting, {}};
-  Progress done{Progress::Kind::Complete, std::move(upload.body)};
+  if (upload.body.size() < upload.total) return {Progress::Kind::Waiting, {}, {}};
+  Progress done{Progress::Kind::Complete, std::move(upload.body), {}};
   uploads_.erase(found);
   return done;
 }
 
 BodyPieces::Progress BodyPieces::failed(const Key& key, std::string text) {
   uploads_.erase(key);
-  return {Progress::Kind::Failed, std::move(text)};
+  return {Progress::Kind::Failed, {}, std::move(text)};
 }
+
+void BodyPieces::drop(const void* view, const std::string& upload) { uploads_.erase(Key{view, upload}); }
 
 void BodyPieces::make_room(const void* view) {
   for (;;) {

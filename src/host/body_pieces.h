@@ -47,7 +47,8 @@ class BodyPieces {
   struct Progress {
     enum class Kind { Waiting, Complete, Failed };
     Kind kind = Kind::Waiting;
-    std::string body;  // Complete: the whole body; Failed: the failure text
+    std::string body;     // Complete: the whole body
+    std::string failure;  // Failed: the text the page gets
   };
 
   explicit BodyPieces(std::size_t max_total = kMaxRawBodyBytes) : max_total_(max_total) {}
@@ -61,6 +62,9 @@ class BodyPieces {
   // Pieces come in order; every failure drops the upload.
   Progress add(const void* view, std::uint64_t page, std::string_view command, const PiecePlace& place,
                std::string piece);
+
+  // A piece whose body could not be read ends its upload.
+  void drop(const void* view, const std::string& upload);
 
   // The view's page has gone (another page, a crash): its unfinished uploads
   // are dropped. `view_gone` also forgets the view itself.

@@ -124,7 +124,7 @@ TEST_F(BodyPiecesTest, AFaultySequenceFailsWithItsTextAndDropsTheUpload) {
     for (const Piece& piece : c.accepted) ASSERT_EQ(send_to(piece).kind, Kind::Waiting) << c.name;
     BodyPieces::Progress refused = send_to(c.refused);
     EXPECT_EQ(refused.kind, Kind::Failed) << c.name;
-    EXPECT_EQ(refused.body, "Body upload failed: " + c.text) << c.name;
+    EXPECT_EQ(refused.failure, "Body upload failed: " + c.text) << c.name;
     EXPECT_EQ(pieces.open_uploads(), 0u) << c.name;
     // What follows the refused piece finds nothing to continue.
     if (!c.accepted.empty()) {
@@ -154,7 +154,7 @@ TEST_F(BodyPiecesTest, APageThatGoesTakesItsUploadsAlongAndItsLatePiecesAreRefus
   for (std::size_t at : {0u, 2u}) {
     BodyPieces::Progress late = pieces_.add(&view_, old_page, "save", PiecePlace{"v", at, 4}, "cd");
     EXPECT_EQ(late.kind, Kind::Failed);
-    EXPECT_EQ(late.body, "Body upload failed: the page that sent the piece has gone");
+    EXPECT_EQ(late.failure, "Body upload failed: the page that sent the piece has gone");
     EXPECT_EQ(pieces_.open_uploads(), 1u);
   }
   // The view's new page starts with nothing.
@@ -165,6 +165,13 @@ TEST_F(BodyPiecesTest, APageThatGoesTakesItsUploadsAlongAndItsLatePiecesAreRefus
   EXPECT_EQ(pieces_.open_uploads(), 0u);
   EXPECT_EQ(pieces_.add(&other_view_, other_page, "save", PiecePlace{"u", 2, 4}, "CD").kind, Kind::Failed);
   EXPECT_NE(pieces_.serial(&other_view_), other_page);
+}
+
+TEST_F(BodyPiecesTest, AnUploadWhosePieceCouldNotBeReadIsDroppedAtOnce) {
+  EXPECT_EQ(send({"save", "u", 0, 6, "ab"}).kind, Kind::Waiting);
+  pieces_.drop(&view_, "u");
+  EXPECT_EQ(pieces_.open_uploads(), 0u);
+  EXPECT_EQ(send({"save", "u", 2, 6, "cd"}).kind, Kind::Failed);
 }
 
 TEST_F(BodyPiecesTest, OneUploadMoreThanAPageKeepsOpenDropsItsLeastRecentlyUsed) {

@@ -62,7 +62,7 @@ void take_piece(Request call, ReplyHandle reply, const void* view, std::uint64_t
       reply(Reply::null());
       break;
     case BodyPieces::Progress::Kind::Failed:
-      reply(Reply::failure(std::move(progress.body)));
+      reply(Reply::failure(std::move(progress.failure)));
       break;
     case BodyPieces::Progress::Kind::Complete:
       call.body = std::move(progress.body);
@@ -150,6 +150,7 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer) {
                     [call = std::move(call), reply = std::move(reply), place = std::move(*piece), view,
                      page = body_pieces().serial(view)](Result<std::string> body) mutable {
                       if (!body) {
+                        if (place) body_pieces().drop(view, place->upload);
                         reply(Reply::failure("Unable to read the request body: " + body.error()));
                         return;
                       }

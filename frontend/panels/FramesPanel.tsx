@@ -57,6 +57,9 @@ export interface FramesPanelProps {
   onTags(): void;
 }
 
+/** The most cards another document's strip builds in the task that shows the document; a few cost little. */
+const CARDS_BUILT_AT_ONCE = 32;
+
 interface CardHandlers {
   click(index: number, event: MouseEvent): void;
   dragStart(index: number, id: string, event: DragEvent): void;
@@ -380,12 +383,12 @@ const FrameStrip = memo(function FrameStrip({ engine, busy, playing, playingId, 
     [],
   );
 
-  // Another document's cards are built in the background, after the task that
-  // shows the document: building all of a long animation's cards in that task
-  // stopped the page for longer than a frame. Until they come the strip is empty.
+  // Another long animation's cards are built in the background, after the task
+  // that shows the document: building them all in that task stopped the page
+  // for longer than a frame. Until they come the strip is empty.
   const epoch = engine.documentEpoch;
   const builtEpoch = useDeferredValue(epoch);
-  const waiting = builtEpoch !== epoch;
+  const waiting = builtEpoch !== epoch && engine.document.frames.length > CARDS_BUILT_AT_ONCE;
 
   // The cards without the playing mark are built once per engine change; a playback
   // step only swaps in the two cards whose mark moved, so React skips the rest by identity.

@@ -20,6 +20,9 @@ import { LAYER_DRAG_TYPE, acceptedDragId, dragOffers, dragPayload } from "./drag
 import { integerInRange, stepTarget } from "./timeline-input";
 import "../styles/panels.css";
 
+/** The most rows another document's list builds in the task that shows the document; a few cost little. */
+const ROWS_BUILT_AT_ONCE = 8;
+
 export interface LayersPanelProps {
   engine: EditorEngine;
   busy: boolean;
@@ -193,9 +196,9 @@ export const LayersPanel = memo(function LayersPanel({ engine, busy, edit }: Lay
     setDropMark(null);
   };
 
-  // Another document's rows are built in the background, after the task that
-  // shows the document, as the frame strip's cards are; until then the list is empty.
-  const rowsWaiting = useDeferredValue(epoch) !== epoch;
+  // Another document's many rows are built in the background, after the task
+  // that shows the document, as a long strip's cards are; until then the list is empty.
+  const rowsWaiting = useDeferredValue(epoch) !== epoch && layers.length > ROWS_BUILT_AT_ONCE;
   const rows = rowsWaiting ? [] : layers.map((entry, index) => ({ entry, index })).reverse();
 
   return (

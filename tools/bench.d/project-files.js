@@ -15,10 +15,15 @@ for (const [label, size] of BIG_PROJECTS) {
   const bytes = await writeBigProject(label, size);
   figures[`${label} file MiB`] = bytes.length / 1048576;
   // The open ends when the whole document shows: a large one's frame cards
-  // and layer rows are built after the task that shows it.
+  // and layer rows are built after the task that shows it, and its picture
+  // (every pixel of these documents is opaque) is blended in the background.
+  const pictured = () => {
+    const canvas = document.querySelector("canvas.pixel-canvas[tabindex]");
+    return canvas?.width === size[0] && canvas.getContext("2d").getImageData(0, 0, 1, 1).data[3] > 0;
+  };
   const open = await stalls(async () => {
     await runJob(OPEN);
-    await until(() => document.querySelectorAll(".frame-card").length === size[3] && document.querySelectorAll(".layer-row").length === size[2], "the cards and rows");
+    await until(() => document.querySelectorAll(".frame-card").length === size[3] && document.querySelectorAll(".layer-row").length === size[2] && pictured(), "the whole document");
     await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
   });
   const shown = document.querySelector(".document-size")?.textContent ?? "";

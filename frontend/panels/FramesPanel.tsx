@@ -389,6 +389,11 @@ const FrameStrip = memo(function FrameStrip({ engine, busy, playing, playingId, 
   const epoch = engine.documentEpoch;
   const builtEpoch = useDeferredValue(epoch);
   const waiting = builtEpoch !== epoch && engine.document.frames.length > CARDS_BUILT_AT_ONCE;
+  // The cards follow the start and end of an action in a render of their own:
+  // restyling a long animation's every card in the task that shows the busy
+  // editor stopped the page for longer than a frame. Their handlers read the
+  // flag itself, and the root refuses edits while busy, so nothing slips through.
+  const cardsBusy = useDeferredValue(busy);
 
   // The cards without the playing mark are built once per engine change; a playback
   // step only swaps in the two cards whose mark moved, so React skips the rest by identity.
@@ -412,14 +417,14 @@ const FrameStrip = memo(function FrameStrip({ engine, busy, playing, playingId, 
           .map((tag) => tag.name)
           .join(" · ")}
         dropTarget={dropTargetId === frame.id}
-        busy={busy}
-        draggable={!locked}
+        busy={cardsBusy}
+        draggable={!(cardsBusy || playing)}
         thumbnailSize={thumbnailSize}
         handlers={handlers}
         visibility={visibility}
       />
     ));
-  }, [engine, revision, waiting, activeTag, dropTargetId, busy, locked, thumbnailSize, handlers, visibility]);
+  }, [engine, revision, waiting, activeTag, dropTargetId, cardsBusy, playing, thumbnailSize, handlers, visibility]);
   const shown = playing ? cards.map((card) => (card.key === playingId ? cloneElement(card, { playing: true }) : card)) : cards;
 
   useSidewaysWheel(stripRef);

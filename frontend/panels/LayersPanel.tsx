@@ -199,6 +199,9 @@ export const LayersPanel = memo(function LayersPanel({ engine, busy, edit }: Lay
   // Another document's many rows are built in the background, after the task
   // that shows the document, as a long strip's cards are; until then the list is empty.
   const rowsWaiting = useDeferredValue(epoch) !== epoch && layers.length > ROWS_BUILT_AT_ONCE;
+  // The rows follow the start and end of an action in a render of their own,
+  // as the frame strip's cards do; the root refuses their edits while busy.
+  const rowsBusy = useDeferredValue(busy);
   const rows = rowsWaiting ? [] : layers.map((entry, index) => ({ entry, index })).reverse();
 
   return (
@@ -309,8 +312,8 @@ export const LayersPanel = memo(function LayersPanel({ engine, busy, edit }: Lay
                 title={t("layerDragHelp")}
                 aria-label={t("selectLayer", { n })}
                 aria-pressed={index === current}
-                disabled={busy}
-                draggable={!busy}
+                disabled={rowsBusy}
+                draggable={!rowsBusy}
                 onClick={() => edit(() => engine.selectLayer(index))}
                 onKeyDown={(event) => onSelectKeyDown(event, position)}
                 onDragStart={(event) => onDragStart(event, index, entry.id)}
@@ -319,10 +322,10 @@ export const LayersPanel = memo(function LayersPanel({ engine, busy, edit }: Lay
                 <Layers aria-hidden="true" size={14} />
                 <span>{n}</span>
               </button>
-              <LayerNameField engine={engine} edit={edit} layer={entry} index={index} busy={busy} />
+              <LayerNameField engine={engine} edit={edit} layer={entry} index={index} busy={rowsBusy} />
               <ToolbarButton
                 label={t(entry.visible ? "hideLayer" : "showLayer", { n })}
-                disabled={busy}
+                disabled={rowsBusy}
                 className="layer-visibility"
                 onClick={() => edit(() => engine.updateLayer(index, { visible: !entry.visible }))}
               >
@@ -330,7 +333,7 @@ export const LayersPanel = memo(function LayersPanel({ engine, busy, edit }: Lay
               </ToolbarButton>
               <ToolbarButton
                 label={t(entry.locked ? "unlockLayer" : "lockLayer", { n })}
-                disabled={busy}
+                disabled={rowsBusy}
                 className="layer-lock"
                 onClick={() => edit(() => engine.updateLayer(index, { locked: !entry.locked }))}
               >

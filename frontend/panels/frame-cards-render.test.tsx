@@ -5,7 +5,7 @@
 // another document's cards and layer rows are built after the commit that
 // shows it.
 import { act, cleanup, render } from "@testing-library/react";
-import { useLayoutEffect } from "react";
+import { useLayoutEffect, useState } from "react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { setupI18n } from "../i18n";
 import { testEngine, testProject } from "../model/engine-fixtures";
@@ -127,5 +127,34 @@ describe("frame cards", () => {
     expect(document.querySelectorAll(".frame-card")).toHaveLength(128);
     expect(document.querySelectorAll(".layer-row")).toHaveLength(32);
     expect(document.querySelector('.frame-card[aria-current="true"]')?.getAttribute("data-frame-id")).toBe("f0");
+  });
+
+  it("and layer rows follow an action's start in a commit after the one that shows the busy editor", () => {
+    const engine = testEngine(128, 32);
+    const seen: boolean[][] = [];
+    let setBusy: (busy: boolean) => void = () => {};
+    function Root() {
+      const [busy, update] = useState(false);
+      setBusy = update;
+      const edit = (change: () => void) => change();
+      useLayoutEffect(() => {
+        const card = document.querySelector<HTMLButtonElement>(".frame-card")!;
+        const row = document.querySelector<HTMLButtonElement>(".layer-row .layer-select")!;
+        seen.push([busy, card.disabled, row.disabled]);
+      });
+      return (
+        <>
+          <FramesPanel engine={engine} busy={busy} playing={false} playingId="f0" onPlay={() => {}} edit={edit} activeTag="" onTagChange={() => {}} onTags={() => {}} />
+          <LayersPanel engine={engine} busy={busy} edit={edit} />
+        </>
+      );
+    }
+    render(<Root />);
+    act(() => setBusy(true));
+    expect(seen[1]).toEqual([true, false, false]);
+    expect(document.querySelector<HTMLButtonElement>(".frame-card")!.disabled).toBe(true);
+    expect(document.querySelector<HTMLButtonElement>(".layer-row .layer-select")!.disabled).toBe(true);
+    act(() => setBusy(false));
+    expect(document.querySelector<HTMLButtonElement>(".frame-card")!.disabled).toBe(false);
   });
 });

@@ -54,7 +54,7 @@ describe("invoke", () => {
     const fetch = vi.fn().mockResolvedValue(answer(200, "application/json", "null"));
     vi.stubGlobal("fetch", fetch);
     await invoke("save_project", { content: "{}", fileId: null });
-    expect(fetch).toHaveBeenCalledWith("ipc://localhost/save_project", {
+    expect(fetch).toHaveBeenCalledWith("ipc://localhost/save_project?answer-pieces=1", {
       method: "POST",
       headers: { "Content-Type": "application/json" },
       body: '{"content":"{}","fileId":null}',
@@ -86,7 +86,7 @@ describe("invoke", () => {
       const fetch = vi.fn().mockResolvedValue(answer(400, "text/plain", "Invalid project payload"));
       vi.stubGlobal("fetch", fetch);
       await expect(invoke("save_project_bytes", { body: new Uint8Array(size), headers })).rejects.toBe("Invalid project payload");
-      expect(sent(fetch)).toEqual([{ address: `ipc://localhost/save_project_bytes?bytes=${size}`, headers: { ...octets, ...headers }, length: size, first: 0 }]);
+      expect(sent(fetch)).toEqual([{ address: `ipc://localhost/save_project_bytes?bytes=${size}&answer-pieces=1`, headers: { ...octets, ...headers }, length: size, first: 0 }]);
     });
 
     it("goes in pieces, in order, the command's headers with the last; its answer is the last piece's", async () => {
@@ -103,7 +103,7 @@ describe("invoke", () => {
       vi.stubGlobal("fetch", fetch);
       await expect(invoke("save_project_bytes", { body, headers })).resolves.toEqual({ fileId: 4, fileName: "a.vintra" });
       const upload = /upload=([^&]+)/.exec(fetch.mock.calls[0][0])![1];
-      const place = (at: number, length: number) => `ipc://localhost/save_project_bytes?bytes=${length}&upload=${upload}&at=${at}&total=${size}`;
+      const place = (at: number, length: number) => `ipc://localhost/save_project_bytes?bytes=${length}&upload=${upload}&at=${at}&total=${size}&answer-pieces=1`;
       expect(sent(fetch)).toEqual([
         { address: place(0, BODY_PIECE_BYTES), headers: octets, length: BODY_PIECE_BYTES, first: 1 },
         { address: place(BODY_PIECE_BYTES, BODY_PIECE_BYTES), headers: octets, length: BODY_PIECE_BYTES, first: 2 },
@@ -137,11 +137,52 @@ describe("invoke", () => {
     });
   });
 
+  describe("a large raw answer the host holds", () => {
+    const held = (answerNumber: unknown, length: unknown) =>
+      new Response(JSON.stringify({ answer: answerNumber, length }), { status: 200, headers: { "content-type": "application/vnd.vintra.answer-pieces+json" } });
+    const bytes = (length: number, first: number) => {
+      const piece = new Uint8Array(length);
+      piece[0] = first;
+      return answer(200, "application/octet-stream", piece);
+    };
+
+    it("is fetched piece by piece, each after the one before, into one buffer", async () => {
+      const length = 2 * BODY_PIECE_BYTES + 3;
+      const fetch = vi
+        .fn()
+        .mockResolvedValueOnce(held(7, length))
+        .mockResolvedValueOnce(bytes(BODY_PIECE_BYTES, 1))
+        .mockResolvedValueOnce(bytes(BODY_PIECE_BYTES, 2))
+        .mockResolvedValueOnce(bytes(3, 3));
+      vi.stubGlobal("fetch", fetch);
+      const answer = await invoke<Uint8Array>("open_project_bytes");
+      expect([answer.length, answer[0], answer[BODY_PIECE_BYTES], answer[2 * BODY_PIECE_BYTES]]).toEqual([length, 1, 2, 3]);
+      expect(fetch.mock.calls.map(([address]) => address)).toEqual([
+        "ipc://localhost/open_project_bytes?answer-pieces=1",
+        `ipc://localhost/open_project_bytes?answer=7&at=0&length=${BODY_PIECE_BYTES}`,
+        `ipc://localhost/open_project_bytes?answer=7&at=${BODY_PIECE_BYTES}&length=${BODY_PIECE_BYTES}`,
+        `ipc://localhost/open_project_bytes?answer=7&at=${2 * BODY_PIECE_BYTES}&length=3`,
+      ]);
+    });
+
+    it.each([
+      ["a refused piece with its text", [held(7, 10), answer(400, "text/plain", "Answer download failed: the piece runs past the answer's end")], "Answer download failed: the piece runs past the answer's end"],
+      ["a short piece", [held(7, 10), bytes(9, 0)], "Answer download failed: a piece came short"],
+      ["an unreadable note", [held("7", 10)], "Answer download failed: the host's note is not readable"],
+      ["a note of a length past every answer", [held(7, 2 ** 40)], "Answer download failed: the host's note is not readable"],
+    ])("fails at %s", async (_, responses, text) => {
+      const fetch = vi.fn();
+      for (const response of responses) fetch.mockResolvedValueOnce(response);
+      vi.stubGlobal("fetch", fetch);
+      await expect(invoke("open_project_bytes")).rejects.toBe(text);
+    });
+  });
+
   it("escapes the command name into the address", async () => {
     const fetch = vi.fn().mockResolvedValue(answer(400, "text/plain", "Command open_png  not found"));
     vi.stubGlobal("fetch", fetch);
     await expect(invoke("open_png ")).rejects.toBe("Command open_png  not found");
-    expect(fetch.mock.calls[0][0]).toBe("ipc://localhost/open_png%20");
+    expect(fetch.mock.calls[0][0]).toBe("ipc://localhost/open_png%20?answer-pieces=1");
   });
 
   it("rejects with the failure text of a non-2xx answer", async () => {

@@ -7,7 +7,8 @@
  * (`application/octet-stream`) with `x-kadro-*` headers and its length in the
  * address (`?bytes=<n>`, a hint for the host's buffer). A large raw body goes
  * in pieces (see `sendRawBody`). The host answers JSON, text or bytes; a
- * failure is a non-2xx status whose body is the failure text.
+ * failure is a non-2xx status whose body is the failure text. A page that says
+ * so (`answer-pieces=1`) gets a large raw answer in pieces (see `readHeldAnswer`).
  * When the request itself cannot be made, a JSON call falls back to the host's
  * message channel. Window operations go over the message channel only; their
  * module (`./window`) is loaded when a page first needs its window.
@@ -60,7 +61,7 @@ async function sendRawBody(url: string, raw: RawCall): Promise<Response> {
   const { body } = raw;
   const total = body.byteLength;
   const request = (address: string, part: Uint8Array, headers: Record<string, string>) =>
-    fetch(address, { method: "POST", headers: { "Content-Type": "application/octet-stream", ...headers }, body: part as BodyInit });
+    fetch(`${address}&${ANSWER_PIECES}`, { method: "POST", headers: { "Content-Type": "application/octet-stream", ...headers }, body: part as BodyInit });
   // The length lets the host read a large body into one buffer of its size.
   if (total <= BODY_PIECE_BYTES || total > MAX_PIECED_BODY_BYTES) return request(`${url}?bytes=${total}`, body, raw.headers ?? {});
   const upload = `u${++piecedBodies}`;
@@ -74,6 +75,36 @@ async function sendRawBody(url: string, raw: RawCall): Promise<Response> {
 
 /** The largest declared length a raw answer's buffer is sized from in advance. */
 const MAX_PRESIZED_ANSWER_BYTES = 256 * 1024 * 1024;
+
+/** The address's word that the page takes a large raw answer in pieces. */
+const ANSWER_PIECES = "answer-pieces=1";
+/** The type of the note by which the host announces an answer it holds for the page. */
+const HELD_ANSWER_TYPE = "application/vnd.vintra.answer-pieces+json";
+
+/**
+ * A large raw answer that the host holds for the page, fetched piece by
+ * piece, each after the one before, into one buffer of its length. The web
+ * engine hands an answer to the page in small messages, each handled on the
+ * page's thread; tens of megabytes of them queued up whenever the page was
+ * busy meanwhile and were handled in one go, stopping the page for a tenth of
+ * a second and more. With one piece on its way at a time, little can queue.
+ */
+async function readHeldAnswer(url: string, note: unknown): Promise<Uint8Array> {
+  const { answer, length } = (note ?? {}) as { answer?: unknown; length?: unknown };
+  if (!Number.isSafeInteger(answer) || !Number.isSafeInteger(length) || (length as number) < 0 || (length as number) > MAX_PRESIZED_ANSWER_BYTES) {
+    throw "Answer download failed: the host's note is not readable";
+  }
+  const bytes = new Uint8Array(length as number);
+  for (let at = 0; at < bytes.length; at += BODY_PIECE_BYTES) {
+    const size = Math.min(BODY_PIECE_BYTES, bytes.length - at);
+    const response = await fetch(`${url}?answer=${answer}&at=${at}&length=${size}`, { method: "POST" });
+    if (!response.ok) throw await response.text();
+    const piece = new Uint8Array(await response.arrayBuffer());
+    if (piece.length !== size) throw "Answer download failed: a piece came short";
+    bytes.set(piece, at);
+  }
+  return bytes;
+}
 
 /**
  * A raw answer's bytes, copied as they arrive into one buffer of the length
@@ -104,9 +135,10 @@ export async function readAnswerBytes(response: Response): Promise<Uint8Array> {
   return length === bytes.length ? bytes : bytes.slice(0, length);
 }
 
-async function readAnswer(response: Response): Promise<unknown> {
+async function readAnswer(response: Response, url: string): Promise<unknown> {
   const type = response.headers.get("content-type") ?? "";
   if (!response.ok) throw await response.text();
+  if (type.startsWith(HELD_ANSWER_TYPE)) return readHeldAnswer(url, JSON.parse(await response.text()));
   if (type.startsWith("application/octet-stream")) return readAnswerBytes(response);
   if (type.startsWith("application/json")) return JSON.parse(await response.text());
   return response.text();
@@ -122,18 +154,27 @@ export async function invoke<T = unknown>(command: string, args: InvokeArgs | Ra
   const url = `ipc://localhost/${encodeURIComponent(command)}`;
   if (args instanceof Uint8Array || isRawCall(args)) {
     const raw: RawCall = args instanceof Uint8Array ? { body: args } : args;
-    return (await readAnswer(await sendRawBody(url, raw))) as T;
+    return (await readAnswer(await sendRawBody(url, raw), url)) as T;
   }
-  const answer = await callWithArguments(command, args);
-  return (answer.response ? await readAnswer(answer.response) : answer.value) as T;
+  const answer = await callWithArguments(command, args, true);
+  return (answer.response ? await readAnswer(answer.response, url) : answer.value) as T;
 }
 
-/** A call with named arguments: the host's response, or the message channel's parsed answer when no request could be made. */
-async function callWithArguments(command: string, args: InvokeArgs): Promise<{ response: Response; value?: undefined } | { response?: undefined; value: unknown }> {
+/**
+ * A call with named arguments: the host's response, or the message channel's
+ * parsed answer when no request could be made. `inPieces`: the caller takes a
+ * large raw answer in pieces.
+ */
+async function callWithArguments(
+  command: string,
+  args: InvokeArgs,
+  inPieces = false,
+): Promise<{ response: Response; value?: undefined } | { response?: undefined; value: unknown }> {
   const url = `ipc://localhost/${encodeURIComponent(command)}`;
   const json = jsonArguments(args);
   try {
-    return { response: await fetch(url, { method: "POST", headers: { "Content-Type": "application/json" }, body: json as BodyInit }) };
+    const address = inPieces ? `${url}?${ANSWER_PIECES}` : url;
+    return { response: await fetch(address, { method: "POST", headers: { "Content-Type": "application/json" }, body: json as BodyInit }) };
   } catch (requestFailure) {
     const fallback = messageHandler("ipc");
     if (!fallback) throw requestFailure;

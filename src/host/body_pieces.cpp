@@ -19,6 +19,11 @@ constexpr std::string_view kEmptyPiece = "Body upload failed: an empty piece";
 constexpr std::string_view kPastTheEnd = "Body upload failed: the piece runs past the body's end";
 constexpr std::string_view kPageGone = "Body upload failed: the page that sent the piece has gone";
 
+constexpr std::string_view kInvalidAnswerPiece = "Answer download failed: the piece's place is not readable";
+constexpr std::string_view kAnswerGone = "Answer download failed: a piece asked out of order or its answer is gone";
+constexpr std::string_view kOtherAnswer = "Answer download failed: the piece belongs to another command's answer";
+constexpr std::string_view kAnswerPastTheEnd = "Answer download failed: the piece runs past the answer's end";
+
 // The query's values by key; a key given twice is kept twice.
 std::vector<std::pair<std::string_view, std::string_view>> query_pairs(std::string_view query) {
   query = query.substr(0, query.find('#'));
@@ -55,6 +60,36 @@ std::size_t stated_body_length(std::string_view query) {
     if (key == "bytes") return read_decimal(value, length) ? length : 0;
   }
   return 0;
+}
+
+Result<std::optional<AnswerPlace>> answer_place(std::string_view query) {
+  std::optional<std::string_view> answer, at, length;
+  for (const auto& [key, value] : query_pairs(query)) {
+    std::optional<std::string_view>* slot = key == "answer" ? &answer : key == "at" ? &at : key == "length" ? &length : nullptr;
+    if (slot == nullptr) continue;
+    if (*slot) return fail(std::string(kInvalidAnswerPiece));
+    *slot = value;
+  }
+  if (!answer) return std::optional<AnswerPlace>();
+  std::size_t number = 0;
+  AnswerPlace place;
+  if (!at || !length || !read_decimal(*answer, number) || !read_decimal(*at, place.at) ||
+      !read_decimal(*length, place.length) || number == 0 || place.length == 0) {
+    return fail(std::string(kInvalidAnswerPiece));
+  }
+  place.answer = number;
+  return std::optional<AnswerPlace>(place);
+}
+
+bool takes_answer_in_pieces(std::string_view query) {
+  for (const auto& [key, value] : query_pairs(query)) {
+    if (key == "answer-pieces") return value == "1";
+  }
+  return false;
+}
+
+std::string held_answer_note(std::uint64_t answer, std::size_t length) {
+  return "{\"answer\":" + std::to_string(answer) + ",\"length\":" + std::to_string(length) + "}";
 }
 
 Result<std::optional<PiecePlace>> piece_place(std::string_view query) {
@@ -119,6 +154,48 @@ BodyPieces::Progress BodyPieces::failed(const Key& key, std::string text) {
 
 void BodyPieces::drop(const void* view, const std::string& upload) { uploads_.erase(Key{view, upload}); }
 
+std::optional<std::uint64_t> BodyPieces::hold_answer(const void* view, std::uint64_t page, std::string_view command,
+                                                     std::string& bytes) {
+  auto shown = pages_.find(view);
+  if (shown == pages_.end() || shown->second != page) return std::nullopt;
+  // Room for one more: the page's least recently fetched answer goes.
+  for (;;) {
+    auto oldest = answers_.end();
+    std::size_t held = 0;
+    for (auto it = answers_.lower_bound(AnswerKey{view, 0}); it != answers_.end() && it->first.view == view; ++it) {
+      ++held;
+      if (oldest == answers_.end() || it->second.last_used < oldest->second.last_used) oldest = it;
+    }
+    if (held < kMaxHeldAnswers) break;
+    answers_.erase(oldest);
+  }
+  std::uint64_t number = next_answer_++;
+  answers_.emplace(AnswerKey{view, number}, HeldAnswer{std::string(command), std::move(bytes), 0, ++clock_});
+  return number;
+}
+
+Result<std::string> BodyPieces::answer_piece(const void* view, std::uint64_t page, std::string_view command,
+                                             const AnswerPlace& place) {
+  AnswerKey key{view, place.answer};
+  auto shown = pages_.find(view);
+  auto found = answers_.find(key);
+  if (shown == pages_.end() || shown->second != page || found == answers_.end()) return answer_failed(key, kAnswerGone);
+  HeldAnswer& answer = found->second;
+  if (answer.command != command) return answer_failed(key, kOtherAnswer);
+  if (place.at != answer.served) return answer_failed(key, kAnswerGone);
+  if (place.length > answer.bytes.size() - answer.served) return answer_failed(key, kAnswerPastTheEnd);
+  std::string piece = answer.bytes.substr(place.at, place.length);
+  answer.served += place.length;
+  answer.last_used = ++clock_;
+  if (answer.served == answer.bytes.size()) answers_.erase(found);
+  return piece;
+}
+
+Failure BodyPieces::answer_failed(const AnswerKey& key, std::string_view text) {
+  answers_.erase(key);
+  return fail(std::string(text));
+}
+
 void BodyPieces::make_room(const void* view) {
   for (;;) {
     auto oldest = uploads_.end();
@@ -137,6 +214,10 @@ void BodyPieces::forget(const void* view) {
   auto last = first;
   while (last != uploads_.end() && last->first.view == view) ++last;
   uploads_.erase(first, last);
+  auto first_answer = answers_.lower_bound(AnswerKey{view, 0});
+  auto last_answer = first_answer;
+  while (last_answer != answers_.end() && last_answer->first.view == view) ++last_answer;
+  answers_.erase(first_answer, last_answer);
   pages_[view] = next_serial_++;
 }
 

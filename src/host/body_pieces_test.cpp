@@ -189,5 +189,124 @@ TEST_F(BodyPiecesTest, OneUploadMoreThanAPageKeepsOpenDropsItsLeastRecentlyUsed)
   EXPECT_EQ(send({"save", "new", 2, 4, "cd"}).body, "abcd");
 }
 
+TEST(AnswerPlace, ReadsThePieceAskedForOrRefusesIt) {
+  struct Case {
+    std::string query;
+    bool readable;
+    std::optional<AnswerPlace> place;
+  };
+  const Case cases[] = {
+      {"", true, std::nullopt},
+      {"answer-pieces=1", true, std::nullopt},
+      {"answer=7&at=0&length=4", true, AnswerPlace{7, 0, 4}},
+      {"length=4&at=12&answer=7#x", true, AnswerPlace{7, 12, 4}},
+      {"answer=0&at=0&length=4", false, std::nullopt},
+      {"answer=7&at=0&length=0", false, std::nullopt},
+      {"answer=7&length=4", false, std::nullopt},
+      {"answer=7&at=0", false, std::nullopt},
+      {"answer=x&at=0&length=4", false, std::nullopt},
+      {"answer=7&at=-1&length=4", false, std::nullopt},
+      {"answer=7&answer=8&at=0&length=4", false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Result<std::optional<AnswerPlace>> read = answer_place(c.query);
+    ASSERT_EQ(read.ok(), c.readable) << c.query;
+    if (!read) {
+      EXPECT_EQ(read.error(), "Answer download failed: the piece's place is not readable") << c.query;
+      continue;
+    }
+    ASSERT_EQ(read->has_value(), c.place.has_value()) << c.query;
+    if (!c.place) continue;
+    EXPECT_EQ((*read)->answer, c.place->answer) << c.query;
+    EXPECT_EQ((*read)->at, c.place->at) << c.query;
+    EXPECT_EQ((*read)->length, c.place->length) << c.query;
+  }
+  for (const auto& [query, takes] : std::vector<std::pair<std::string, bool>>{
+           {"answer-pieces=1", true}, {"bytes=3&answer-pieces=1", true}, {"answer-pieces=0", false}, {"", false}, {"answer-pieces", false}}) {
+    EXPECT_EQ(takes_answer_in_pieces(query), takes) << query;
+  }
+  EXPECT_EQ(held_answer_note(7, 12), R"({"answer":7,"length":12})");
+}
+
+class HeldAnswersTest : public BodyPiecesTest {
+ protected:
+  std::uint64_t hold(std::string bytes, const void* from, std::string_view command = "open") {
+    std::optional<std::uint64_t> held = pieces_.hold_answer(from, pieces_.serial(from), command, bytes);
+    EXPECT_TRUE(held.has_value());
+    EXPECT_TRUE(bytes.empty());
+    return held.value_or(0);
+  }
+  Result<std::string> fetch(std::uint64_t answer, std::size_t at, std::size_t length, const void* from,
+                            std::string_view command = "open") {
+    return pieces_.answer_piece(from, pieces_.serial(from), command, AnswerPlace{answer, at, length});
+  }
+};
+
+TEST_F(HeldAnswersTest, AreFetchedInOrderAndLetGoAtTheirEnd) {
+  std::uint64_t answer = hold("abcdefghij", &view_);
+  EXPECT_EQ(*fetch(answer, 0, 4, &view_), "abcd");
+  EXPECT_EQ(*fetch(answer, 4, 4, &view_), "efgh");
+  EXPECT_EQ(pieces_.held_answers(), 1u);
+  EXPECT_EQ(*fetch(answer, 8, 2, &view_), "ij");
+  EXPECT_EQ(pieces_.held_answers(), 0u);
+  EXPECT_FALSE(fetch(answer, 0, 4, &view_).ok());
+  EXPECT_NE(hold("x", &view_), answer);
+}
+
+TEST_F(HeldAnswersTest, AFaultyRequestFailsWithItsTextAndDropsTheAnswer) {
+  struct Case {
+    std::string name;
+    std::size_t at;
+    std::size_t length;
+    bool other_view;
+    std::string command;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"a piece asked out of order", 4, 4, false, "open", "a piece asked out of order or its answer is gone"},
+      {"a piece past the end", 0, 11, false, "open", "the piece runs past the answer's end"},
+      {"another command", 0, 4, false, "export", "the piece belongs to another command's answer"},
+  };
+  for (const Case& c : cases) {
+    std::uint64_t answer = hold("abcdefghij", &view_);
+    Result<std::string> refused = fetch(answer, c.at, c.length, &view_, c.command);
+    ASSERT_FALSE(refused.ok()) << c.name;
+    EXPECT_EQ(refused.error(), "Answer download failed: " + c.text) << c.name;
+    EXPECT_EQ(pieces_.held_answers(), 0u) << c.name;
+  }
+  // Another view cannot fetch a page's answer, nor does its asking drop it.
+  std::uint64_t answer = hold("abcdefghij", &view_);
+  EXPECT_FALSE(fetch(answer, 0, 4, &other_view_).ok());
+  EXPECT_EQ(*fetch(answer, 0, 10, &view_), "abcdefghij");
+}
+
+TEST_F(HeldAnswersTest, APageThatGoesTakesItsAnswersAlongAndAGonePageGetsNoneHeld) {
+  std::uint64_t old_page = pieces_.serial(&view_);
+  std::uint64_t answer = hold("abcd", &view_);
+  hold("ABCD", &other_view_);
+  pieces_.forget(&view_);
+  EXPECT_EQ(pieces_.held_answers(), 1u);
+  EXPECT_FALSE(fetch(answer, 0, 4, &view_).ok());
+  // An answer that comes after its page went is not held; its bytes stay with the caller.
+  std::string late = "late";
+  EXPECT_FALSE(pieces_.hold_answer(&view_, old_page, "open", late).has_value());
+  EXPECT_EQ(late, "late");
+  pieces_.view_gone(&other_view_);
+  EXPECT_EQ(pieces_.held_answers(), 0u);
+}
+
+TEST_F(HeldAnswersTest, OneMoreThanAPageHoldsLetsItsLeastRecentlyFetchedGo) {
+  std::vector<std::uint64_t> answers;
+  for (std::size_t i = 0; i < BodyPieces::kMaxHeldAnswers; ++i) answers.push_back(hold("abcd", &view_));
+  // The first was held first, but has just been fetched from: the second is the one least recently used.
+  ASSERT_TRUE(fetch(answers[0], 0, 1, &view_).ok());
+  hold("abcd", &other_view_);
+  std::uint64_t newest = hold("abcd", &view_);
+  EXPECT_EQ(pieces_.held_answers(), BodyPieces::kMaxHeldAnswers + 1);
+  EXPECT_FALSE(fetch(answers[1], 0, 4, &view_).ok());
+  EXPECT_EQ(*fetch(answers[0], 1, 3, &view_), "bcd");
+  EXPECT_EQ(*fetch(newest, 0, 4, &view_), "abcd");
+}
+
 }  // namespace
 }  // namespace vintra::host

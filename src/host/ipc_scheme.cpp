@@ -113,6 +113,25 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer) {
                    piece ? "Body upload failed: only raw bodies travel in pieces" : piece.error(), cors_headers());
     return;
   }
+  // A piece of an answer held for this page runs no command.
+  Result<std::optional<AnswerPlace>> answer_piece = answer_place(query);
+  if (!answer_piece || (*answer_piece && *piece)) {
+    finish_request(request, 400, "text/plain; charset=utf-8",
+                   answer_piece ? "Answer download failed: a request either sends a piece or fetches one"
+                                : answer_piece.error(),
+                   cors_headers());
+    return;
+  }
+  if (*answer_piece) {
+    Result<std::string> bytes =
+        body_pieces().answer_piece(view, body_pieces().serial(view), call.command, **answer_piece);
+    if (bytes) {
+      finish_request(request, 200, "application/octet-stream", std::move(*bytes), cors_headers());
+    } else {
+      finish_request(request, 400, "text/plain; charset=utf-8", bytes.error(), cors_headers());
+    }
+    return;
+  }
   std::size_t limit = call.raw_body ? kMaxRawBodyBytes : kMaxJsonBodyBytes;
   // A piece may be no longer than what its body still lacks; one byte past
   // that tells it runs past the end.
@@ -133,8 +152,18 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer) {
     }
   }
   g_object_ref(request);
-  ReplyHandle reply = reply_on_main([request](Reply answer) {
-    finish_reply(request, std::move(answer));
+  ReplyHandle reply = reply_on_main([request, view, page = body_pieces().serial(view), command = call.command,
+                                    in_pieces = takes_answer_in_pieces(query)](Reply answer) {
+    std::size_t length = answer.data.size();
+    std::optional<std::uint64_t> held;
+    if (in_pieces && answer.kind == Reply::Kind::Bytes && length > kWholeAnswerBytes) {
+      held = body_pieces().hold_answer(view, page, command, answer.data);
+    }
+    if (held) {
+      finish_request(request, 200, kHeldAnswerType, held_answer_note(*held, length), cors_headers());
+    } else {
+      finish_reply(request, std::move(answer));
+    }
     g_object_unref(request);
   });
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);

@@ -1,8 +1,9 @@
 // A large raw body may come in pieces: the host keeps a body's pieces and runs
 // its command once the last one has come, with the whole body and the last
-// piece's headers. A faulty, foreign or partial sequence is refused with its
-// own text and runs nothing; a page that goes away takes its unfinished
-// uploads along.
+// piece's headers. A large raw answer may go in pieces: to a page that takes
+// them, the host answers a note and hands the answer over piece by piece. A
+// faulty, foreign or partial sequence is refused with its own text and runs
+// nothing; a page that goes away takes its unfinished uploads and answers along.
 const piece = async (command, place, bytes, headers = {}, type = "application/octet-stream") => {
   const [upload, at, total] = place;
   const response = await fetch(`ipc://localhost/${command}?bytes=${bytes.length}&upload=${upload}&at=${at}&total=${total}`, {
@@ -75,6 +76,49 @@ for (const [label, before, [command, place, bytes, extra, type], text] of rows) 
   }
 }
 
+// A large answer to a page that takes pieces: a note of its number and length, then the pieces in order.
+const HELD = "application/vnd.vintra.answer-pieces+json";
+const fetchPiece = async (command, answer, at, length) =>
+  answerOf(await fetch(`ipc://localhost/${command}?answer=${answer}&at=${at}&length=${length}`, { method: "POST" }));
+const echoedInPieces = await (async () => {
+  await piece("test_echo", ["held", 0, body.length], body.subarray(0, 8 * MiB));
+  const response = await fetch(`ipc://localhost/test_echo?upload=held&at=${8 * MiB}&total=${body.length}&answer-pieces=1`, {
+    method: "POST",
+    headers: { "Content-Type": "application/octet-stream" },
+    body: body.subarray(8 * MiB),
+  });
+  return { type: response.headers.get("content-type"), note: JSON.parse(await response.text()) };
+})();
+check("a large answer to a page that takes pieces is a note of its number and length", echoedInPieces.type === HELD && echoedInPieces.note.answer > 0 && echoedInPieces.note.length > body.length, echoedInPieces);
+const { answer: number, length } = echoedInPieces.note;
+const whole = new Uint8Array(length);
+const sizes = [];
+for (let at = 0; at < length; at += 4 * MiB) {
+  const got = await fetchPiece("test_echo", number, at, Math.min(4 * MiB, length - at));
+  sizes.push(got.status === 200 ? got.body.length : got.body);
+  if (got.status === 200) whole.set(got.body, at);
+}
+check("its pieces come in order, whole", sizes.every((size, i) => size === Math.min(4 * MiB, length - i * 4 * MiB)), sizes);
+check("and make up the answer, byte for byte", sameBytes(unframe(whole).body, body));
+const again = await fetchPiece("test_echo", number, 0, 4);
+check("an answer fetched to its end is gone", again.status === 400 && again.body === "Answer download failed: a piece asked out of order or its answer is gone", again);
+const small = await fetch("ipc://localhost/test_echo?answer-pieces=1", { method: "POST", headers: { "Content-Type": "application/octet-stream" }, body: a });
+check("a small answer comes whole all the same", small.headers.get("content-type").startsWith("application/octet-stream") && sameBytes(unframe(new Uint8Array(await small.arrayBuffer())).body, a));
+const holdSource = async (bytes) => JSON.parse(await (await fetch("ipc://localhost/test_source?answer-pieces=1", { method: "POST", headers: { "Content-Type": "application/octet-stream" }, body: new TextEncoder().encode(String(bytes)) })).text());
+const source = await holdSource(5 * MiB);
+const answerRows = [
+  ["an unreadable place", ["test_source", source.answer, "x", 4], "Answer download failed: the piece's place is not readable"],
+  ["a piece past the answer's end", ["test_source", source.answer, 0, 5 * MiB + 1], "Answer download failed: the piece runs past the answer's end"],
+  ["a piece of the dropped answer", ["test_source", source.answer, 0, 4], "Answer download failed: a piece asked out of order or its answer is gone"],
+];
+for (const [label, args, text] of answerRows) {
+  const refused = await fetchPiece(...args);
+  check(`${label} is refused`, refused.status === 400 && refused.body === text, refused);
+}
+const other = await holdSource(5 * MiB);
+const wrongCommand = await fetchPiece("test_echo", other.answer, 0, 4);
+check("another command's answer is refused", wrongCommand.status === 400 && wrongCommand.body === "Answer download failed: the piece belongs to another command's answer", wrongCommand);
+
 // A page that reloads leaves its unfinished upload behind: its new page cannot continue it.
 check("the preview opens", (await testHost("openPreview", { session: SESSION })) === null);
 await waitForPage("animation-preview", `app://localhost/preview.html?session=${SESSION}`);
@@ -92,8 +136,25 @@ const continued = await waitUntil(async () => {
   return answer.ok && answer.value;
 });
 check("after a reload the upload is gone", continued?.status === 400 && continued.text === OUT_OF_ORDER, continued);
-// Nor can another window continue one.
+// Nor can another window continue one, or fetch an answer held for this page.
 await piece("test_echo", ["left", 0, 8], bytes4);
 const crossed = await inWindow("animation-preview", send(4, false));
 check("another window cannot continue an upload", crossed.status === 400 && crossed.text === OUT_OF_ORDER, crossed);
+const mine = await holdSource(5 * MiB);
+const taken = await inWindow("animation-preview", `const r = await fetch("ipc://localhost/test_source?answer=${mine.answer}&at=0&length=4", { method: "POST" }); return { status: r.status, text: await r.text() };`);
+check("another window cannot fetch a page's answer", taken.status === 400 && taken.text.startsWith("Answer download failed"), taken);
+check("which stays the page's", (await fetchPiece("test_source", mine.answer, 0, 4)).status === 200);
+// A page that reloads leaves its held answer behind.
+const leftAnswer = await inWindow("animation-preview", `
+  const r = await fetch("ipc://localhost/test_source?answer-pieces=1", { method: "POST", headers: { "Content-Type": "application/octet-stream" }, body: new TextEncoder().encode("${5 * MiB}") });
+  const note = JSON.parse(await r.text());
+  setTimeout(() => location.reload(), 0);
+  return note;`);
+await sleep(300);
+await waitForPage("animation-preview", `app://localhost/preview.html?session=${SESSION}`);
+const afterReload = await waitUntil(async () => {
+  const got = await settle(inWindow("animation-preview", `const r = await fetch("ipc://localhost/test_source?answer=${leftAnswer.answer}&at=0&length=4", { method: "POST" }); return { status: r.status, text: await r.text() };`));
+  return got.ok && got.value;
+});
+check("after a reload the held answer is gone", afterReload?.status === 400 && afterReload.text === "Answer download failed: a piece asked out of order or its answer is gone", afterReload);
 return result();

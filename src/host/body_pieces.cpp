@@ -1,6 +1,7 @@
 #include "host/body_pieces.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <vector>
 
@@ -45,6 +46,39 @@ bool read_decimal(std::string_view text, std::size_t& value) {
   return !text.empty() && error == std::errc() && end == text.data() + text.size();
 }
 
+// The values of the keys a piece's place is made of, in the keys' order; a
+// failure when one of them is given twice.
+template <std::size_t N>
+Result<std::array<std::optional<std::string_view>, N>> place_values(std::string_view query,
+                                                                    const std::array<std::string_view, N>& keys,
+                                                                    std::string_view invalid) {
+  std::array<std::optional<std::string_view>, N> values;
+  for (const auto& [key, value] : query_pairs(query)) {
+    auto slot = std::find(keys.begin(), keys.end(), key);
+    if (slot == keys.end()) continue;
+    std::optional<std::string_view>& found = values[slot - keys.begin()];
+    if (found) return fail(std::string(invalid));
+    found = value;
+  }
+  return values;
+}
+
+// Drops the least recently used of `view`'s entries until fewer than `most` are left.
+template <class Entries>
+void keep_room(Entries& entries, const void* view, std::size_t most) {
+  for (;;) {
+    auto oldest = entries.end();
+    std::size_t count = 0;
+    for (auto it = entries.lower_bound(typename Entries::key_type{view, {}}); it != entries.end() && it->first.view == view;
+         ++it) {
+      ++count;
+      if (oldest == entries.end() || it->second.last_used < oldest->second.last_used) oldest = it;
+    }
+    if (count < most) return;
+    entries.erase(oldest);
+  }
+}
+
 bool upload_name(std::string_view name) {
   if (name.empty() || name.size() > kMaxUploadNameLength) return false;
   return std::all_of(name.begin(), name.end(), [](char c) {
@@ -63,13 +97,10 @@ std::size_t stated_body_length(std::string_view query) {
 }
 
 Result<std::optional<AnswerPlace>> answer_place(std::string_view query) {
-  std::optional<std::string_view> answer, at, length;
-  for (const auto& [key, value] : query_pairs(query)) {
-    std::optional<std::string_view>* slot = key == "answer" ? &answer : key == "at" ? &at : key == "length" ? &length : nullptr;
-    if (slot == nullptr) continue;
-    if (*slot) return fail(std::string(kInvalidAnswerPiece));
-    *slot = value;
-  }
+  constexpr std::array<std::string_view, 3> kKeys = {"answer", "at", "length"};
+  auto values = place_values(query, kKeys, kInvalidAnswerPiece);
+  if (!values) return std::move(values).failure();
+  const auto& [answer, at, length] = *values;
   if (!answer) return std::optional<AnswerPlace>();
   std::size_t number = 0;
   AnswerPlace place;
@@ -93,13 +124,10 @@ std::string held_answer_note(std::uint64_t answer, std::size_t length) {
 }
 
 Result<std::optional<PiecePlace>> piece_place(std::string_view query) {
-  std::optional<std::string_view> upload, at, total;
-  for (const auto& [key, value] : query_pairs(query)) {
-    std::optional<std::string_view>* slot = key == "upload" ? &upload : key == "at" ? &at : key == "total" ? &total : nullptr;
-    if (slot == nullptr) continue;
-    if (*slot) return fail(std::string(kInvalidPiece));
-    *slot = value;
-  }
+  constexpr std::array<std::string_view, 3> kKeys = {"upload", "at", "total"};
+  auto values = place_values(query, kKeys, kInvalidPiece);
+  if (!values) return std::move(values).failure();
+  const auto& [upload, at, total] = *values;
   if (!upload) return std::optional<PiecePlace>();
   PiecePlace place;
   if (!upload_name(*upload) || !at || !total || !read_decimal(*at, place.at) || !read_decimal(*total, place.total) ||
@@ -125,7 +153,7 @@ BodyPieces::Progress BodyPieces::add(const void* view, std::uint64_t page, std::
   auto found = uploads_.find(key);
   if (found == uploads_.end()) {
     if (place.at != 0) return failed(key, std::string(kOutOfOrder));
-    make_room(view);
+    keep_room(uploads_, view, kMaxOpenUploads);
     Upload upload;
     upload.command = command;
     upload.total = place.total;
@@ -158,17 +186,7 @@ std::optional<std::uint64_t> BodyPieces::hold_answer(const void* view, std::uint
                                                      std::string& bytes) {
   auto shown = pages_.find(view);
   if (shown == pages_.end() || shown->second != page) return std::nullopt;
-  // Room for one more: the page's least recently fetched answer goes.
-  for (;;) {
-    auto oldest = answers_.end();
-    std::size_t held = 0;
-    for (auto it = answers_.lower_bound(AnswerKey{view, 0}); it != answers_.end() && it->first.view == view; ++it) {
-      ++held;
-      if (oldest == answers_.end() || it->second.last_used < oldest->second.last_used) oldest = it;
-    }
-    if (held < kMaxHeldAnswers) break;
-    answers_.erase(oldest);
-  }
+  keep_room(answers_, view, kMaxHeldAnswers);
   std::uint64_t number = next_answer_++;
   answers_.emplace(AnswerKey{view, number}, HeldAnswer{std::string(command), std::move(bytes), 0, ++clock_});
   return number;
@@ -194,19 +212,6 @@ Result<std::string> BodyPieces::answer_piece(const void* view, std::uint64_t pag
 Failure BodyPieces::answer_failed(const AnswerKey& key, std::string_view text) {
   answers_.erase(key);
   return fail(std::string(text));
-}
-
-void BodyPieces::make_room(const void* view) {
-  for (;;) {
-    auto oldest = uploads_.end();
-    std::size_t open = 0;
-    for (auto it = uploads_.lower_bound(Key{view, {}}); it != uploads_.end() && it->first.view == view; ++it) {
-      ++open;
-      if (oldest == uploads_.end() || it->second.last_used < oldest->second.last_used) oldest = it;
-    }
-    if (open < kMaxOpenUploads) return;
-    uploads_.erase(oldest);
-  }
 }
 
 void BodyPieces::forget(const void* view) {

@@ -151,7 +151,6 @@ class BodyPieces {
 
   Progress failed(const Key& key, std::string text);
   Failure answer_failed(const AnswerKey& key, std::string_view text);
-  void make_room(const void* view);
 
   std::size_t max_total_;
   std::map<Key, Upload> uploads_;

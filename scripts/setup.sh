@@ -4,37 +4,39 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Libraries, fonts and data; the packages of the outside commands and Python
-# modules come from scripts/outside-commands.txt below.
+# Every package the set-up installs. The packages of the outside commands and
+# Python modules stand here as scripts/outside-commands.txt names them; a test
+# of `make test` (tests/setup/check-outside-commands.py) fails when a command
+# the tree runs is not in that list, or when a package the list names is not
+# installed from here.
 APT_PACKAGES=(
-  build-essential libclang-rt-14-dev
+  # building: compilers, the generator, the fuzz build's runtime
+  build-essential make cmake ninja-build pkg-config gcc g++ clang libclang-rt-14-dev
+  # libraries the program is built on
   libgtk-3-dev libwebkit2gtk-4.1-dev libglib2.0-dev
   libsimdjson-dev libpng-dev libjpeg62-turbo-dev libturbojpeg0-dev libgif-dev
   libbrotli-dev brotli
   libgtest-dev libgmock-dev libbenchmark-dev
-  xauth x11-apps webkit2gtk-driver
+  # the real program under a virtual display, a window manager, real pointer
+  # and key events, the clipboard and window properties of the end-to-end cases
+  xvfb xauth x11-apps x11-utils webkit2gtk-driver openbox xdotool xclip
   fonts-wqy-microhei
+  # pages in a browser
+  chromium
+  # outside readers of the exported files, and the images and palettes the
+  # tests write: Pillow, for Debian's /usr/bin/python3
+  python3 python3-pil imagemagick gifsicle unzip
   # palettes another program ships, read by the palette file tests
   gimp-data
+  # the tools the scripts themselves run
+  apt dpkg bash coreutils diffutils grep mawk sed procps time
 )
-
-# Every outside command the tree runs and every Python module it imports,
-# with its package. An "if-missing" package is installed only where its
-# command is missing: the machine's own Node.js is used when present.
-IF_MISSING=()
-while read -r kind name package when; do
-  [ -n "${kind:-}" ] || continue
-  if [ "${when:-}" = if-missing ]; then
-    IF_MISSING+=("$name" "$package")
-  else
-    APT_PACKAGES+=("$package")
-  fi
-done < <(sed 's/#.*//' scripts/outside-commands.txt)
+# The machine's own Node.js is used when present; Debian's otherwise.
+NODE_PACKAGES=(nodejs npm)
 
 # --packages: every package the set-up may install, one a line; installs nothing.
 if [ "${1:-}" = --packages ]; then
-  printf '%s\n' "${APT_PACKAGES[@]}"
-  for ((i = 1; i < ${#IF_MISSING[@]}; i += 2)); do echo "${IF_MISSING[i]}"; done
+  printf '%s\n' "${APT_PACKAGES[@]}" "${NODE_PACKAGES[@]}"
   exit 0
 fi
 
@@ -47,9 +49,9 @@ declare -A missing_set=()
 for p in "${APT_PACKAGES[@]}"; do
   [ -n "${installed[$p]:-}" ] || missing_set[$p]=1
 done
-for ((i = 0; i < ${#IF_MISSING[@]}; i += 2)); do
-  command -v "${IF_MISSING[i]}" >/dev/null || missing_set[${IF_MISSING[i + 1]}]=1
-done
+if ! command -v node >/dev/null || ! command -v npm >/dev/null || ! command -v npx >/dev/null; then
+  for p in "${NODE_PACKAGES[@]}"; do missing_set[$p]=1; done
+fi
 missing=("${!missing_set[@]}")
 
 # Another install (a second set-up, unattended upgrades) holds the package

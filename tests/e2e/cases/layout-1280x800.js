@@ -20,9 +20,12 @@ check("Ctrl+N opens the New dialog with the focus in its name field", await wait
 for (const key of ["h", "e", "r", "o"]) await testHost("pressKey", { key });
 await testHost("pressKey", { key: "Return" });
 check("Enter creates the named canvas", await waitUntil(() => !document.querySelector("dialog[open]") && textOf(".document-name") === "hero"), textOf(".document-name"));
+// Closing the dialog hands the canvas keyboard focus for a moment before it
+// takes the focus back quietly, ahead of the next paint: what counts is where
+// the focus settles, two frames on.
 const focusedCanvas = await waitUntil(() => document.activeElement?.matches("canvas.pixel-canvas[tabindex]") && document.activeElement);
-check("the focus goes back to the canvas, without a ring around the drawing", focusedCanvas && !focusedCanvas.matches(":focus-visible"), document.activeElement?.outerHTML.slice(0, 80));
 await painted();
+check("the focus goes back to the canvas, without a ring around the drawing", focusedCanvas && document.activeElement === focusedCanvas && !focusedCanvas.matches(":focus-visible"), document.activeElement?.outerHTML.slice(0, 80));
 const viewport = boxOf(document.querySelector(".canvas-viewport"));
 const surface = boxOf(document.querySelector(".pixel-surface"));
 check("the new 32x32 canvas is drawn at 384 px", surface.width === 384 && surface.height === 384, surface);

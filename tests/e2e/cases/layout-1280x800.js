@@ -32,6 +32,24 @@ check("the new 32x32 canvas is drawn at 384 px", surface.width === 384 && surfac
 check("and shows whole in the viewport", surface.top >= viewport.top && surface.bottom <= viewport.bottom && surface.left >= viewport.left && surface.right <= viewport.right, { surface, viewport });
 await testHost("windowState", { label: "main", shot: "new-canvas" });
 
+// A 1280x800 screen leaves the page 1278x775 once the window manager has
+// drawn the window's frame: the tighter rows of a short window keep the new
+// canvas whole there too.
+await testHost("placeWindow", { width: 1278, height: 775 });
+check("the page of a 1280x800 screen is 1278x775", await waitUntil(() => innerWidth === 1278 && innerHeight === 775, 20000), [innerWidth, innerHeight]);
+await painted();
+{
+  const viewport = boxOf(document.querySelector(".canvas-viewport"));
+  const surface = boxOf(document.querySelector(".pixel-surface"));
+  check("there the viewport is at least 384 px high", viewport.height >= 384, viewport);
+  check("and the new canvas shows whole", surface.height === 384 && surface.top >= viewport.top && surface.bottom <= viewport.bottom, { surface, viewport });
+  check("every header control stays in the window", [...document.querySelectorAll(".app-header button, .editor-topbar button, .selection-bar button")].every((button) => button.getClientRects().length === 0 || insideWindow(boxOf(button))));
+}
+await testHost("windowState", { label: "main", shot: "new-canvas-1278x775" });
+await testHost("placeWindow", { width: 1280, height: 800 });
+check("back to 1280x800", await waitUntil(() => innerWidth === 1280 && innerHeight === 800, 20000), [innerWidth, innerHeight]);
+await painted();
+
 // Tab reaches every control of the editor, each showing its focus.
 document.activeElement?.blur();
 const walk = await walkTabStops(showsFocus);

@@ -37,10 +37,16 @@ await testHost("windowState", { label: "main", shot: "new-canvas" });
 // canvas whole there too.
 await testHost("placeWindow", { width: 1278, height: 775 });
 check("the page of a 1280x800 screen is 1278x775", await waitUntil(() => innerWidth === 1278 && innerHeight === 775, 20000), [innerWidth, innerHeight]);
-await painted();
 {
-  const viewport = boxOf(document.querySelector(".canvas-viewport"));
-  const surface = boxOf(document.querySelector(".pixel-surface"));
+  // The canvas is placed again after the viewport's new size is seen: wait for where it settles.
+  const shown = () => {
+    const viewport = boxOf(document.querySelector(".canvas-viewport"));
+    const surface = boxOf(document.querySelector(".pixel-surface"));
+    return { viewport, surface, whole: viewport.height >= 384 && surface.height === 384 && surface.top >= viewport.top && surface.bottom <= viewport.bottom };
+  };
+  await waitUntil(() => shown().whole, 5000);
+  await painted();
+  const { viewport, surface } = shown();
   check("there the viewport is at least 384 px high", viewport.height >= 384, viewport);
   check("and the new canvas shows whole", surface.height === 384 && surface.top >= viewport.top && surface.bottom <= viewport.bottom, { surface, viewport });
   check("every header control stays in the window", [...document.querySelectorAll(".app-header button, .editor-topbar button, .selection-bar button")].every((button) => button.getClientRects().length === 0 || insideWindow(boxOf(button))));

@@ -180,7 +180,10 @@ BodyPieces::Progress BodyPieces::failed(const Key& key, std::string text) {
   return {Progress::Kind::Failed, {}, std::move(text)};
 }
 
-void BodyPieces::drop(const void* view, const std::string& upload) { uploads_.erase(Key{view, upload}); }
+void BodyPieces::drop(const void* view, std::uint64_t page, const std::string& upload) {
+  auto shown = pages_.find(view);
+  if (shown != pages_.end() && shown->second == page) uploads_.erase(Key{view, upload});
+}
 
 std::optional<std::uint64_t> BodyPieces::hold_answer(const void* view, std::uint64_t page, std::string_view command,
                                                      std::string& bytes) {

@@ -98,8 +98,10 @@ class BodyPieces {
   Progress add(const void* view, std::uint64_t page, std::string_view command, const PiecePlace& place,
                std::string piece);
 
-  // A piece whose body could not be read ends its upload.
-  void drop(const void* view, const std::string& upload);
+  // A piece whose body could not be read ends its upload, when the page
+  // `page` that sent it is still the one `view` shows: a new page may have
+  // reused the name since.
+  void drop(const void* view, std::uint64_t page, const std::string& upload);
 
   // Takes `command`'s raw answer from `bytes` and keeps it for the page
   // `page` of `view` to fetch in pieces; answers the number it goes by. When

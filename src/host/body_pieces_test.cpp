@@ -169,9 +169,20 @@ TEST_F(BodyPiecesTest, APageThatGoesTakesItsUploadsAlongAndItsLatePiecesAreRefus
 
 TEST_F(BodyPiecesTest, AnUploadWhosePieceCouldNotBeReadIsDroppedAtOnce) {
   EXPECT_EQ(send({"save", "u", 0, 6, "ab"}).kind, Kind::Waiting);
-  pieces_.drop(&view_, "u");
+  pieces_.drop(&view_, pieces_.serial(&view_), "u");
   EXPECT_EQ(pieces_.open_uploads(), 0u);
   EXPECT_EQ(send({"save", "u", 2, 6, "cd"}).kind, Kind::Failed);
+}
+
+TEST_F(BodyPiecesTest, AnUnreadablePieceOfAGonePageLeavesTheNewPagesUploadOfTheSameName) {
+  std::uint64_t old_page = pieces_.serial(&view_);
+  EXPECT_EQ(send({"save", "u", 0, 6, "ab"}).kind, Kind::Waiting);
+  pieces_.forget(&view_);
+  // The new page counts its uploads from the start again.
+  EXPECT_EQ(send({"save", "u", 0, 6, "AB"}).kind, Kind::Waiting);
+  pieces_.drop(&view_, old_page, "u");
+  EXPECT_EQ(pieces_.open_uploads(), 1u);
+  EXPECT_EQ(send({"save", "u", 2, 6, "CDEF"}).body, "ABCDEF");
 }
 
 TEST_F(BodyPiecesTest, OneUploadMoreThanAPageKeepsOpenDropsItsLeastRecentlyUsed) {

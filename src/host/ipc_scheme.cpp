@@ -179,7 +179,7 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer) {
                     [call = std::move(call), reply = std::move(reply), place = std::move(*piece), view,
                      page = body_pieces().serial(view)](Result<std::string> body) mutable {
                       if (!body) {
-                        if (place) body_pieces().drop(view, place->upload);
+                        if (place) body_pieces().drop(view, page, place->upload);
                         reply(Reply::failure("Unable to read the request body: " + body.error()));
                         return;
                       }

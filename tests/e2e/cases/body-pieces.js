@@ -122,19 +122,22 @@ check("another command's answer is refused", wrongCommand.status === 400 && wron
 // A page that reloads leaves its unfinished upload behind: its new page cannot continue it.
 check("the preview opens", (await testHost("openPreview", { session: SESSION })) === null);
 await waitForPage("animation-preview", `app://localhost/preview.html?session=${SESSION}`);
+// A page about to reload marks itself: a script runs in the page after the
+// reload once the mark is gone.
+const RELOAD = "window.reloading = true; setTimeout(() => location.reload(), 0);";
+const afterReload = (script) =>
+  waitUntil(async () => {
+    const answer = await settle(inWindow("animation-preview", `if (window.reloading || document.readyState !== "complete") return null;${script}`));
+    return answer.ok && answer.value;
+  });
 const send = (at, reload) => `
   const response = await fetch("ipc://localhost/test_echo?upload=left&at=${at}&total=8", { method: "POST", headers: { "Content-Type": "application/octet-stream" }, body: new Uint8Array(4) });
   const text = await response.text();
-  ${reload ? "setTimeout(() => location.reload(), 0);" : ""}
+  ${reload ? RELOAD : ""}
   return { status: response.status, text };`;
 const started = await inWindow("animation-preview", send(0, true));
 check("the preview's page starts an upload", started.status === 200, started);
-await sleep(300);
-await waitForPage("animation-preview", `app://localhost/preview.html?session=${SESSION}`);
-const continued = await waitUntil(async () => {
-  const answer = await settle(inWindow("animation-preview", send(4, false)));
-  return answer.ok && answer.value;
-});
+const continued = await afterReload(send(4, false));
 check("after a reload the upload is gone", continued?.status === 400 && continued.text === OUT_OF_ORDER, continued);
 // Nor can another window continue one, or fetch an answer held for this page.
 await piece("test_echo", ["left", 0, 8], bytes4);
@@ -148,13 +151,8 @@ check("which stays the page's", (await fetchPiece("test_source", mine.answer, 0,
 const leftAnswer = await inWindow("animation-preview", `
   const r = await fetch("ipc://localhost/test_source?answer-pieces=1", { method: "POST", headers: { "Content-Type": "application/octet-stream" }, body: new TextEncoder().encode("${5 * MiB}") });
   const note = JSON.parse(await r.text());
-  setTimeout(() => location.reload(), 0);
+  ${RELOAD}
   return note;`);
-await sleep(300);
-await waitForPage("animation-preview", `app://localhost/preview.html?session=${SESSION}`);
-const afterReload = await waitUntil(async () => {
-  const got = await settle(inWindow("animation-preview", `const r = await fetch("ipc://localhost/test_source?answer=${leftAnswer.answer}&at=0&length=4", { method: "POST" }); return { status: r.status, text: await r.text() };`));
-  return got.ok && got.value;
-});
-check("after a reload the held answer is gone", afterReload?.status === 400 && afterReload.text === "Answer download failed: a piece asked out of order or its answer is gone", afterReload);
+const fetchedAfter = await afterReload(`const r = await fetch("ipc://localhost/test_source?answer=${leftAnswer.answer}&at=0&length=4", { method: "POST" }); return { status: r.status, text: await r.text() };`);
+check("after a reload the held answer is gone", fetchedAfter?.status === 400 && fetchedAfter.text === "Answer download failed: a piece asked out of order or its answer is gone", fetchedAfter);
 return result();

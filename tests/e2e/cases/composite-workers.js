@@ -22,6 +22,13 @@ const cel = (pixel) => `[${new Array(SIDE * SIDE).fill(pixel).join(",")}]`;
 const text = `{"format":"kadro","version":5,"name":"Big","width":${SIDE},"height":${SIDE},"layers":[` +
   `{"id":"L0","name":"","visible":true,"locked":false,"opacity":1},{"id":"L1","name":"","visible":true,"locked":false,"opacity":1}],` +
   `"frames":[{"id":"F0","durationMs":100,"cels":[${cel(0xff0000ff)},${cel(0x0000ff80)}]}]}`;
+// The bands of pixels the page sends to its composite workers, counted.
+let bandsSent = 0;
+const postMessage = Worker.prototype.postMessage;
+Worker.prototype.postMessage = function (message, ...rest) {
+  if (message?.operation === "compositeBand" && message.size > 0) bandsSent += 1;
+  return postMessage.call(this, message, ...rest);
+};
 const path = "@FILES@/big.vintra";
 await testHost("queueDialogAnswers", { answers: [path] });
 const written = await raw("save_project_bytes", new TextEncoder().encode(text), { "x-kadro-file-id": "0", "x-kadro-save-as": "true" });
@@ -39,11 +46,15 @@ const centre = () => {
 const BOTH = "127,0,128,255";
 const RED = "255,0,0,255";
 check("the canvas shows blue over red", await waitUntil(() => centre() === BOTH), centre());
-// The first large composite starts the workers; give them time to start before the next ones.
-await sleep(2000);
+check("the workers blended the opened document", bandsSent > 0, bandsSent);
+// The layer panel takes clicks once the open has ended.
+check("the editor is idle again", await waitUntil(() => !fileButton(1).disabled));
 const visibility = () => document.querySelector('[data-layer-id="L1"] .layer-visibility');
 for (const [step, shown] of [["hidden", RED], ["shown again", BOTH], ["hidden again", RED]]) {
+  const sent = bandsSent;
   visibility().click();
   check(`with the blue layer ${step} the canvas shows ${shown}`, await waitUntil(() => centre() === shown), centre());
+  // One layer alone is blended on the page: the workers would save less than the copying costs.
+  if (shown === BOTH) check("the workers blended the two layers", bandsSent > sent, [sent, bandsSent]);
 }
 return result();

@@ -106,6 +106,19 @@ if ((${#missing[@]})); then
   "${APT_GET[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# The front end's build and test tools (vite 8, vitest 4, playwright-core)
+# run on Node.js 20.19 or newer. Debian 12's own nodejs is 18: say so here,
+# rather than let npm install with a warning and the build fail later.
+NODE_MINIMUM=(20 19)
+node_version=$(node --version)
+IFS=. read -r node_major node_minor _ <<<"${node_version#v}"
+if ! [[ "$node_major" =~ ^[0-9]+$ && "$node_minor" =~ ^[0-9]+$ ]] ||
+   ((node_major < NODE_MINIMUM[0] || (node_major == NODE_MINIMUM[0] && node_minor < NODE_MINIMUM[1]))); then
+  echo "setup: Node.js $node_version is too old: the front end needs ${NODE_MINIMUM[0]}.${NODE_MINIMUM[1]} or newer" \
+    "(Debian 12's nodejs package is 18; install a newer Node.js, for example NodeSource's, and run this again)" >&2
+  exit 1
+fi
+
 # npm: install only when the lock file changed since the last install.
 stamp=frontend/node_modules/.setup-stamp
 if [ ! -f "$stamp" ] || [ frontend/package-lock.json -nt "$stamp" ] || [ frontend/package.json -nt "$stamp" ]; then

@@ -61,6 +61,7 @@ env FOO=1 xdpyinfo                     # xdpyinfo: not listed
 bash -c 'xset q'                       # xset: not listed
 python3 -c "import json"               # python3 from the search path
 /usr/bin/python3 -c "import numpy"     # numpy: not listed
+if ! [[ "$1" =~ ^[0-9]+$ && -n "$1" ]] || ((1 < 2)); then :; fi
 # xkill in a comment
 """,
     "tests/e2e/cases/case.js": """\

@@ -268,11 +268,16 @@ def simple_commands(tokens):
     keywords, case patterns, redirections and function headers."""
     words = []
     skip = 0  # tokens to pass over: the target of a redirection, "( )" of a function header
-    skip_until = None  # "in" after case, "do" after for
+    skip_until = None  # "in" after case, "do" after for, "]]" after "[["
     cases = []  # per open case: "pattern" or "body"
     for index, token in enumerate(tokens):
         if skip:
             skip -= 1
+            continue
+        # A test "[[ ... ]]" runs nothing, its "&&" and "||" included.
+        if skip_until == "]]":
+            if isinstance(token, Word) and token.text == "]]":
+                skip_until = None
             continue
         if isinstance(token, Op):
             if token.text in REDIRECTIONS or token.text in ("<<", "<<-"):
@@ -306,6 +311,9 @@ def simple_commands(tokens):
             if token.text in CLOSING:
                 if token.text == "esac" and cases:
                     cases.pop()
+                continue
+            if token.text == "[[":
+                skip_until = "]]"
                 continue
             if token.text in ("for", "select"):
                 skip_until = "do"

@@ -4,6 +4,7 @@
 
 #include "animation_import/import_test_support.h"
 #include "compat_export/piskel_format.h"
+#include "image_import/png_test_support.h"
 #include "io/base64.h"
 #include "lib/json_writer.h"
 
@@ -164,7 +165,10 @@ TEST(ExchangeImport, RefusesWithTheCodeOfTheFirstFault) {
 // Layout rules and sizes on hand-made layers of a 2-frame, 1x1 project.
 TEST(ExchangeImport, LayoutRules) {
   const std::vector<uint32_t> red = {0xFF0000FF};
-  const std::string one = std::string(piskel::kPngDataUrlPrefix) + base64_encode(*piskel::encode_png_scaled(1, 1, red, 1));
+  const std::string red_png = *piskel::encode_png_scaled(1, 1, red, 1);
+  const std::string one = std::string(piskel::kPngDataUrlPrefix) + base64_encode(red_png);
+  const std::string damaged =
+      std::string(piskel::kPngDataUrlPrefix) + base64_encode(testing_support::with_damaged_crc(red_png, 0));
   auto project_with = [](const std::string& layer_json, uint64_t frame_count) {
     std::string layer = R"({"name":"l","frameCount":)" + std::to_string(frame_count) + "," + layer_json + "}";
     return R"({"modelVersion":2,"piskel":{"name":"p","width":1,"height":1,"layers":[)" + json_string(layer) + "]}}";
@@ -193,6 +197,8 @@ TEST(ExchangeImport, LayoutRules) {
       {"a data URL of another type", R"("chunks":[{"layout":[[0]],"base64PNG":"data:image/gif;base64,R0lG"}])", 1,
        "ANIMATION_IMPORT_INVALID"},
       {"not a PNG", R"("chunks":[{"layout":[[0]],"base64PNG":"data:image/png;base64,AAAA"}])", 1,
+       "ANIMATION_IMPORT_INVALID"},
+      {"a PNG whose image data is damaged", R"("chunks":[{"layout":[[0]],"base64PNG":")" + damaged + R"("}])", 1,
        "ANIMATION_IMPORT_INVALID"},
   };
   for (const Case& c : cases) {

@@ -7,6 +7,7 @@
 
 #include "app_state.h"
 #include "files/files_test_support.h"
+#include "image_import/png_test_support.h"
 
 namespace vintra {
 namespace {
@@ -86,10 +87,12 @@ TEST_F(OpenPng, FilesThatCannotBeReadAnswerTheReadersText) {
 }
 
 TEST_F(OpenPng, DecoderFailuresAndLimitsReachThePage) {
-  for (auto [file, text] : {std::pair<const char*, const char*>{"truncated.png", "PNG data ends too early"},
-                            {"wide-8193x1.png", "PNG_IMPORT_LIMIT"},
-                            {"animated-2x2.png", "PNG_IMPORT_LIMIT"}}) {
-    dialogs.answers.push_back(kFixtures / file);
+  write_file(folder / "damaged.png", testing_support::with_damaged_crc(read_file(kFixtures / "rgb8.png"), 0));
+  for (auto [file, text] : {std::pair<std::filesystem::path, const char*>{kFixtures / "truncated.png", "PNG data ends too early"},
+                            {kFixtures / "wide-8193x1.png", "PNG_IMPORT_LIMIT"},
+                            {kFixtures / "animated-2x2.png", "PNG_IMPORT_LIMIT"},
+                            {folder / "damaged.png", "IDAT: CRC error"}}) {
+    dialogs.answers.push_back(file);
     const Reply reply = call();
     EXPECT_EQ(reply.kind, Reply::Kind::Failure) << file;
     EXPECT_EQ(reply.data, text) << file;

@@ -1,6 +1,7 @@
 #include "image_import/png_decode.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -17,6 +18,87 @@ namespace {
 constexpr size_t kHeaderBytes = 24;  // signature, IHDR length and type, width, height
 constexpr size_t kBlockHeader = 16;  // size record in front of each libpng allocation; keeps 16-byte alignment
 constexpr uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+// Compressed bytes read at a time to finish checking a chunk past the last row.
+constexpr size_t kCheckBlock = 16384;
+
+uint32_t be32(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+// Follows the chunks in the bytes handed to libpng and keeps the CRC of the
+// image-data chunk under way. libpng checks each chunk it reads to the end;
+// the decoding stops in the middle of the one where the last row ends, which
+// only this can check.
+struct ChunkTrail {
+  enum class Part { Length, Type, Data, Check };
+  uint32_t signature_left = sizeof kSignature;
+  Part part = Part::Length;
+  uint8_t field[4];
+  uint32_t field_length = 0;
+  uint32_t data_left = 0;
+  bool image_data = false;
+  uLong crc = 0;
+  bool damaged = false;  // an image-data chunk whose CRC did not match
+
+  // Whether the image-data chunk under way still has bytes to come.
+  bool inside_image_data() const { return image_data && (part == Part::Data || part == Part::Check); }
+  // Bytes of the chunk under way still to come, its CRC included.
+  uint64_t left_in_chunk() const { return part == Part::Data ? uint64_t{data_left} + 4 : 4 - field_length; }
+
+  // Collects a four-byte field; true once it is whole.
+  bool collect(const uint8_t*& bytes, size_t& count) {
+    const size_t n = std::min<size_t>(count, 4 - field_length);
+    std::memcpy(field + field_length, bytes, n);
+    field_length += static_cast<uint32_t>(n);
+    bytes += n;
+    count -= n;
+    if (field_length < 4) return false;
+    field_length = 0;
+    return true;
+  }
+
+  void follow(const uint8_t* bytes, size_t count) {
+    while (count > 0) {
+      if (signature_left > 0) {
+        const size_t n = std::min<size_t>(count, signature_left);
+        signature_left -= static_cast<uint32_t>(n);
+        bytes += n;
+        count -= n;
+        continue;
+      }
+      switch (part) {
+        case Part::Length:
+          if (collect(bytes, count)) {
+            data_left = be32(field);
+            part = Part::Type;
+          }
+          break;
+        case Part::Type:
+          if (collect(bytes, count)) {
+            image_data = std::memcmp(field, "IDAT", 4) == 0;
+            if (image_data) crc = crc32(crc32(0, Z_NULL, 0), field, 4);
+            part = data_left > 0 ? Part::Data : Part::Check;
+          }
+          break;
+        case Part::Data: {
+          const size_t n = std::min<size_t>(count, data_left);
+          if (image_data) crc = crc32_z(crc, bytes, n);
+          data_left -= static_cast<uint32_t>(n);
+          bytes += n;
+          count -= n;
+          if (data_left == 0) part = Part::Check;
+          break;
+        }
+        case Part::Check:
+          if (collect(bytes, count)) {
+            if (image_data && be32(field) != static_cast<uint32_t>(crc)) damaged = true;
+            part = Part::Length;
+          }
+          break;
+      }
+    }
+  }
+};
 
 struct DecodeState {
   PngByteSource* source;
@@ -26,8 +108,11 @@ struct DecodeState {
   size_t memory_limit;
   size_t memory_used;
   bool memory_exhausted;
-  // Rows of image data still to come; once none is left, nothing more is read.
+  // Rows of image data still to come; once none is left, the image-data
+  // chunk under way is read to its end and checked, and nothing more.
   size_t rows_left;
+  ChunkTrail chunks;
+  bool finished;  // every row decoded and every image-data chunk they use whole
   char message[256];
 };
 
@@ -86,20 +171,17 @@ void record_source_failure(DecodeState* state) noexcept {
   }
 }
 
-void on_read(png_structp png, png_bytep data, size_t length) {
-  auto* state = static_cast<DecodeState*>(png_get_io_ptr(png));
-  // libpng goes on to inflate the compressed stream to its end after the last
-  // row, and a small image's stream may go on for gigabytes; no pixel depends
-  // on it, so the decoding ends here (read_rows takes this as success).
-  if (state->rows_left == 0) png_longjmp(png, 1);
+// Fills `into` with the next bytes, the ones read ahead first, and follows
+// their chunks; the end of the data or a failed read is a decoder error.
+void take(png_structp png, DecodeState* state, uint8_t* into, size_t length) {
   size_t filled = 0;
   if (state->head_given < state->head_length) {
     filled = std::min(length, state->head_length - state->head_given);
-    std::memcpy(data, state->head + state->head_given, filled);
+    std::memcpy(into, state->head + state->head_given, filled);
     state->head_given += filled;
   }
   while (filled < length) {
-    const long n = read_source(state, data + filled, length - filled);
+    const long n = read_source(state, into + filled, length - filled);
     if (n < 0) {
       record_source_failure(state);
       png_error(png, state->message);
@@ -107,10 +189,31 @@ void on_read(png_structp png, png_bytep data, size_t length) {
     if (n == 0) png_error(png, "PNG data ends too early");
     filled += static_cast<size_t>(n);
   }
+  state->chunks.follow(into, length);
 }
 
-uint32_t be32(const uint8_t* p) {
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+// Once every row is decoded: reads the rest of the image-data chunk under
+// way, compressed bytes and CRC, without inflating any of it, and fails as
+// libpng does when the CRC does not match. Nothing after it is read.
+void finish_image_data(png_structp png, DecodeState* state) {
+  uint8_t block[kCheckBlock];
+  while (state->chunks.inside_image_data()) {
+    take(png, state, block, static_cast<size_t>(std::min<uint64_t>(sizeof block, state->chunks.left_in_chunk())));
+  }
+  if (state->chunks.damaged) png_error(png, "IDAT: CRC error");
+  state->finished = true;
+}
+
+void on_read(png_structp png, png_bytep data, size_t length) {
+  auto* state = static_cast<DecodeState*>(png_get_io_ptr(png));
+  // libpng goes on to inflate the compressed stream to its end after the last
+  // row, and a small image's stream may go on for gigabytes; no pixel depends
+  // on it, so the decoding ends here (read_rows takes this as success).
+  if (state->rows_left == 0) {
+    finish_image_data(png, state);
+    png_longjmp(png, 1);
+  }
+  take(png, state, data, length);
 }
 
 // The size an IHDR at the front declares; nothing when the front is not a
@@ -210,10 +313,13 @@ bool prepare_rgba(png_structp png, png_infop info, const Header* header, size_t*
   return true;
 }
 
-// Succeeds when every row was written, even if libpng was stopped after that.
+// Succeeds when every row was written and the image data they came from
+// checked, even if libpng was stopped after that.
 bool read_rows(png_structp png, png_bytepp rows) {
-  if (setjmp(png_jmpbuf(png))) return static_cast<DecodeState*>(png_get_io_ptr(png))->rows_left == 0;
+  auto* state = static_cast<DecodeState*>(png_get_io_ptr(png));
+  if (setjmp(png_jmpbuf(png))) return state->finished;
   png_read_image(png, rows);
+  finish_image_data(png, state);
   return true;
 }
 

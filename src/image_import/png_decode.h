@@ -10,10 +10,11 @@
 // precision first). Animated PNGs (an acTL chunk before the image data) are
 // refused: only their first frame would show. An eXIf chunk is handed back
 // as it is. Other ancillary chunks are skipped unread; none changes the pixels.
-// Reading stops once the last row is decoded: past the few KiB libpng holds
-// already, the rest of the compressed stream, its check value and the chunks
-// after the image data are never read, so a file cannot make the decoder
-// inflate far beyond its image.
+// Inflating stops once the last row is decoded, so a file cannot make the
+// decoder inflate far beyond its image: of what follows, only the rest of the
+// image-data chunk where the last row ends is read, to check its CRC as libpng
+// checks every chunk before it. Later chunks are never read, nor is the
+// compressed stream's own check value.
 #pragma once
 
 #include <cstddef>

@@ -14,9 +14,11 @@
 namespace vintra {
 namespace {
 
+using testing_support::image_data_chunks;
 using testing_support::shaped_png;
 using testing_support::shaped_rgba;
 using testing_support::ShapedPng;
+using testing_support::with_damaged_crc;
 
 // Written by ImageMagick and Pillow (tests/fixtures/png/make_fixtures.py).
 std::vector<uint8_t> fixture(const std::string& name) {
@@ -220,8 +222,10 @@ class CountingSource final : public PngByteSource {
 };
 
 // The compressed stream of these images goes on for 256 MiB of zeros after
-// the last row (a file of about 256 KiB): none of it is read, let alone
-// inflated. libpng takes image data in windows of 8 KiB, hence the bound.
+// the last row (a file of about 256 KiB), none of which is inflated. Of it,
+// only the rest of the IDAT chunk where the rows end is read, to check its CRC:
+// split as encoders split it, little; in one chunk, all of it, but never the
+// end marker after it.
 TEST(PngDecode, StopsReadingOnceEveryRowIsDecoded) {
   const ShapedPng cases[] = {
       {.width = 16, .height = 16, .trailing_mib = 256},
@@ -230,16 +234,66 @@ TEST(PngDecode, StopsReadingOnceEveryRowIsDecoded) {
       {.width = 3, .height = 1, .adam7 = true, .trailing_mib = 256},
       {.width = 1, .height = 5, .adam7 = true, .trailing_mib = 256},
   };
-  for (const ShapedPng& shape : cases) {
-    const std::string label = std::to_string(shape.width) + "x" + std::to_string(shape.height) +
-                              (shape.adam7 ? " Adam7" : "");
-    const std::vector<uint8_t> file = shaped_png(shape);
-    ASSERT_GT(file.size(), size_t{256} * 1024) << label;
-    CountingSource source(file);
-    auto image = decode_png_rgba(source, "bomb");
-    ASSERT_TRUE(image) << label << ": " << image.error();
-    EXPECT_EQ(image->rgba, shaped_rgba(shape.width, shape.height)) << label;
-    EXPECT_LT(source.taken, size_t{16} * 1024) << label;
+  constexpr size_t kEndMarker = 12;
+  for (const ShapedPng& one_chunk : cases) {
+    for (const uint32_t idat_bytes : {8192u, 0u}) {
+      ShapedPng shape = one_chunk;
+      shape.idat_bytes = idat_bytes;
+      const std::string label = std::to_string(shape.width) + "x" + std::to_string(shape.height) +
+                                (shape.adam7 ? " Adam7" : "") + (idat_bytes ? " in 8 KiB chunks" : " in one chunk");
+      const std::vector<uint8_t> file = shaped_png(shape);
+      ASSERT_GT(file.size(), size_t{256} * 1024) << label;
+      CountingSource source(file);
+      auto image = decode_png_rgba(source, "bomb");
+      ASSERT_TRUE(image) << label << ": " << image.error();
+      EXPECT_EQ(image->rgba, shaped_rgba(shape.width, shape.height)) << label;
+      // libpng takes image data in windows of 8 KiB.
+      if (idat_bytes) EXPECT_LT(source.taken, size_t{24} * 1024) << label;
+      else EXPECT_EQ(source.taken, file.size() - kEndMarker) << label;
+    }
+  }
+}
+
+// A damaged IDAT chunk that the image's rows come from is refused with
+// libpng's own text, the one where the last row ends included; the same file
+// with the right CRC opens.
+TEST(PngDecode, ImageDataChunksAreCheckedUpToTheLastRow) {
+  constexpr size_t kUndamaged = SIZE_MAX;
+  struct Case {
+    const char* label;
+    std::vector<uint8_t> file;
+    size_t damaged;  // which IDAT chunk
+    bool opens;
+  };
+  const std::vector<uint8_t> plain = shaped_png({.width = 16, .height = 16});
+  const std::vector<uint8_t> interlaced = shaped_png({.width = 16, .height = 16, .adam7 = true});
+  const std::vector<uint8_t> trailing = shaped_png({.width = 16, .height = 16, .trailing_mib = 1});
+  const std::vector<uint8_t> split = shaped_png({.width = 16, .height = 16, .trailing_mib = 64, .idat_bytes = 8192});
+  const std::vector<uint8_t> rows_over_many = shaped_png({.width = 64, .height = 64, .idat_bytes = 256});
+  const std::vector<uint8_t> written = fixture("rgb8.png");
+  const size_t last_split = image_data_chunks(split).size() - 1;
+  EXPECT_GT(last_split, 2u);
+  const Case cases[] = {
+      {"one IDAT", plain, kUndamaged, true},
+      {"one IDAT, damaged", plain, 0, false},
+      {"one interlaced IDAT, damaged", interlaced, 0, false},
+      {"one IDAT whose stream goes on past the rows, damaged", trailing, 0, false},
+      {"rows in the first of many chunks, that one damaged", split, 0, false},
+      // Nothing of the chunks after the rows' end is read, its CRC neither.
+      {"rows in the first of many chunks, the last one damaged", split, last_split, true},
+      {"rows over many chunks, the first damaged", rows_over_many, 0, false},
+      {"rows over many chunks, the second damaged", rows_over_many, 1, false},
+      {"a file an encoder wrote, damaged", written, 0, false},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> file = c.damaged == kUndamaged ? c.file : with_damaged_crc(c.file, c.damaged);
+    auto image = decode(file);
+    if (c.opens) {
+      EXPECT_TRUE(image) << c.label << ": " << image.error();
+    } else {
+      ASSERT_FALSE(image) << c.label;
+      EXPECT_EQ(image.error(), "IDAT: CRC error") << c.label;
+    }
   }
 }
 

@@ -6,7 +6,9 @@
 
 #include <zlib.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,6 +21,8 @@ struct ShapedPng {
   bool adam7 = false;
   // MiB of zeros the compressed stream holds after the image data, before it ends.
   uint32_t trailing_mib = 0;
+  // Compressed bytes an IDAT chunk holds, as encoders split the stream; 0: one chunk.
+  uint32_t idat_bytes = 0;
 };
 
 // The RGBA pixel (x, y) of every shaped PNG.
@@ -92,8 +96,8 @@ inline void put_chunk(std::string& out, const char* type, const std::string& dat
 
 }  // namespace shaped_png_detail
 
-// An 8-bit RGBA PNG of `shaped_rgba` with its whole compressed stream in one
-// IDAT chunk. The trailing zeros are compressed once and repeated, so a
+// An 8-bit RGBA PNG of `shaped_rgba`, its compressed stream in IDAT chunks of
+// `idat_bytes` (or all in one). The trailing zeros are compressed once and repeated, so a
 // stream that inflates to a GiB costs about a MiB and no time to build.
 inline std::vector<uint8_t> shaped_png(const ShapedPng& shape) {
   using namespace shaped_png_detail;
@@ -121,9 +125,36 @@ inline std::vector<uint8_t> shaped_png(const ShapedPng& shape) {
   header += static_cast<char>(shape.adam7 ? 1 : 0);
   std::string file("\x89PNG\r\n\x1a\n", 8);
   put_chunk(file, "IHDR", header);
-  put_chunk(file, "IDAT", compressed);
+  const size_t step = shape.idat_bytes > 0 ? shape.idat_bytes : compressed.size();
+  for (size_t at = 0; at < compressed.size(); at += step) put_chunk(file, "IDAT", compressed.substr(at, step));
   put_chunk(file, "IEND", "");
   return std::vector<uint8_t>(file.begin(), file.end());
+}
+
+// The length field of the chunk at `at`; `Bytes` a string or a byte vector.
+template <class Bytes>
+size_t chunk_length_at(const Bytes& png, size_t at) {
+  size_t length = 0;
+  for (size_t i = 0; i < 4; ++i) length = length << 8 | static_cast<uint8_t>(png[at + i]);
+  return length;
+}
+
+// The offsets of the IDAT chunks of a well-formed PNG, each at its length field.
+template <class Bytes>
+std::vector<size_t> image_data_chunks(const Bytes& png) {
+  std::vector<size_t> found;
+  for (size_t at = 8; at + 12 <= png.size(); at += 12 + chunk_length_at(png, at)) {
+    if (std::memcmp(png.data() + at + 4, "IDAT", 4) == 0) found.push_back(at);
+  }
+  return found;
+}
+
+// The PNG with one bit of the `nth` IDAT chunk's CRC flipped.
+template <class Bytes>
+Bytes with_damaged_crc(Bytes png, size_t nth) {
+  const size_t at = image_data_chunks(png).at(nth);
+  png[at + 8 + chunk_length_at(png, at) + 3] ^= 0x01;
+  return png;
 }
 
 }  // namespace vintra::testing_support

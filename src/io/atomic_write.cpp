@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -26,15 +25,6 @@ constexpr int kMaxAttempts = 0x10000;
 // random source: three collisions in a row suggest a predictable sequence.
 constexpr int kReseedAttempt = 3;
 constexpr int kMaxLinkHops = 40;
-
-// A temporary file is named ".<target>.vintra.<tag>.tmp": one that a kill in
-// the middle of a write leaves behind says which file it was meant to become
-// and which program made it.
-constexpr int kTagLength = 6;
-constexpr std::string_view kProgramMark = ".vintra.";
-constexpr std::string_view kTemporarySuffix = ".tmp";
-// When the folder does not say how long its names may be.
-constexpr size_t kUsualNameMax = 255;
 
 std::string quoted(const std::string& path) {
   std::string out = "\"";
@@ -63,16 +53,16 @@ class NameGenerator {
     seeded_ = true;
   }
 
-  // Six characters drawn from letters and digits.
-  std::string next_tag() {
+  // ".tmp" and six characters drawn from letters and digits.
+  std::string next_name() {
     static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     if (!seeded_) reseed();
-    std::string tag;
-    for (int i = 0; i < kTagLength; ++i) {
+    std::string name = ".tmp";
+    for (int i = 0; i < 6; ++i) {
       // 62 choices from a 64-bit draw: the bias is far below anything visible.
-      tag += kAlphabet[next() % 62];
+      name += kAlphabet[next() % 62];
     }
-    return tag;
+    return name;
   }
 
  private:
@@ -126,29 +116,6 @@ std::optional<SplitPath> split(std::string path) {
 }
 
 bool is_name(const std::string& component) { return component != "." && component != ".."; }
-
-// The length of the longest start of `text` of at most `limit` bytes that
-// ends on a whole UTF-8 character.
-size_t whole_characters(std::string_view text, size_t limit) {
-  size_t kept = std::min(text.size(), limit);
-  while (kept > 0 && kept < text.size() && (static_cast<unsigned char>(text[kept]) & 0xC0) == 0x80) --kept;
-  return kept;
-}
-
-// How much of the target's name a temporary name may carry within `name_max`.
-size_t kept_target_bytes(std::string_view target, size_t name_max) {
-  const size_t fixed = 1 + kProgramMark.size() + kTagLength + kTemporarySuffix.size();
-  return whole_characters(target, name_max > fixed ? name_max - fixed : 0);
-}
-
-std::string temporary_name(std::string_view kept_target, const std::string& tag) {
-  std::string name = ".";
-  name += kept_target;
-  name += kProgramMark;
-  name += tag;
-  name += kTemporarySuffix;
-  return name;
-}
 
 // Follows a destination that is a symbolic link to the path it finally
 // names, which may not exist yet.
@@ -207,21 +174,13 @@ Result<void> write_file_atomically(const std::filesystem::path& destination, std
   const FileDescriptor folder_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder_fd.get() < 0) return fail(system_error_text(errno));
 
-  // A name that is not a name ("..") fails below, once the folder was tried.
-  const std::string_view target = is_name(parts->name) ? std::string_view(parts->name) : std::string_view();
-  const long name_max = ::fpathconf(folder_fd.get(), _PC_NAME_MAX);
-  size_t kept = kept_target_bytes(target, name_max > 0 ? static_cast<size_t>(name_max) : kUsualNameMax);
   std::optional<TemporaryFile> temporary;
   for (int attempt = 0; attempt < kMaxAttempts && !temporary; ++attempt) {
     if (attempt == kReseedAttempt) tls_names.reseed();
-    std::string name = temporary_name(target.substr(0, kept), tls_names.next_tag());
+    std::string name = tls_names.next_name();
     FileDescriptor fd(::openat(folder_fd.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (fd.is_open()) {
       temporary.emplace(folder_fd.get(), std::move(name), std::move(fd));
-    } else if (errno == ENAMETOOLONG && kept > 0) {
-      // Some file systems take shorter names than they report; the target's
-      // own name fits, so a shorter share of it in the temporary name will.
-      kept = whole_characters(target, kept / 2);
     } else if (errno != EEXIST) {
       return fail(system_error_text(errno) + " at path " + quoted(join(folder, name)));
     }

@@ -2,9 +2,8 @@
 // temporary file beside the destination, reaches the disk, and then replaces
 // the destination in one rename. The destination holds either its old content
 // or all of the new content, never a mix, and a failure leaves no temporary
-// file behind. The temporary file is named ".<name>.vintra.<6 random>.tmp"
-// after the destination (its name shortened to fit the folder's name limit),
-// so one that a killed process leaves behind says what it was.
+// file behind. The temporary file is named ".tmp" and six random letters or
+// digits; a process killed in the middle of a write leaves it behind.
 #pragma once
 
 #include <cstdint>

@@ -188,39 +188,20 @@ TEST_F(AtomicWrite, DestinationThatIsAFolderFailsAndKeepsIt) {
   EXPECT_TRUE(leftovers(dir_).empty());
 }
 
-// Whether `text` is whole UTF-8 sequences (no sequence cut short at its end).
-bool ends_on_a_character(const std::string& text) {
-  size_t i = text.size();
-  size_t continuation = 0;
-  while (i > 0 && (static_cast<unsigned char>(text[i - 1]) & 0xC0) == 0x80) --i, ++continuation;
-  if (i == 0) return continuation == 0;
-  const unsigned char lead = static_cast<unsigned char>(text[i - 1]);
-  const size_t expected = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
-  return continuation == expected;
-}
-
-TEST_F(AtomicWrite, AFileLeftByAKillDuringAWriteIsNamedAfterItsTarget) {
-  std::string accents = "x";  // then 254 bytes of two-byte characters
-  while (accents.size() < 255) accents += "\xC3\xA9";
-  struct Case {
-    const char* what;
-    std::string name;
-    size_t kept;  // bytes of the name the temporary file's name keeps
-  } cases[] = {
-      {"a short name", "sprite.png", 10},
-      {"a name of the longest length", std::string(255, 'n'), 236},
-      {"a long name of two-byte characters, cut between them", accents, 235},
-  };
-  for (const Case& c : cases) {
+// Whatever the target is called, the file a kill leaves behind is ".tmp" and
+// six letters or digits.
+TEST_F(AtomicWrite, AFileLeftByAKillDuringAWriteIsATmpName) {
+  const std::string names[] = {"sprite.png", std::string(255, 'n'), "\xE5\x83\x8F\xE7\xB4\xA0.vintra"};
+  for (const std::string& name : names) {
     fs::create_directory(dir_ / "kill");
-    const auto left = killed_while_writing(dir_ / "kill" / c.name, 1 << 16);
-    ASSERT_EQ(left.size(), 1u) << c.what;
+    const auto left = killed_while_writing(dir_ / "kill" / name, 1 << 16);
+    ASSERT_EQ(left.size(), 1u) << name;
     const std::string& temporary = left[0];
-    ASSERT_EQ(temporary.size(), 1 + c.kept + 8 + 6 + 4) << c.what << ": " << temporary;
-    EXPECT_EQ(temporary.substr(0, 1 + c.kept), "." + c.name.substr(0, c.kept)) << c.what << ": " << temporary;
-    EXPECT_EQ(temporary.substr(1 + c.kept, 8), ".vintra.") << c.what << ": " << temporary;
-    EXPECT_EQ(temporary.substr(temporary.size() - 4), ".tmp") << c.what << ": " << temporary;
-    EXPECT_TRUE(ends_on_a_character(temporary.substr(0, 1 + c.kept))) << c.what << ": " << temporary;
+    ASSERT_EQ(temporary.size(), 10u) << temporary;
+    EXPECT_EQ(temporary.substr(0, 4), ".tmp") << temporary;
+    for (const char c : temporary.substr(4)) {
+      EXPECT_TRUE((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) << temporary;
+    }
     fs::remove_all(dir_ / "kill");
   }
 }

@@ -63,7 +63,6 @@ std::vector<std::string> decoys() {
       "draft\t" + draft_id(904) + ".kadro.tmp\t" + t + "\ttrailing extension",
       "draft\t.tmpQz81Lm\t" + t + "\tatomic leftover",
       "draft\t.tmp" + draft_id(905) + ".kadro\t" + t + "\tleftover with id",
-      "draft\t." + draft_id(907) + ".kadro.vintra.Qz81Lm.tmp\t" + t + "\tleftover named after its draft",
       "file\tnotes.txt\t" + t,
       "draft\t " + draft_id(906) + ".kadro\t" + t + "\tleading space",
   };

@@ -52,6 +52,9 @@ check("the editor is idle again", await waitUntil(() => !fileButton(1).disabled)
 const visibility = () => document.querySelector('[data-layer-id="L1"] .layer-visibility');
 for (const [step, shown] of [["hidden", RED], ["shown again", BOTH], ["hidden again", RED]]) {
   const sent = bandsSent;
+  // The layer rows follow the end of an action in a render of their own: a
+  // click while they still show the busy editor is dropped.
+  await waitUntil(() => !visibility().disabled);
   visibility().click();
   check(`with the blue layer ${step} the canvas shows ${shown}`, await waitUntil(() => centre() === shown), centre());
   // One layer alone is blended on the page: the workers would save less than the copying costs.

@@ -82,6 +82,7 @@ describe("close request", () => {
       writeDocument: async (_id, document) => void written.push(document),
       write: async () => undefined,
       list: async () => ({ records: [], unreadable: 0, truncated: false }),
+      has: async () => false,
       read: async () => null,
       remove: async () => undefined,
     };

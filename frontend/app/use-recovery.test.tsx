@@ -39,6 +39,7 @@ function memoryStore(listing: (ownId: string) => RecoveryList | Promise<Recovery
       await Promise.resolve(); // the harness learns the window's own id first
       return listing(ownId);
     },
+    has: async (id) => written.includes(id),
     read: async (id) => (id === OTHER ? serializeProject(restoredProject()) : null),
     write: async () => undefined,
     remove: async (id) => void removed.push(id),

@@ -12,6 +12,7 @@ import type { RecoveryStore } from "./recovery-types";
  */
 function scriptedStore(options: { slow?: boolean; failures?: number } = {}) {
   const calls: { op: "write" | "remove"; id: string; snapshot?: Project }[] = [];
+  const lookups = { lists: 0, has: 0 };
   const kept = new Set<string>();
   const waiting: (() => void)[] = [];
   let failures = options.failures ?? 0;
@@ -28,11 +29,14 @@ function scriptedStore(options: { slow?: boolean; failures?: number } = {}) {
       await settle();
       kept.add(id);
     },
-    list: async () => ({
-      records: [...kept].map((id) => ({ id, name: "draft", updatedAt: 0 })),
-      unreadable: 0,
-      truncated: false,
-    }),
+    list: async () => {
+      lookups.lists++;
+      return { records: [...kept].map((id) => ({ id, name: "draft", updatedAt: 0 })), unreadable: 0, truncated: false };
+    },
+    has: async (id) => {
+      lookups.has++;
+      return kept.has(id);
+    },
     read: async () => null,
     write: async () => undefined,
     async remove(id) {
@@ -48,7 +52,7 @@ function scriptedStore(options: { slow?: boolean; failures?: number } = {}) {
   };
   /** Something outside the window removes a draft. */
   const vanish = (id: string) => kept.delete(id);
-  return { store, calls, writes, finishOne, vanish };
+  return { store, calls, lookups, writes, finishOne, vanish };
 }
 
 function setup(store: RecoveryStore) {
@@ -205,6 +209,11 @@ describe("RecoveryAutosaver", () => {
     await vi.advanceTimersByTimeAsync(DRAFT_DEBOUNCE_MS);
     expect(scripted.writes()).toHaveLength(1);
 
+    // Each periodic flush only looks the draft up by its id; nothing is listed.
+    await vi.advanceTimersByTimeAsync(DRAFT_RETRY_MS);
+    expect(scripted.writes()).toHaveLength(1);
+    expect(scripted.lookups).toEqual({ lists: 0, has: 1 });
+
     scripted.vanish(saver.id);
     await vi.advanceTimersByTimeAsync(DRAFT_RETRY_MS);
     expect(scripted.writes()).toHaveLength(2);
@@ -222,23 +231,17 @@ describe("RecoveryAutosaver", () => {
     saver.stop();
   });
 
+  const lookup = (answer: boolean | "fails") => async (): Promise<boolean> => {
+    if (answer === "fails") throw new Error("busy");
+    return answer;
+  };
   it.each([
-    ["the listing stopped before the draft, and a read finds it", { truncated: true, read: "text" }, 1],
-    ["the listing stopped before the draft, and a read misses it", { truncated: true, read: "missing" }, 2],
-    ["the listing failed", { fails: true }, 1],
-  ] as const)("after a write, when %s, writes %i time(s) in all", async (_, answers, writes) => {
+    ["the store still has the draft", lookup(true), 1],
+    ["the store no longer has it", lookup(false), 2],
+    ["the store cannot tell", lookup("fails"), 1],
+  ])("after a write, when %s, writes %i time(s) in all", async (_, has, writes) => {
     const scripted = scriptedStore();
-    const store: RecoveryStore = {
-      ...scripted.store,
-      list: async () => {
-        if ("fails" in answers) throw new Error("busy");
-        return { records: [], unreadable: 0, truncated: answers.truncated };
-      },
-      read: async () => {
-        if ("read" in answers && answers.read === "text") return "text";
-        throw new Error("No such file or directory (os error 2)");
-      },
-    };
+    const store: RecoveryStore = { ...scripted.store, has };
     const { engine, saver } = setup(store);
     paint(engine);
     expect(await saver.flush()).toBe(true);
@@ -252,6 +255,7 @@ describe("RecoveryAutosaver", () => {
         throw "no host";
       },
       list: async () => ({ records: [], unreadable: 0, truncated: false }),
+      has: async () => false,
       read: async () => null,
       write: async () => undefined,
       remove: () => Promise.reject(new Error("gone")),
@@ -275,6 +279,7 @@ describe("RecoveryAutosaver", () => {
     const writes: [string, string, string][] = [];
     const store: RecoveryStore = {
       list: async () => ({ records: [], unreadable: 0, truncated: false }),
+      has: async () => true,
       read: async () => null,
       write: async (id, content, name) => void writes.push([id, content, name]),
       remove: async () => undefined,

@@ -14,8 +14,9 @@
  *
  * A state key (epoch, committed state number, dirty flag) tells whether the
  * draft already matches. With unsaved changes and an unchanged key, a flush
- * only asks the store whether the draft is still there: something outside the
- * window may have removed it, and a crash would then lose the work.
+ * only asks the store whether the draft is still there, by its id: another
+ * window may have deleted it from its recovery dialog, and a crash would then
+ * lose the work.
  */
 import { cloneProject, newId } from "../model/document";
 import type { EditorEngine } from "../model/engine";
@@ -124,22 +125,13 @@ export class RecoveryAutosaver {
     return this.flush();
   }
 
-  /** Whether the store still holds this window's draft as a readable project; true when it cannot tell. */
+  /** Whether the store still holds this window's draft; true when it cannot tell. */
   private async draftKept(): Promise<boolean> {
-    let list;
     try {
-      list = await this.store.list();
+      return await this.store.has(this.id);
     } catch (error) {
       console.error(error);
       return true;
-    }
-    if (list.records.some((record) => record.id === this.id)) return true;
-    // Left out only because the listing stopped early: a read tells.
-    if (!list.truncated) return false;
-    try {
-      return (await this.store.read(this.id)) !== null;
-    } catch {
-      return false;
     }
   }
 

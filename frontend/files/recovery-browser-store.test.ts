@@ -46,6 +46,18 @@ describe("browser recovery store", () => {
     expect(await store.list()).toEqual({ records: [], unreadable: 0, truncated: false });
   });
 
+  it("finds a draft by its id without reading it as a project", async () => {
+    const { store, factory } = freshStore();
+    expect(await store.has(id(1))).toBe(false);
+    await store.write(id(1), project("kept"), "kept");
+    expect(await store.has(id(1))).toBe(true);
+    // Not a project at all: the lookup answers all the same, since it parses nothing.
+    await putRaw(factory, [{ id: id(2), content: "{", name: "", updatedAt: 5 }]);
+    expect(await store.has(id(2))).toBe(true);
+    await store.remove(id(1));
+    expect(await store.has(id(1))).toBe(false);
+  });
+
   it.each([
     [25, 20, true],
     [20, 20, false],

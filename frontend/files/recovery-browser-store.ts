@@ -99,6 +99,11 @@ export function createBrowserRecoveryStore(
       await change((drafts) => drafts.delete(id));
     },
 
+    async has(id) {
+      const transaction = (await database()).transaction(DRAFTS, "readonly");
+      return (await requestResult(transaction.objectStore(DRAFTS).getKey(id))) !== undefined;
+    },
+
     async read(id) {
       const transaction = (await database()).transaction(DRAFTS, "readonly");
       const value = await requestResult(transaction.objectStore(DRAFTS).get(id));

@@ -38,4 +38,26 @@ describe("desktop recovery store", () => {
     expect(parseProjectUtf8(raw.body)).toEqual(doc);
     expect(calls.slice(2).map(([, args]) => args)).toEqual([{ id: ID }, { id: ID, content: "text" }, { id: ID }]);
   });
+
+  const listing = (ids: string[], truncated: boolean) => ({
+    records: ids.map((id) => ({ id, name: "n", updatedAt: 0 })),
+    unreadable: 0,
+    truncated,
+  });
+  it.each([
+    ["listed", listing([ID], false), "never read", true, ["list_recoveries"]],
+    ["not listed, the listing whole", listing([], false), "never read", false, ["list_recoveries"]],
+    ["not listed, the listing stopped early, a read finds it", listing([], true), "read", true, ["list_recoveries", "read_recovery"]],
+    ["not listed, the listing stopped early, a read misses it", listing([], true), "missing", false, ["list_recoveries", "read_recovery"]],
+  ] as const)("looks a draft up by its id: %s", async (_, list, read, found, commands) => {
+    const calls: string[] = [];
+    const store = createDesktopRecoveryStore((async (command: string) => {
+      calls.push(command);
+      if (command === "list_recoveries") return list;
+      if (read === "missing") throw "No such file or directory (os error 2)";
+      return "{}";
+    }) as never);
+    expect(await store.has(ID)).toBe(found);
+    expect(calls).toEqual(commands);
+  });
 });

@@ -19,6 +19,19 @@ export function createDesktopRecoveryStore(call: typeof invoke = invoke): Recove
       await call("write_recovery_bytes", { body, headers: { [RECOVERY_ID_HEADER]: id } });
     },
     list: () => call<RecoveryList>("list_recoveries"),
+    // The host lists a draft it wrote, or checked, without reading it again.
+    async has(id) {
+      const list = await call<RecoveryList>("list_recoveries");
+      if (list.records.some((record) => record.id === id)) return true;
+      if (!list.truncated) return false;
+      // Left out only because the listing stopped early: a read tells.
+      try {
+        await call("read_recovery", { id });
+        return true;
+      } catch {
+        return false;
+      }
+    },
     read: (id) => call<string>("read_recovery", { id }),
     async write(id, content) {
       await call("write_recovery", { id, content });

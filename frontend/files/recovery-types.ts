@@ -30,6 +30,11 @@ export interface RecoveryStore {
    */
   writeDocument?(id: string, document: Project): Promise<void>;
   list(): Promise<RecoveryList>;
+  /**
+   * Whether a draft of this id is kept, found by its id: nothing is read as a
+   * project, so a check every few seconds costs next to nothing.
+   */
+  has(id: string): Promise<boolean>;
   /** The draft's project text; null when there is none (the browser only; the desktop rejects). */
   read(id: string): Promise<string | null>;
   write(id: string, content: string, name: string): Promise<void>;

@@ -146,14 +146,14 @@ bool is_read_only(int folder_fd, const std::string& name, const struct stat& st)
 }  // namespace
 
 Result<void> write_file_atomically(const std::filesystem::path& destination, std::string_view content,
-                                   FinalLink final_link) {
+                                   FinalLink final_link, std::optional<FileStamp>* written) {
   return write_file_atomically(
       destination, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(content.data()), content.size()),
-      final_link);
+      final_link, written);
 }
 
 Result<void> write_file_atomically(const std::filesystem::path& destination, std::span<const uint8_t> content,
-                                   FinalLink final_link) {
+                                   FinalLink final_link, std::optional<FileStamp>* written) {
   auto parts = split(destination.string());
   if (!parts) return fail("Invalid destination");
 
@@ -218,6 +218,13 @@ Result<void> write_file_atomically(const std::filesystem::path& destination, std
     return fail("failed to persist temporary file: " + system_error_text(errno));
   }
   temporary->disarm();
+  if (written) {
+    // The file moved into place is still open here: its stamp is that of the
+    // content just written, whatever happens at the path afterwards.
+    struct stat in_place {};
+    if (::fstat(temporary->fd(), &in_place) == 0) *written = file_stamp_of(in_place);
+    else written->reset();
+  }
   // Makes the rename itself durable. The file is already in place, so a
   // folder that cannot be flushed (some file systems refuse) is not a
   // failure of the write.

@@ -8,9 +8,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string_view>
 
+#include "io/regular_file.h"
 #include "lib/final_link.h"
 #include "lib/result.h"
 
@@ -25,9 +27,15 @@ namespace vintra {
 // FinalLink::DoNotFollow the link is replaced instead. A replaced file keeps
 // its permission bits; a new file gets 0666 less the umask. A destination
 // without write permission is refused rather than silently replaced.
+//
+// With `written`, a success tells the stamp of the new file once in place
+// (none when the system would not say), for a caller that keeps track of what
+// it wrote.
 Result<void> write_file_atomically(const std::filesystem::path& destination, std::span<const uint8_t> content,
-                                   FinalLink final_link = FinalLink::Follow);
+                                   FinalLink final_link = FinalLink::Follow,
+                                   std::optional<FileStamp>* written = nullptr);
 Result<void> write_file_atomically(const std::filesystem::path& destination, std::string_view content,
-                                   FinalLink final_link = FinalLink::Follow);
+                                   FinalLink final_link = FinalLink::Follow,
+                                   std::optional<FileStamp>* written = nullptr);
 
 }  // namespace vintra

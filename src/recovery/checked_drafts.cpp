@@ -35,6 +35,14 @@ void CheckedDrafts::remember(const std::filesystem::path& path, const FileStamp&
   // change time no earlier than now less the file system's granularity, which
   // is later than any settled change time: it always changes the stamp.
   if (stamp.changed_ns > now_ns_() - kDraftSettleTimeNs) return;
+  keep(path, stamp, std::move(name));
+}
+
+void CheckedDrafts::remember_written(const std::filesystem::path& path, const FileStamp& stamp, std::string name) {
+  keep(path, stamp, std::move(name));
+}
+
+void CheckedDrafts::keep(const std::filesystem::path& path, const FileStamp& stamp, std::string name) {
   std::lock_guard guard(mutex_);
   if (entries_.size() >= kMaxRemembered && !entries_.contains(path)) entries_.clear();
   entries_.insert_or_assign(path, Entry{stamp, std::move(name)});

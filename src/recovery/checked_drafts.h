@@ -1,12 +1,17 @@
-// The drafts a listing has already read whole and found valid, so that the
-// next listing need not read an unchanged draft of tens of megabytes again.
+// The drafts a listing has already read whole and found valid, and those
+// this process wrote itself, so that a listing need not read an unchanged
+// draft of tens of megabytes (again).
 //
 // A draft counts as unchanged while its stamp (device, inode, size, times)
 // is the one it had while it was read. Every write changes the change time,
 // which no program can set back, so the stamp misses no change but one made
-// within the file system's timestamp granularity of the reading: a draft is
-// therefore remembered only once its change time has settled, kDraftSettleTime
-// in the past. Nothing is stored beside the drafts; a process starts empty.
+// within the file system's timestamp granularity of the reading: a draft read
+// by a listing is therefore remembered only once its change time has settled,
+// kDraftSettleTime in the past. A draft this process wrote needs no such wait:
+// its stamp is taken from the very file it wrote, so whatever the clock says,
+// that state holds the text it wrote, and a later write of the window's draft
+// (always a new file moved into place) is this process's own again. Nothing is
+// stored beside the drafts; a process starts empty.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +42,10 @@ class CheckedDrafts {
   // change time has not settled yet.
   void remember(const std::filesystem::path& path, const FileStamp& stamp, std::string name);
 
+  // Remembers a draft this process has just written in state `stamp`, its
+  // text a valid project of that name.
+  void remember_written(const std::filesystem::path& path, const FileStamp& stamp, std::string name);
+
   // Forgets the draft at `path` (read again and found broken, or removed).
   void forget(const std::filesystem::path& path);
 
@@ -47,6 +56,8 @@ class CheckedDrafts {
     FileStamp stamp;
     std::string name;
   };
+
+  void keep(const std::filesystem::path& path, const FileStamp& stamp, std::string name);
 
   std::function<int64_t()> now_ns_;
   mutable std::mutex mutex_;

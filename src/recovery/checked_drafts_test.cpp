@@ -58,7 +58,7 @@ class CheckedDraftsTest : public ::testing::Test {
   std::filesystem::path folder = scratch.path() / "recovery";
   std::filesystem::path draft = folder / (draft_id(1) + ".kadro");
 
-  void SetUp() override { ASSERT_TRUE(store_recovery_draft(draft, project_named("A"))); }
+  void SetUp() override { ASSERT_TRUE(store_recovery_draft(draft, project_named("A"), "A")); }
 
   RecoveryList list(CheckedDrafts& checked) {
     auto candidates = gather_recovery_candidates(folder);
@@ -125,6 +125,27 @@ TEST_F(CheckedDraftsTest, ADraftIsRememberedOnlyOnceItsChangeTimeHasSettled) {
   now = stamp.changed_ns + kDraftSettleTimeNs;
   checked.remember(draft, stamp, "A");
   EXPECT_EQ(checked.name_of(draft, stamp), "A");
+}
+
+// The window's own draft is listed every few seconds while it has unsaved
+// changes; what it wrote is never read back, even straight after the write,
+// until something else changes the draft.
+TEST_F(CheckedDraftsTest, ADraftThisProcessWroteIsNotReadBack) {
+  int64_t now = 0;
+  CheckedDrafts checked([&] { return now; });
+  // Named apart from its text: the listing shows which of the two it took.
+  ASSERT_TRUE(store_recovery_draft(draft, project_named("B"), "as written", checked));
+  now = stamp_of(draft).changed_ns;
+  EXPECT_EQ(only_name(list(checked)), "as written") << "straight after the write";
+  now += 60 * kDraftSettleTimeNs;
+  EXPECT_EQ(only_name(list(checked)), "as written") << "a minute on";
+
+  // Another program's write is read, though this process wrote the draft before.
+  ASSERT_TRUE(write_file_atomically(draft, project_named("C")));
+  EXPECT_EQ(only_name(list(checked)), "C");
+  ASSERT_TRUE(store_recovery_draft(draft, project_named("D"), "D again", checked));
+  ASSERT_TRUE(delete_recovery_draft(draft));
+  EXPECT_TRUE(list(checked).records.empty()) << "deleted by another window";
 }
 
 TEST_F(CheckedDraftsTest, OnlyTheExactStateAndPathAreBelieved) {

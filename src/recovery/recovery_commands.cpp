@@ -27,7 +27,7 @@ Result<std::filesystem::path> draft_path(const CommandContext& context, std::str
 Result<void> validate_and_store(const std::filesystem::path& draft, std::string& text) {
   ProjectNameCheck check = validate_owned_project_text(text);
   if (!check.ok()) return fail(std::move(check.error));
-  return store_recovery_draft(draft, text);
+  return store_recovery_draft(draft, text, std::move(*check.name));
 }
 
 }  // namespace
@@ -55,7 +55,7 @@ Reply run_write_recovery(Request& request, CommandContext& context) {
   if (!check.ok()) return Reply::failure(std::move(check.error));
   auto draft = draft_path(context, *id);
   if (!draft) return Reply::failure(draft.error());
-  return done(store_recovery_draft(*draft, *content));
+  return done(store_recovery_draft(*draft, *content, std::move(*check.name)));
 }
 
 Reply run_read_recovery(Request& request, CommandContext& context) {

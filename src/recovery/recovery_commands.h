@@ -1,7 +1,6 @@
 // The five commands on crash-recovery drafts. Each runs whole as one job on
-// the blocking pool and never waits for another: every window writes only its
-// own id, the atomic writer keeps concurrent readers from seeing a torn draft,
-// and the drafts' file locks (draft_locks.h) are only tried, never awaited.
+// the blocking pool and takes no lock: every window writes only its own id,
+// and the atomic writer keeps concurrent readers from seeing a torn draft.
 #pragma once
 
 #include "lib/channel.h"

@@ -123,12 +123,20 @@ Result<std::filesystem::path> recovery_file_path(const std::filesystem::path& fo
   return folder / name;
 }
 
-Result<void> store_recovery_draft(const std::filesystem::path& draft, std::string_view text, DraftLocks& locks) {
+Result<void> store_recovery_draft(const std::filesystem::path& draft, std::string_view text, std::string name,
+                                  CheckedDrafts& checked) {
   std::error_code error;
   std::filesystem::create_directories(draft.parent_path(), error);
   if (error) return fail(system_error_text(error.value()));
-  locks.claim(draft);
-  return write_file_atomically(draft, text, FinalLink::DoNotFollow);
+  std::optional<FileStamp> written;
+  auto stored = write_file_atomically(draft, text, FinalLink::DoNotFollow, &written);
+  if (!stored) return stored;
+  if (written) checked.remember_written(draft, *written, std::move(name));
+  return {};
+}
+
+Result<void> store_recovery_draft(const std::filesystem::path& draft, std::string_view text, std::string name) {
+  return store_recovery_draft(draft, text, std::move(name), checked_drafts());
 }
 
 Result<std::string> read_recovery_draft(const std::filesystem::path& draft) {
@@ -140,8 +148,12 @@ Result<std::string> read_recovery_draft(const std::filesystem::path& draft) {
   return std::move(read->text);
 }
 
-Result<void> delete_recovery_draft(const std::filesystem::path& draft, DraftLocks& locks) {
-  return locks.remove(draft);
+Result<void> delete_recovery_draft(const std::filesystem::path& draft) {
+  // unlink, not remove: a folder that happens to carry a draft's name is
+  // someone else's and stays, with the system's reason as the answer.
+  if (::unlink(draft.c_str()) != 0 && errno != ENOENT) return fail(system_error_text(errno));
+  checked_drafts().forget(draft);
+  return {};
 }
 
 uint64_t updated_at_millis(int64_t seconds, int64_t nanoseconds) {
@@ -149,8 +161,7 @@ uint64_t updated_at_millis(int64_t seconds, int64_t nanoseconds) {
   return static_cast<uint64_t>(seconds) * 1000 + static_cast<uint64_t>(nanoseconds) / 1'000'000;
 }
 
-Result<std::optional<std::vector<RecoveryCandidate>>> gather_recovery_candidates(const std::filesystem::path& folder,
-                                                                                 const DraftLocks& locks) {
+Result<std::optional<std::vector<RecoveryCandidate>>> gather_recovery_candidates(const std::filesystem::path& folder) {
   // Nothing there to examine (missing, a dangling link or a loop, a parent
   // that is no folder) holds no drafts. Something that is there but cannot
   // be listed is reported: an empty answer would hide what it may hold.
@@ -177,8 +188,6 @@ Result<std::optional<std::vector<RecoveryCandidate>>> gather_recovery_candidates
     // An entry gone or unreadable since the listing is simply not a draft.
     if (::fstatat(folder_fd, entry->d_name, &entry_info, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (!S_ISREG(entry_info.st_mode)) continue;
-    // Another editor's work in progress is not left over: not a candidate at all.
-    if (locks.held_elsewhere(folder / name)) continue;
     candidates.push_back(RecoveryCandidate{std::string(*id),
                                           updated_at_millis(entry_info.st_mtim.tv_sec, entry_info.st_mtim.tv_nsec),
                                           folder / name, file_stamp_of(entry_info)});

@@ -5,9 +5,9 @@
 // it checks ids before building any path, writes only through the atomic
 // writer, and when listing reads each draft back, so that what it offers is a
 // project the editor can open. The folder is the only state the answers
-// depend on (the record of drafts already read, checked_drafts.h, only spares
-// reading them again): every function here is safe to run on several threads
-// at once.
+// depend on (the record of drafts already read or written, checked_drafts.h,
+// only spares reading them again): every function here is safe to run on
+// several threads at once.
 //
 // A draft's name is the program's own, so a link carrying one was planted,
 // not chosen: drafts are written, read and removed without following it. A
@@ -26,7 +26,6 @@
 
 #include "io/regular_file.h"
 #include "lib/result.h"
-#include "recovery/draft_locks.h"
 
 namespace vintra {
 
@@ -49,20 +48,21 @@ Result<std::filesystem::path> recovery_directory(const std::filesystem::path& ap
 // `folder/<id>.kadro`, once `id` has passed the id rule.
 Result<std::filesystem::path> recovery_file_path(const std::filesystem::path& folder, std::string_view id);
 
-// Creates the draft's folder with any missing parents, claims the draft for
-// this process (`locks`) and then replaces the draft whole. The text must
-// already have passed the project check.
-Result<void> store_recovery_draft(const std::filesystem::path& draft, std::string_view text,
-                                  DraftLocks& locks = draft_locks());
+// Creates the draft's folder with any missing parents, then replaces the
+// draft whole. The text must already have passed the project check, which
+// named the project `name`: `checked` learns the draft as written, so that
+// listings do not read it back.
+Result<void> store_recovery_draft(const std::filesystem::path& draft, std::string_view text, std::string name,
+                                  CheckedDrafts& checked);
+Result<void> store_recovery_draft(const std::filesystem::path& draft, std::string_view text, std::string name);
 
 // The draft's project text. The draft must be a regular file (a folder or a
 // link carrying a draft's name is refused) holding a valid project.
 Result<std::string> read_recovery_draft(const std::filesystem::path& draft);
 
-// Removes the draft. A draft that is already gone is no failure; a folder
-// carrying a draft's name is never removed, nor is a draft another running
-// editor keeps ("Device or resource busy").
-Result<void> delete_recovery_draft(const std::filesystem::path& draft, DraftLocks& locks = draft_locks());
+// Removes the draft, whichever window it belongs to. A draft that is already
+// gone is no failure; a folder carrying a draft's name is never removed.
+Result<void> delete_recovery_draft(const std::filesystem::path& draft);
 
 struct RecoveryCandidate {
   std::string id;
@@ -88,13 +88,12 @@ struct RecoveryList {
 uint64_t updated_at_millis(int64_t seconds, int64_t nanoseconds);
 
 // The drafts in `folder`, from the listing alone: regular files named by a
-// valid id and the exact extension ".kadro", less those that another running
-// editor keeps (as `locks` tells). None when the folder cannot be
-// examined (it does not exist, a link leads nowhere or in a loop, a parent is
-// not a folder); a folder that is there but cannot be listed is reported,
-// since an empty answer would tell the user there is nothing to recover.
-Result<std::optional<std::vector<RecoveryCandidate>>> gather_recovery_candidates(
-    const std::filesystem::path& folder, const DraftLocks& locks = draft_locks());
+// valid id and the exact extension ".kadro", those of windows still open
+// included. None when the folder cannot be examined (it does not exist, a
+// link leads nowhere or in a loop, a parent is not a folder); a folder that is
+// there but cannot be listed is reported, since an empty answer would tell
+// the user there is nothing to recover.
+Result<std::optional<std::vector<RecoveryCandidate>>> gather_recovery_candidates(const std::filesystem::path& folder);
 
 // Newest first (equal times by id, byte order), reading at most
 // kMaxExaminedDrafts and stopping at kMaxRecoveryRecords readable ones. A

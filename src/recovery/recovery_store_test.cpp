@@ -5,13 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "files/project_text_samples.h"
 #include "recovery/checked_drafts.h"
 #include "recovery/recovery_test_support.h"
 
@@ -29,12 +27,6 @@ constexpr long long kBase = 1'700'000'000'000;  // ms, late 2023
 std::string slurp(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string project_text(const std::string& name) {
-  SampleProject project;
-  project.name = name;
-  return write_sample_project(project);
 }
 
 std::vector<std::string> ids_of(const RecoveryList& list) {
@@ -222,15 +214,14 @@ class RecoveryDraft : public ::testing::Test {
 };
 
 TEST_F(RecoveryDraft, StoringCreatesTheFolderAndReplacesTheDraftWhole) {
-  ASSERT_TRUE(store_recovery_draft(draft(1), "first, and longer than the second").ok());
+  ASSERT_TRUE(store_recovery_draft(draft(1), "first, and longer than the second", "first").ok());
   EXPECT_EQ(slurp(draft(1)), "first, and longer than the second");
-  ASSERT_TRUE(store_recovery_draft(draft(1), "second").ok());
+  ASSERT_TRUE(store_recovery_draft(draft(1), "second", "second").ok());
   EXPECT_EQ(slurp(draft(1)), "second");
-  // Nothing but the draft and its lock is left behind by the atomic writes.
+  // Nothing but the draft is left behind by the atomic writes.
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"." + draft_id(1) + ".kadro.lock", draft_id(1) + ".kadro"}));
+  EXPECT_EQ(names, std::vector<std::string>{draft_id(1) + ".kadro"});
 }
 
 TEST_F(RecoveryDraft, StoringReplacesALinkCarryingTheDraftsNameAndLeavesWhatItNamesAlone) {
@@ -249,7 +240,7 @@ TEST_F(RecoveryDraft, StoringReplacesALinkCarryingTheDraftsNameAndLeavesWhatItNa
     const auto draft = *recovery_file_path(recovery, draft_id(1));
     ASSERT_TRUE(lay_out(scratch.path(), c.outside)) << c.what;
     ASSERT_TRUE(lay_out(recovery, {"link\t" + draft_id(1) + ".kadro\t" + c.target})) << c.what;
-    auto stored = store_recovery_draft(draft, "draft text");
+    auto stored = store_recovery_draft(draft, "draft text", "draft");
     ASSERT_TRUE(stored.ok()) << c.what << ": " << stored.error();
     EXPECT_FALSE(std::filesystem::is_symlink(draft)) << c.what;
     EXPECT_EQ(slurp(draft), "draft text") << c.what;
@@ -285,7 +276,7 @@ TEST(RecoveryListing, ADraftSwappedForALinkAfterTheFolderWasListedIsNotFollowed)
 
 TEST_F(RecoveryDraft, StoringFailsWithTheSystemTextWhenTheFolderCannotBeMade) {
   ASSERT_TRUE(lay_out(scratch.path(), {"file\tdata\t0"}));
-  auto stored = store_recovery_draft(draft(1), "x");
+  auto stored = store_recovery_draft(draft(1), "x", "x");
   ASSERT_FALSE(stored.ok());
   EXPECT_EQ(stored.error(), "Not a directory (os error 20)");
 }
@@ -341,74 +332,6 @@ TEST_F(RecoveryDraft, DeletingRemovesFilesOnlyAndForgivesAMissingOne) {
   ASSERT_FALSE(folder_named_like_a_draft.ok());
   EXPECT_EQ(folder_named_like_a_draft.error(), "Is a directory (os error 21)");
   EXPECT_TRUE(std::filesystem::is_directory(draft(3)));
-}
-
-// Two editors sharing one recovery folder, each with its own locks, as two
-// processes have.
-class RunningEditors : public ::testing::Test {
- protected:
-  Scratch scratch;
-  std::filesystem::path folder = scratch.path() / "recovery";
-  std::filesystem::path draft(unsigned n) const { return *recovery_file_path(folder, draft_id(n)); }
-  std::filesystem::path lock_file(unsigned n) const { return folder / ("." + draft_id(n) + ".kadro.lock"); }
-
-  std::vector<std::string> listed_by(const DraftLocks& locks) {
-    auto candidates = gather_recovery_candidates(folder, locks);
-    EXPECT_TRUE(candidates.ok() && *candidates);
-    CheckedDrafts checked;
-    const RecoveryList list = list_recovery_records(std::move(**candidates), checked);
-    EXPECT_EQ(list.unreadable, 0u);
-    EXPECT_FALSE(list.truncated);
-    std::vector<std::string> ids = ids_of(list);
-    std::sort(ids.begin(), ids.end());
-    return ids;
-  }
-};
-
-TEST_F(RunningEditors, ADraftIsNeitherOfferedToNorDeletedByAnotherRunningEditor) {
-  DraftLocks first, second;
-  const std::string text = project_text("first's work");
-  ASSERT_TRUE(store_recovery_draft(draft(1), text, first));
-  ASSERT_TRUE(store_recovery_draft(draft(2), text, first));  // a second window of the same process
-  ASSERT_TRUE(store_recovery_draft(draft(3), text, second));
-
-  EXPECT_EQ(listed_by(first), (std::vector<std::string>{draft_id(1), draft_id(2)}));
-  EXPECT_EQ(listed_by(second), std::vector<std::string>{draft_id(3)});
-  auto refused = delete_recovery_draft(draft(1), second);
-  ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error(), "Device or resource busy (os error 16)");
-  EXPECT_EQ(slurp(draft(1)), text);
-
-  // The owner removes its own draft and its lock, and may write it again.
-  ASSERT_TRUE(delete_recovery_draft(draft(2), first));
-  EXPECT_FALSE(std::filesystem::exists(draft(2)));
-  EXPECT_FALSE(std::filesystem::exists(lock_file(2)));
-  ASSERT_TRUE(store_recovery_draft(draft(2), text, first));
-  EXPECT_EQ(listed_by(second), std::vector<std::string>{draft_id(3)});
-}
-
-TEST_F(RunningEditors, AnEditorThatEndedLeavesItsDraftsToRecover) {
-  DraftLocks second;
-  {
-    DraftLocks first;
-    ASSERT_TRUE(store_recovery_draft(draft(1), project_text("left"), first));
-    EXPECT_TRUE(listed_by(second).empty());
-  }  // the process ends: the system lets its locks go
-  EXPECT_EQ(listed_by(second), std::vector<std::string>{draft_id(1)});
-  ASSERT_TRUE(delete_recovery_draft(draft(1), second));
-  EXPECT_FALSE(std::filesystem::exists(draft(1)));
-  EXPECT_FALSE(std::filesystem::exists(lock_file(1)));
-  EXPECT_TRUE(delete_recovery_draft(draft(1), second)) << "a second delete";
-}
-
-TEST_F(RunningEditors, ALockFileRemovedBehindTheOwnersBackIsTakenAgainAtItsNextWrite) {
-  DraftLocks first, second;
-  ASSERT_TRUE(store_recovery_draft(draft(1), project_text("kept"), first));
-  ASSERT_TRUE(std::filesystem::remove(lock_file(1)));
-  EXPECT_EQ(listed_by(second), std::vector<std::string>{draft_id(1)}) << "unprotected meanwhile";
-  ASSERT_TRUE(store_recovery_draft(draft(1), project_text("kept"), first));
-  EXPECT_TRUE(listed_by(second).empty());
-  EXPECT_FALSE(delete_recovery_draft(draft(1), second).ok());
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Decoding the largest imported PNG (8192 x 512, 4,194,304 pixels) and
 // writing its answer: the native part of opening a sheet for import. And a
-// small image whose compressed stream goes on for a GiB after its last row,
-// which must cost no more than the image.
+// small image whose compressed stream goes on for gigabytes after its last
+// row, which must cost no more than reading the file.
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include <vector>
 
@@ -57,9 +58,16 @@ void BM_DecodeAndAnswerLargestImport(benchmark::State& state) {
   state.counters["answer_MiB"] = static_cast<double>(answer) / (1 << 20);
 }
 
-void BM_DecodeSmallImageWithAGibOfTrailingData(benchmark::State& state) {
-  const std::vector<uint8_t> png =
-      vintra::testing_support::shaped_png({.width = 16, .height = 16, .trailing_mib = 1024});
+// A small image whose compressed stream goes on after its last row for
+// range(0) MiB of zeros, all in one IDAT chunk: none of it is inflated, but the
+// chunk is read to its end for its CRC. 65,536 MiB of zeros make a file of
+// about 64 MiB, the most an import reads.
+std::vector<uint8_t> trailing_data_png(int64_t mib) {
+  return vintra::testing_support::shaped_png({.width = 16, .height = 16, .trailing_mib = static_cast<uint32_t>(mib)});
+}
+
+void BM_DecodeSmallImageWithTrailingData(benchmark::State& state) {
+  const std::vector<uint8_t> png = trailing_data_png(state.range(0));
   for (auto _ : state) {
     vintra::PngMemorySource source(png);
     auto image = vintra::decode_png_rgba(source, "bomb");
@@ -68,8 +76,16 @@ void BM_DecodeSmallImageWithAGibOfTrailingData(benchmark::State& state) {
   state.counters["png_MiB"] = static_cast<double>(png.size()) / (1 << 20);
 }
 
+// Baseline: the CRC-32 of the same file's bytes, about what checking its chunk costs.
+void BM_Crc32OfTheSameFile(benchmark::State& state) {
+  const std::vector<uint8_t> png = trailing_data_png(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(crc32_z(0, png.data(), png.size()));
+  state.counters["png_MiB"] = static_cast<double>(png.size()) / (1 << 20);
+}
+
 BENCHMARK(BM_DecodeLargestImport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeAndAnswerLargestImport)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeSmallImageWithAGibOfTrailingData)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeSmallImageWithTrailingData)->Arg(1024)->Arg(65536)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Crc32OfTheSameFile)->Arg(1024)->Arg(65536)->Unit(benchmark::kMillisecond);
 
 }  // namespace

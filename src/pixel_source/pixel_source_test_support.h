@@ -121,21 +121,48 @@ inline JpegPlan photo_jpeg(uint32_t width, uint32_t height) {
   return plan;
 }
 
-// The same file claiming another size in its frame header: enough for every
-// check that runs before the pixels are decoded.
-inline std::string with_frame_size(std::string jpeg, uint32_t width, uint32_t height) {
+// Where the frame header (SOF0 to SOF2) of a file starts, or npos.
+inline size_t frame_header_at(const std::string& jpeg) {
   for (size_t at = 2; at + 9 < jpeg.size();) {
     const auto marker = static_cast<unsigned char>(jpeg[at + 1]);
     const size_t length = static_cast<unsigned char>(jpeg[at + 2]) << 8 | static_cast<unsigned char>(jpeg[at + 3]);
-    if (marker >= 0xC0 && marker <= 0xC2) {
-      jpeg[at + 5] = static_cast<char>(height >> 8);
-      jpeg[at + 6] = static_cast<char>(height & 0xFF);
-      jpeg[at + 7] = static_cast<char>(width >> 8);
-      jpeg[at + 8] = static_cast<char>(width & 0xFF);
-      return jpeg;
-    }
+    if (marker >= 0xC0 && marker <= 0xC2) return at;
     at += 2 + length;
   }
+  return std::string::npos;
+}
+
+// The same file claiming another size in its frame header: enough for every
+// check that runs before the pixels are decoded.
+inline std::string with_frame_size(std::string jpeg, uint32_t width, uint32_t height) {
+  const size_t at = frame_header_at(jpeg);
+  if (at == std::string::npos) return jpeg;
+  jpeg[at + 5] = static_cast<char>(height >> 8);
+  jpeg[at + 6] = static_cast<char>(height & 0xFF);
+  jpeg[at + 7] = static_cast<char>(width >> 8);
+  jpeg[at + 8] = static_cast<char>(width & 0xFF);
+  return jpeg;
+}
+
+// The scans of a file, by their SOS markers: entropy-coded data cannot hold
+// one, as a writer follows every FF byte of it with a zero.
+inline size_t scan_count(const std::string& jpeg) {
+  size_t scans = 0;
+  for (size_t at = jpeg.find("\xff\xda"); at != std::string::npos; at = jpeg.find("\xff\xda", at + 2)) ++scans;
+  return scans;
+}
+
+// The same file made up to `scans` scans by scans of 33 bytes put before its
+// end marker. They refine the first component's DC bit (Ss = Se = 0, Ah = 1,
+// Al = 0), which needs no Huffman table; their bits are zeros, so no pixel
+// changes, and libjpeg only warns that the bit was refined already.
+inline std::string with_scans(std::string jpeg, size_t scans) {
+  const char component = jpeg[frame_header_at(jpeg) + 10];
+  const std::string scan =
+      std::string("\xff\xda\x00\x08\x01", 5) + component + std::string("\x00\x00\x00\x10", 4) + std::string(23, '\0');
+  std::string added;
+  for (size_t n = scan_count(jpeg); n < scans; ++n) added += scan;
+  jpeg.insert(jpeg.size() - 2, added);
   return jpeg;
 }
 

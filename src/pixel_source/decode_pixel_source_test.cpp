@@ -112,6 +112,44 @@ TEST(DecodePixelSource, DecoderMemoryIsCheckedBeforeDecoding) {
   EXPECT_EQ(within->width, 4096u);
 }
 
+TEST(DecodePixelSource, JpegScansAreCountedAsTheyAreRead) {
+  // Each scan is a pass over the whole image however short it is: 100,000
+  // scans of 33 bytes after a 1,024 x 1,024 picture were all decoded, one
+  // after another. The decoder stops at the first scan past the limit.
+  JpegPlan plan = flat_jpeg(64, 48, {12, 200, 90});
+  const std::string sequential = encode_jpeg(plan);
+  plan.progressive = true;
+  const std::string progressive = encode_jpeg(plan);
+  JpegPlan large = flat_jpeg(1024, 1024, {12, 200, 90});
+  large.progressive = true;
+  const size_t limit = kMaxPixelSourceJpegScans;
+  const struct {
+    const char* name;
+    std::string bytes;
+    size_t scans;
+    // Empty when the file opens.
+    std::string error;
+  } cases[] = {
+      {"libjpeg's progression", progressive, 10, ""},
+      {"as many scans as allowed", with_scans(progressive, limit), limit, ""},
+      {"one scan more", with_scans(progressive, limit + 1), limit + 1, "pixelSourceLimit"},
+      {"100,000 scans", with_scans(encode_jpeg(large), 100'000), 100'000, "pixelSourceLimit"},
+      // A file of one scan is read to its end in jpeg_finish_decompress,
+      // which does not call the monitor: a second scan there is an error.
+      {"one scan followed by more", with_scans(sequential, 3), 3, "pixelSourceInvalid"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(scan_count(c.bytes), c.scans) << c.name;
+    auto decoded = decode_pixel_source(c.bytes);
+    EXPECT_EQ(decoded ? std::string() : decoded.error(), c.error) << c.name;
+    if (!decoded || !c.error.empty()) continue;
+    EXPECT_EQ(decoded->width, 64u) << c.name;
+    EXPECT_EQ(decoded->height, 48u) << c.name;
+    expect_near(pixel_at(*decoded, 0, 0), {12, 200, 90, 255}, c.name);
+    expect_near(pixel_at(*decoded, 63, 47), {12, 200, 90, 255}, c.name);
+  }
+}
+
 TEST(DecodePixelSource, LargestAllowedShapeDecodes) {
   auto decoded = decode_pixel_source(encode_jpeg(flat_jpeg(16'384, 1'024, {200, 100, 50})));
   ASSERT_TRUE(decoded) << decoded.error();

@@ -23,11 +23,28 @@ struct JpegErrors {
   jpeg_error_mgr manager;
   std::jmp_buf jump;
   int code = 0;
+  // Set when we stop the decoder ourselves: the file passes a limit of ours
+  // that libjpeg knows nothing of.
+  bool over_limit = false;
 };
 
 void on_error_exit(j_common_ptr info) {
   auto* errors = reinterpret_cast<JpegErrors*>(info->err);
   errors->code = info->err->msg_code;
+  std::longjmp(errors->jump, 1);
+}
+
+// Stops the decoder at the first scan past the limit. libjpeg reads a file
+// of several scans to its end inside jpeg_start_decompress, calling the
+// monitor before each step (a marker, a row of blocks) with input_scan_number
+// counting the scans met so far, so no row of that scan is decoded. No scan
+// is read where the monitor is not called: we never ask for the buffered-image
+// mode, whose jpeg_start_output reads on, and a file of one scan that goes on
+// with another fails in jpeg_finish_decompress.
+void on_progress(j_common_ptr info) {
+  if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number <= kMaxPixelSourceJpegScans) return;
+  auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+  errors->over_limit = true;
   std::longjmp(errors->jump, 1);
 }
 
@@ -117,6 +134,7 @@ class Decompressor {
     info_.err = jpeg_std_error(&errors_.manager);
     errors_.manager.error_exit = on_error_exit;
     errors_.manager.output_message = on_output_message;
+    progress_.progress_monitor = on_progress;
   }
   ~Decompressor() {
     if (created_) jpeg_destroy_decompress(&info_);
@@ -130,6 +148,8 @@ class Decompressor {
     if (!read_header(&info_, &errors_, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &facts)) {
       return failure();
     }
+    // Only once libjpeg's object exists: jpeg_create_decompress clears it.
+    info_.progress = &progress_;
     return facts;
   }
 
@@ -139,10 +159,13 @@ class Decompressor {
   }
 
  private:
-  Failure failure() const { return fail(is_limit_error(errors_.code) ? kPixelSourceLimit : kPixelSourceInvalid); }
+  Failure failure() const {
+    return fail(errors_.over_limit || is_limit_error(errors_.code) ? kPixelSourceLimit : kPixelSourceInvalid);
+  }
 
   jpeg_decompress_struct info_{};
   JpegErrors errors_{};
+  jpeg_progress_mgr progress_{};
   bool created_ = false;
 };
 

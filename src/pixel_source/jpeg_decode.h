@@ -19,8 +19,9 @@ struct DecodedSource {
 
 // Grey, YCbCr and RGB files give their colours with alpha 255; CMYK and YCCK
 // files are converted to RGB as Adobe writes them (inverted ink values).
-// Fails with "pixelSourceLimit" when the size or the decoder's memory would
-// pass the limits, "pixelSourceInvalid" for anything else it cannot decode.
+// Fails with "pixelSourceLimit" when the size, the decoder's memory or the
+// file's scans would pass the limits, "pixelSourceInvalid" for anything else
+// it cannot decode.
 Result<DecodedSource> decode_jpeg_source(std::string_view bytes);
 
 }  // namespace vintra

@@ -24,6 +24,13 @@ inline constexpr uint64_t kMaxPixelSourceFileBytes = 67'108'864;
 inline constexpr uint32_t kMaxPixelSourceSide = 16'384;
 inline constexpr uint64_t kMaxPixelSourcePixels = 16'777'216;
 inline constexpr uint64_t kMaxPixelSourceDecoderMemory = 201'326'592;
+// Scans a JPEG may hold. Each scan is a pass over the image's blocks however
+// few bytes it takes, so the decoder's work follows the number of scans, not
+// the file's size. Writers use about ten (libjpeg's own progression six to
+// eighteen for grey, colour and CMYK), so 500 refuses no real file; the price
+// is that a 4096 x 4096 file of 500 refinement scans still takes some 3.5 s,
+// five times an ordinary one, where 100,000 scans took over two minutes.
+inline constexpr int kMaxPixelSourceJpegScans = 500;
 
 // Decoded pixels: width x height x 4 bytes R, G, B, A, row by row.
 struct PixelSource {

@@ -48,6 +48,31 @@ void BM_DecodeJpegOnly(benchmark::State& bench) {
 }
 BENCHMARK(BM_DecodeJpegOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+const std::string& progressive_photo_4096() {
+  static const std::string bytes = [] {
+    pixel_source_testing::JpegPlan plan = pixel_source_testing::photo_jpeg(4096, 4096);
+    plan.progressive = true;
+    return pixel_source_testing::encode_jpeg(plan);
+  }();
+  return bytes;
+}
+
+// A progressive photo as written, the baseline, and the same followed by
+// 100,000 scans of 33 bytes (3.3 MB), which kept the decoder busy for over two
+// minutes before scans were counted and is refused at the scan limit.
+void BM_ProgressiveJpegAddedScans(benchmark::State& bench) {
+  const std::string& photo = progressive_photo_4096();
+  const auto added = static_cast<size_t>(bench.range(0));
+  const std::string bytes = pixel_source_testing::with_scans(photo, pixel_source_testing::scan_count(photo) + added);
+  for (auto _ : bench) {
+    auto decoded = decode_pixel_source(bytes);
+    if (decoded.ok() != (added == 0)) bench.SkipWithError("the file was not opened or refused as expected");
+    benchmark::DoNotOptimize(decoded);
+  }
+  bench.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
+}
+BENCHMARK(BM_ProgressiveJpegAddedScans)->Arg(0)->Arg(100'000)->ArgName("added_scans")->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_OpenPixelSource4096(benchmark::State& bench) {
   Session session;
   for (auto _ : bench) {

@@ -6,7 +6,8 @@ const preview = (script) => inWindow("animation-preview", script);
 check("the editor is idle", await waitUntil(() => openButton() && !openButton().disabled));
 openButton().click();
 await waitForPage("animation-preview", "app://localhost/preview.html?session=");
-check("the preview shows the editor's frame", await waitUntil(async () => (await preview(`return document.querySelector('[role="status"]').textContent`)).startsWith("32 × 32")));
+// The page has loaded; its status line comes with its first render.
+check("the preview shows the editor's frame", await waitUntil(async () => (await preview(`return document.querySelector('[role="status"]')?.textContent ?? ""`)).startsWith("32 × 32")));
 // A window repaints whole as the focus moves; the screen is read until both show their pages.
 const look = async (label) => (await testHost("windowState", { label })).screen;
 const m = await waitUntil(async () => { const s = await look("main"); return s.colours > 50 && s; }, 10000) || (await look("main"));

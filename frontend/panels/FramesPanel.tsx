@@ -425,7 +425,8 @@ const FrameStrip = memo(function FrameStrip({ engine, busy, playing, playingId, 
       />
     ));
   }, [engine, revision, waiting, activeTag, dropTargetId, cardsBusy, playing, thumbnailSize, handlers, visibility]);
-  const shown = playing ? cards.map((card) => (card.key === playingId ? cloneElement(card, { playing: true }) : card)) : cards;
+  const playingIndex = playing ? cards.findIndex((card) => card.key === playingId) : -1;
+  const shown = playingIndex < 0 ? cards : cards.map((card, index) => (index === playingIndex ? cloneElement(card, { playing: true }) : card));
 
   useSidewaysWheel(stripRef);
   // A new current frame (a click, a key, an added frame, another document) is
@@ -440,6 +441,15 @@ const FrameStrip = memo(function FrameStrip({ engine, busy, playing, playingId, 
     if (currentIsLast) strip.scrollLeft = strip.scrollWidth;
     else revealSideways(strip, card);
   }, [currentId, currentIsLast, thumbnailSize, stripRef, waiting]);
+  // The running frame's card is kept in view the same way while the animation
+  // plays, and only then: after a stop the strip stays where the user scrolls
+  // it. The card is taken by its place among the strip's children rather than
+  // searched for, so a step costs no more than reading its box.
+  useEffect(() => {
+    const strip = stripRef.current;
+    const card = strip?.children[playingIndex];
+    if (strip && card instanceof HTMLElement) revealSideways(strip, card);
+  }, [playingIndex, stripRef]);
 
   return (
     <div className="frame-strip" ref={stripRef}>

@@ -5,8 +5,9 @@
 // typed straight away and Enter make a 32x32 canvas that shows whole at its
 // new-canvas zoom; documents of 1, 14, 64 and 128 frames keep every control
 // in the window, the frame strip scrolls inside its panel (wheel and
-// Shift+wheel) and the cards show whole, at every timeline height. Tab
-// reaches every control, each showing its focus.
+// Shift+wheel), keeps the playing frame's card in view while the animation
+// plays, and the cards show whole, at every timeline height. Tab reaches
+// every control, each showing its focus.
 // At start the canvas takes the keyboard focus, quietly: no ring around the drawing.
 const canvas = await canvasReady();
 check("at start the canvas has the focus", await waitUntil(() => document.activeElement === canvas), document.activeElement?.outerHTML.slice(0, 80));
@@ -83,6 +84,46 @@ await checkFrameCounts(async (count, m) => {
     check("Home makes frame 1 current and scrolls it into view", await waitUntil(() => document.querySelector(".frame-card").getAttribute("aria-current") === "true" && measureEditor().currentShown, 5000));
     document.querySelectorAll(".frame-card")[63].click();
     check("the last card clicked is scrolled into view", await waitUntil(() => measureEditor().currentShown, 5000));
+    // While the animation plays, its running card stays in view as the strip
+    // scrolls along; after a pause the strip is the user's again.
+    const playButton = (label) => document.querySelector(`.frames-toolbar button[aria-label="${label}"]`);
+    const playingIndex = () => [...document.querySelectorAll(".frame-card")].findIndex((card) => card.classList.contains("playing"));
+    const playingShown = () => {
+      const card = document.querySelector(".frame-card.playing");
+      const view = measureEditor().strip;
+      return { shown: Boolean(card) && boxOf(card).left >= view.left && boxOf(card).right <= view.right, index: playingIndex(), card: card && boxOf(card), view };
+    };
+    await waitUntil(() => playButton("Play animation") && !playButton("Play animation").disabled);
+    playButton("Play animation").click();
+    check("the frames panel's play button starts playback", await waitUntil(() => playingIndex() >= 0, 5000), playingIndex());
+    for (const far of [20, 40]) {
+      await waitUntil(() => playingIndex() >= far);
+      const now = playingShown();
+      check(`while playing, the running card stays in view at frame ${far + 1} and on`, now.index >= far && now.shown, now);
+    }
+    await testHost("windowState", { label: "main", shot: "frames-64-playing" });
+    const pausedAt = playingShown();
+    playButton("Pause animation").click();
+    check("the pause button stops playback", await waitUntil(() => playingIndex() < 0 && playButton("Play animation"), 5000), playingIndex());
+    await painted();
+    check("pausing leaves the strip where playback took it", strip.scrollLeft > 0 && boxOf(document.querySelectorAll(".frame-card")[pausedAt.index]).left === pausedAt.card.left, [strip.scrollLeft, pausedAt]);
+    const pausedScroll = strip.scrollLeft;
+    await testHost("wheel", { ...where, direction: "up", clicks: 3 });
+    // The wheel's scroll has settled once two painted frames leave it where it was.
+    const settled = await waitUntil(async () => {
+      const seen = strip.scrollLeft;
+      await painted();
+      return seen < pausedScroll && strip.scrollLeft === seen && { at: seen };
+    }, 5000);
+    check("after the pause the wheel scrolls the strip back", settled, [pausedScroll, strip.scrollLeft]);
+    // Longer than a few playback steps of 100 ms: nothing pulls the strip back.
+    for (let frame = 0; frame < 12; frame++) await painted();
+    check("and playback no longer scrolls it", settled && strip.scrollLeft === settled.at && playingIndex() < 0, [settled, strip.scrollLeft, playingIndex()]);
+    // The next document sizes start from the last frame current, with the strip at its end.
+    document.querySelector(".frame-card").click();
+    await waitUntil(() => document.querySelector(".frame-card").getAttribute("aria-current") === "true");
+    document.querySelectorAll(".frame-card")[63].click();
+    check("the last card is current again, with the strip at its end", await waitUntil(() => measureEditor().currentShown && strip.scrollLeft >= strip.scrollWidth - strip.clientWidth - 1, 5000), strip.scrollLeft);
   }
   if (count === 128) {
     const note = document.querySelector(".frame-capacity");

@@ -96,27 +96,26 @@ await checkFrameCounts(async (count, m) => {
     await waitUntil(() => playButton("Play animation") && !playButton("Play animation").disabled);
     playButton("Play animation").click();
     check("the frames panel's play button starts playback", await waitUntil(() => playingIndex() >= 0, 5000), playingIndex());
-    for (const far of [20, 40]) {
+    const playingFrom = async (far) => {
       await waitUntil(() => playingIndex() >= far);
       const now = playingShown();
       check(`while playing, the running card stays in view at frame ${far + 1} and on`, now.index >= far && now.shown, now);
-    }
+      return now;
+    };
+    await playingFrom(20);
     await testHost("windowState", { label: "main", shot: "frames-64-playing" });
-    const pausedAt = playingShown();
+    const pausedAt = await playingFrom(40);
+    // Paused in the task that looked: playback cannot wrap round to the strip's start in between.
     playButton("Pause animation").click();
     check("the pause button stops playback", await waitUntil(() => playingIndex() < 0 && playButton("Play animation"), 5000), playingIndex());
     await painted();
     check("pausing leaves the strip where playback took it", strip.scrollLeft > 0 && boxOf(document.querySelectorAll(".frame-card")[pausedAt.index]).left === pausedAt.card.left, [strip.scrollLeft, pausedAt]);
     const pausedScroll = strip.scrollLeft;
-    await testHost("wheel", { ...where, direction: "up", clicks: 3 });
-    // The wheel's scroll has settled once two painted frames leave it where it was.
-    const settled = await waitUntil(async () => {
-      const seen = strip.scrollLeft;
-      await painted();
-      return seen < pausedScroll && strip.scrollLeft === seen && { at: seen };
-    }, 5000);
+    // One notch: one wheel event, so nothing of the user's own scroll is still to come.
+    await testHost("wheel", { ...where, direction: "up", clicks: 1 });
+    const settled = await waitUntil(() => strip.scrollLeft < pausedScroll && { at: strip.scrollLeft }, 5000);
     check("after the pause the wheel scrolls the strip back", settled, [pausedScroll, strip.scrollLeft]);
-    // Longer than a few playback steps of 100 ms: nothing pulls the strip back.
+    // Twelve pairs of painted frames span several playback steps of 100 ms: nothing pulls the strip back.
     for (let frame = 0; frame < 12; frame++) await painted();
     check("and playback no longer scrolls it", settled && strip.scrollLeft === settled.at && playingIndex() < 0, [settled, strip.scrollLeft, playingIndex()]);
     // The next document sizes start from the last frame current, with the strip at its end.

@@ -14,8 +14,9 @@ const left = before.records[0];
 const leftText = await readDraft(left.id);
 
 check("the notice offers the draft", await waitUntil(() => /1/.test(textOf(".recovery-banner") ?? "")), textOf(".recovery-banner"));
-const banner = document.querySelector(".recovery-banner");
-const view = [...banner.querySelectorAll("button")][0];
+// The notice's buttons wait while an action runs (the startup project is
+// asked for as one): a press meanwhile is dropped.
+const view = await waitUntil(() => document.querySelector(".recovery-banner button:not(:disabled)"));
 view.click();
 check("the dialog lists it", await waitUntil(() => document.querySelectorAll(".recovery-record").length === 1));
 const entry = document.querySelector(".recovery-record");

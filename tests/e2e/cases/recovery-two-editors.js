@@ -16,10 +16,14 @@ check("the running editor's draft is listed", listed.records?.length === 1 && li
   listed.truncated === false, listed);
 const live = listed.records?.[0];
 check("the notice offers it", await waitUntil(() => /1/.test(textOf(".recovery-banner") ?? "")), textOf(".recovery-banner"));
-document.querySelector(".recovery-banner button").click();
+// The notice's buttons wait while an action runs (the startup project is
+// asked for as one): a press meanwhile is dropped.
+const view = await waitUntil(() => document.querySelector(".recovery-banner button:not(:disabled)"));
+view.click();
 const record = await waitUntil(() => document.querySelector(".recovery-record"));
-check("the dialog lists it", document.querySelectorAll(".recovery-record").length === 1);
-[...record.querySelectorAll("button")][0].click(); // delete
+check("the dialog lists it", record && document.querySelectorAll(".recovery-record").length === 1);
+if (!record) return result();
+(await waitUntil(() => record.querySelector("button:not(:disabled)"))).click(); // delete, the first action
 check("deleting asks first", await waitUntil(() => record.querySelector("button.danger")));
 check("nothing is deleted before the answer", (await list()).records?.length === 1);
 record.querySelector("button.danger").click();

@@ -9,28 +9,19 @@
 import { launchChromium } from "../chromium.mjs";
 import { openEditorPage } from "../page-cases.mjs";
 import { serveBuilt } from "../serve-built.mjs";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
+import { runInNewContext } from "node:vm";
 
 const IDLE_MS = 30000;
 const SETTLE_MS = 5000;
-const SIDE = 1024;
-const LAYERS = 4;
-
-/** The largest document's project text, every cel a different pattern; run in node and in the page. */
-function projectText(seed, side, layerCount) {
-  const cells = side * side;
-  const layers = Array.from({ length: layerCount }, (_, l) => `{"id":"L${l}","name":"","visible":true,"locked":false,"opacity":1}`);
-  const cels = Array.from({ length: layerCount }, (_, l) => {
-    const values = new Array(cells);
-    for (let i = 0; i < cells; i++) values[i] = ((Math.imul(i + seed * 7 + l * 13, 2654435761) >>> 0) | 0xff) >>> 0;
-    return `[${values.join(",")}]`;
-  });
-  return `{"format":"kadro","version":5,"name":"Big ${seed}","width":${side},"height":${side},"layers":[${layers.join(",")}],` +
-    `"frames":[{"id":"F0","durationMs":100,"cels":[${cels.join(",")}]}]}`;
-}
+const LARGEST = [1024, 1024, 4, 1];
+// The program's page benchmarks' helpers: put in the page, and their
+// `projectText` (the largest documents, every cel a different pattern) read here too.
+const BENCH_HELPERS = fileURLToPath(new URL("../../../tools/bench.d/lib/big-project.js", import.meta.url));
+const projectText = runInNewContext(`${readFileSync(BENCH_HELPERS, "utf8")}; projectText`);
 
 /**
  * Run in the page: waits `ms` and answers the longest stall of the page's
@@ -59,13 +50,12 @@ let failed = false;
 try {
   const { page, errors } = await openEditorPage(context, server.url("index.html"));
   await page.getByRole("button", { name: "Open", exact: true }).waitFor({ timeout: 60000 });
-  await page.addScriptTag({ path: fileURLToPath(new URL("../../../tools/bench.d/lib/big-project.js", import.meta.url)) });
+  await page.addScriptTag({ path: BENCH_HELPERS });
 
   // Other windows' drafts, as the page's own store keeps them. Made in the
   // page: the driver's pipe takes no messages of this size.
-  await page.evaluate(async ({ source, side, layers }) => {
-    const projectText = new Function(`return ${source}`)();
-    const texts = [1, 2, 3].map((seed) => projectText(seed, side, layers));
+  await page.evaluate(async (size) => {
+    const texts = [1, 2, 3].map(() => projectText(...size));
     const db = await new Promise((resolve, reject) => {
       const request = indexedDB.open("kadro-recovery", 1);
       request.onsuccess = () => resolve(request.result);
@@ -81,12 +71,12 @@ try {
       transaction.onerror = () => reject(transaction.error);
     });
     db.close();
-  }, { source: projectText.toString(), side: SIDE, layers: LAYERS });
+  }, LARGEST);
 
   const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.getByRole("button", { name: "Open", exact: true }).click()]);
-  writeFileSync(documentPath, projectText(0, SIDE, LAYERS));
+  writeFileSync(documentPath, projectText(...LARGEST));
   await chooser.setFiles(documentPath);
-  await page.waitForFunction((text) => document.querySelector(".document-size")?.textContent === text, `${SIDE} × ${SIDE} px`, { timeout: 120000 });
+  await page.waitForFunction((text) => document.querySelector(".document-size")?.textContent === text, `${LARGEST[0]} × ${LARGEST[1]} px`, { timeout: 120000 });
   await page.getByText("Project opened").waitFor({ timeout: 120000 });
 
   // The opened document's pictures and cards come after the open itself.

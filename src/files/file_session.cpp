@@ -1,6 +1,7 @@
 #include "files/file_session.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "io/atomic_write.h"
@@ -79,30 +80,35 @@ Result<ProjectFileText> read_project_file(const std::filesystem::path& path, siz
   return ProjectFileText{std::move(text), std::move(*check.name)};
 }
 
-Result<CheckedProjectFile> check_project_file(const std::filesystem::path& path, FinalLink final_link) {
-  auto file = RegularFile::open(path, {kMaxProjectBytes, kProjectTooLarge}, final_link);
-  if (!file) return std::move(file).failure();
+CheckedProjectFile check_project_file(const std::filesystem::path& path, FinalLink final_link) {
+  // Opened whatever its length, so that the state of a file over the limit is
+  // known too; the limit is applied here, before anything is read.
+  auto file = RegularFile::open(path, {std::numeric_limits<uint64_t>::max(), kProjectTooLarge}, final_link);
+  if (!file) return {std::move(file).failure(), std::nullopt};
   auto before = file->stamp();
-  if (!before) return std::move(before).failure();
+  if (!before) return {std::move(before).failure(), std::nullopt};
+  if (before->size > kMaxProjectBytes) return {fail(kProjectTooLarge), *before};
   // One byte past the length tells a file that grew since it was opened.
   const size_t capacity = static_cast<size_t>(std::min<uint64_t>(file->size(), kMaxProjectBytes) + 1);
   ProjectTextBuffer text(capacity);
   auto length = file->read(text.data(), capacity);
-  if (!length) return std::move(length).failure();
+  if (!length) return {std::move(length).failure(), std::nullopt};
   if (*length == capacity) {
     // Rare enough to take the ordinary way, which follows a growing file.
     auto read = read_project_file(path, 0, final_link);
-    if (!read) return std::move(read).failure();
-    return CheckedProjectFile{std::move(read->name), std::nullopt};
+    if (!read) return {std::move(read).failure(), std::nullopt};
+    return {std::move(read->name), std::nullopt};
   }
   text.truncate(*length);
-  if (!is_valid_utf8(std::string_view(text.data(), text.size()))) return fail(kNotUtf8);
-  ProjectParse parsed = text.parse();
-  if (!parsed.ok()) return fail(std::move(parsed.error));
+  // What follows judges these bytes alone: it holds for the state the file
+  // was opened in only if that state lasted to the end of the read.
   auto after = file->stamp();
   std::optional<FileStamp> stamp;
   if (after && *after == *before) stamp = *before;
-  return CheckedProjectFile{std::move(parsed.project->name), stamp};
+  if (!is_valid_utf8(std::string_view(text.data(), text.size()))) return {fail(kNotUtf8), stamp};
+  ProjectParse parsed = text.parse();
+  if (!parsed.ok()) return {fail(std::move(parsed.error)), stamp};
+  return {std::move(parsed.project->name), stamp};
 }
 
 bool file_unchanged(const std::filesystem::path& path, uint64_t expected) {

@@ -72,16 +72,19 @@ Result<ProjectFileText> read_project_file(const std::filesystem::path& path, siz
                                           FinalLink final_link = FinalLink::Follow);
 
 struct CheckedProjectFile {
-  std::string name;
-  // The file's stamp while it was read; none when it changed meanwhile.
+  // The project's name, or the failure `read_project_file` answers.
+  Result<std::string> name;
+  // The state of the file the answer holds for, when the answer was read from
+  // the file's own bytes (a project, a text that is none, or a length over
+  // the limit) and the file did not change meanwhile; none otherwise (it
+  // could not be opened or read, or it changed while it was read).
   std::optional<FileStamp> stamp;
 };
 
 // Checks the file at `path` exactly as `read_project_file` does, with the same
 // failures, but keeps only the project's name: the text is read into a warm
 // buffer and dropped.
-Result<CheckedProjectFile> check_project_file(const std::filesystem::path& path,
-                                              FinalLink final_link = FinalLink::Follow);
+CheckedProjectFile check_project_file(const std::filesystem::path& path, FinalLink final_link = FinalLink::Follow);
 
 // Whether the file at `path` still holds bytes of digest `expected`; reads in
 // small pieces and gives up past 64 MiB.

@@ -232,11 +232,14 @@ TEST_F(FileSessionTest, ReadingProjectFiles) {
   EXPECT_EQ(read->name, "Hero");
   // Checking a file without keeping its text answers as reading it does.
   auto checked = check_project_file(good);
-  ASSERT_TRUE(checked) << checked.error();
-  EXPECT_EQ(checked->name, "Hero");
-  struct stat info {};
-  ASSERT_EQ(::stat(good.c_str(), &info), 0);
-  EXPECT_EQ(checked->stamp, file_stamp_of(info));
+  ASSERT_TRUE(checked.name) << checked.name.error();
+  EXPECT_EQ(*checked.name, "Hero");
+  auto stamp_of = [](const std::filesystem::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return file_stamp_of(info);
+  };
+  EXPECT_EQ(checked.stamp, stamp_of(good));
 
   struct Case {
     const char* what;
@@ -257,24 +260,28 @@ TEST_F(FileSessionTest, ReadingProjectFiles) {
       EXPECT_EQ(failed.error(), c.expected) << c.what;
     }
     auto check_failed = check_project_file(path);
-    ASSERT_FALSE(check_failed) << c.what;
-    EXPECT_EQ(check_failed.error(), failed.error()) << c.what;
+    ASSERT_FALSE(check_failed.name) << c.what;
+    EXPECT_EQ(check_failed.name.error(), failed.error()) << c.what;
+    // The file's own bytes (or length) decided: the answer holds for its state.
+    EXPECT_EQ(check_failed.stamp, stamp_of(path)) << c.what;
   }
   auto missing = read_project_file(folder / "missing.vintra");
   ASSERT_FALSE(missing);
   EXPECT_NE(missing.error().find("No such file or directory"), std::string::npos) << missing.error();
-  EXPECT_EQ(check_project_file(folder / "missing.vintra").error(), missing.error());
+  const auto check_missing = check_project_file(folder / "missing.vintra");
+  EXPECT_EQ(check_missing.name.error(), missing.error());
+  EXPECT_EQ(check_missing.stamp, std::nullopt);
   auto folder_read = read_project_file(folder.path());
   ASSERT_FALSE(folder_read);
   EXPECT_EQ(folder_read.error(), kNotARegularFile);
-  EXPECT_EQ(check_project_file(folder.path()).error(), kNotARegularFile);
+  EXPECT_EQ(check_project_file(folder.path()).name.error(), kNotARegularFile);
   // A FIFO is refused before it is read, though a writer offers a valid project.
   testing_support::FifoWithWaitingWriter fifo(folder / "fifo.vintra", project);
   ASSERT_TRUE(fifo.made());
   auto fifo_read = read_project_file(folder / "fifo.vintra");
   ASSERT_FALSE(fifo_read);
   EXPECT_EQ(fifo_read.error(), kNotARegularFile);
-  EXPECT_EQ(check_project_file(folder / "fifo.vintra").error(), kNotARegularFile);
+  EXPECT_EQ(check_project_file(folder / "fifo.vintra").name.error(), kNotARegularFile);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
-// The drafts a listing has already read whole and found valid, and those
-// this process wrote itself, so that a listing need not read an unchanged
-// draft of tens of megabytes (again).
+// The drafts a listing has already read whole, with what it found (a valid
+// project of some name, or no project), and those this process wrote itself,
+// so that a listing need not read an unchanged draft of tens of megabytes
+// again. A broken draft stays in the folder for good (the dialog cannot offer
+// it for deletion), so it is remembered as well as a valid one: each state of
+// it is read once a process.
 //
 // A draft counts as unchanged while its stamp (device, inode, size, times)
 // is the one it had while it was read. Every write changes the change time,
@@ -30,23 +33,33 @@ namespace vintra {
 // sit on (two seconds on FAT).
 inline constexpr int64_t kDraftSettleTimeNs = 3'000'000'000;
 
+// What reading a draft whole found: a valid project of `name`, or, without a
+// name, a file that is no project the editor can open.
+struct DraftVerdict {
+  std::optional<std::string> name;
+
+  bool operator==(const DraftVerdict&) const = default;
+};
+
 class CheckedDrafts {
  public:
   // `now_ns`: the wall clock in nanoseconds since 1970, as file times count.
   explicit CheckedDrafts(std::function<int64_t()> now_ns = wall_clock_ns);
 
-  // The project name remembered for the draft at `path` in exactly this state.
-  std::optional<std::string> name_of(const std::filesystem::path& path, const FileStamp& stamp) const;
+  // What was found of the draft at `path` in exactly this state; none when
+  // that state was never read (or is no longer remembered).
+  std::optional<DraftVerdict> verdict_of(const std::filesystem::path& path, const FileStamp& stamp) const;
 
-  // Remembers a draft read whole in state `stamp` and found valid, unless its
-  // change time has not settled yet.
-  void remember(const std::filesystem::path& path, const FileStamp& stamp, std::string name);
+  // Remembers what a draft read whole in state `stamp` was found to be,
+  // unless its change time has not settled yet.
+  void remember(const std::filesystem::path& path, const FileStamp& stamp, DraftVerdict verdict);
 
   // Remembers a draft this process has just written in state `stamp`, its
   // text a valid project of that name.
   void remember_written(const std::filesystem::path& path, const FileStamp& stamp, std::string name);
 
-  // Forgets the draft at `path` (read again and found broken, or removed).
+  // Forgets the draft at `path` (removed, or found in a state it could not
+  // be judged in).
   void forget(const std::filesystem::path& path);
 
   static int64_t wall_clock_ns();
@@ -54,10 +67,10 @@ class CheckedDrafts {
  private:
   struct Entry {
     FileStamp stamp;
-    std::string name;
+    DraftVerdict verdict;
   };
 
-  void keep(const std::filesystem::path& path, const FileStamp& stamp, std::string name);
+  void keep(const std::filesystem::path& path, const FileStamp& stamp, DraftVerdict verdict);
 
   std::function<int64_t()> now_ns_;
   mutable std::mutex mutex_;

@@ -1,6 +1,7 @@
 #include "recovery/checked_drafts.h"
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "io/atomic_write.h"
+#include "files/project_parser.h"
 #include "files/project_text_samples.h"
 #include "recovery/recovery_store.h"
 #include "recovery/recovery_test_support.h"
@@ -20,6 +22,14 @@ namespace {
 
 using recovery_testing::draft_id;
 using recovery_testing::Scratch;
+
+}  // namespace
+
+void PrintTo(const DraftVerdict& verdict, std::ostream* out) {
+  *out << (verdict.name ? "valid, named \"" + *verdict.name + "\"" : std::string("broken"));
+}
+
+namespace {
 
 // A clock far ahead of every file time: every draft has settled.
 int64_t far_future_ns() { return std::numeric_limits<int64_t>::max() / 2; }
@@ -74,10 +84,10 @@ class CheckedDraftsTest : public ::testing::Test {
 TEST_F(CheckedDraftsTest, AnUnchangedDraftIsNotReadAgain) {
   CheckedDrafts checked(far_future_ns);
   EXPECT_EQ(only_name(list(checked)), "A");
-  EXPECT_EQ(checked.name_of(draft, stamp_of(draft)), "A");
+  EXPECT_EQ(checked.verdict_of(draft, stamp_of(draft)), DraftVerdict{"A"});
   // A record planted for the draft's exact state is believed without reading
   // it: what shows that the listing consulted the record.
-  checked.remember(draft, stamp_of(draft), "remembered");
+  checked.remember(draft, stamp_of(draft), {"remembered"});
   EXPECT_EQ(only_name(list(checked)), "remembered");
 }
 
@@ -106,8 +116,104 @@ TEST_F(CheckedDraftsTest, AChangedDraftIsReadAgain) {
     ASSERT_EQ(only_name(list(checked)), "A") << c.what;
     c.change(draft);
     EXPECT_EQ(only_name(list(checked)), c.listed) << c.what;
-    // A broken draft is forgotten, so it stays unreadable.
     EXPECT_EQ(only_name(list(checked)), c.listed) << c.what << " (listed again)";
+  }
+}
+
+// Counts the opens of files in a folder as the kernel reports them to a
+// watcher: what a listing read, seen from outside it.
+class OpenWatch {
+ public:
+  explicit OpenWatch(const std::filesystem::path& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    EXPECT_GE(fd_, 0);
+    EXPECT_GE(::inotify_add_watch(fd_, folder.c_str(), IN_OPEN), 0) << folder;
+  }
+  OpenWatch(const OpenWatch&) = delete;
+  OpenWatch& operator=(const OpenWatch&) = delete;
+  ~OpenWatch() { ::close(fd_); }
+
+  // The opens of the file `name` since the last call (those of other files are dropped).
+  int take(const std::string& name) {
+    int opens = 0;
+    alignas(inotify_event) char buffer[16384];
+    for (;;) {
+      const ssize_t length = ::read(fd_, buffer, sizeof buffer);
+      if (length <= 0) break;
+      for (ssize_t at = 0; at < length;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->len > 0 && name == event->name) ++opens;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return opens;
+  }
+
+ private:
+  int fd_;
+};
+
+// Broken drafts stay in the folder for good, and a window lists the folder
+// every few seconds: each state of one is read once, and counted as
+// unreadable at every listing.
+TEST_F(CheckedDraftsTest, ABrokenDraftIsReadOncePerState) {
+  const std::string name = draft.filename().string();
+  const std::string valid = project_named("A");
+  struct Case {
+    const char* what;
+    void (*lay)(const std::filesystem::path& draft, const std::string& valid);
+  };
+  const Case kinds[] = {
+      {"cut short", [](const std::filesystem::path& d, const std::string& v) {
+         ASSERT_TRUE(write_file_atomically(d, v.substr(0, v.size() / 2)));
+       }},
+      {"not UTF-8", [](const std::filesystem::path& d, const std::string& v) {
+         ASSERT_TRUE(write_file_atomically(d, v.substr(0, 20) + "\xC3" + v.substr(20)));
+       }},
+      {"over the size limit", [](const std::filesystem::path& d, const std::string&) {
+         ASSERT_TRUE(write_file_atomically(d, ""));
+         ASSERT_EQ(::truncate(d.c_str(), static_cast<off_t>(kMaxProjectBytes) + 1), 0);
+       }},
+  };
+  const Case changes[] = {
+      {"replaced by the atomic writer with another broken text",
+       [](const std::filesystem::path& d, const std::string&) { ASSERT_TRUE(write_file_atomically(d, "[")); }},
+      {"overwritten in place, last-write time put back",
+       [](const std::filesystem::path& d, const std::string& v) { overwrite_keeping_mtime(d, broken_like(v)); }},
+  };
+  for (const Case& kind : kinds) {
+    for (const Case& change : changes) {
+      const std::string what = std::string(kind.what) + ", then " + change.what;
+      kind.lay(draft, valid);
+      CheckedDrafts checked(far_future_ns);
+      OpenWatch opens(folder);
+      EXPECT_EQ(only_name(list(checked)), "unreadable 1") << what;
+      EXPECT_EQ(opens.take(name), 1) << what;
+      EXPECT_EQ(only_name(list(checked)), "unreadable 1") << what << " (listed again)";
+      EXPECT_EQ(opens.take(name), 0) << what << " (listed again)";
+
+      change.lay(draft, valid);
+      opens.take(name);
+      EXPECT_EQ(only_name(list(checked)), "unreadable 1") << what << " (changed)";
+      EXPECT_EQ(opens.take(name), 1) << what << " (changed)";
+      EXPECT_EQ(only_name(list(checked)), "unreadable 1") << what << " (changed, listed again)";
+      EXPECT_EQ(opens.take(name), 0) << what << " (changed, listed again)";
+
+      // Mended by its window: read and offered.
+      ASSERT_TRUE(write_file_atomically(draft, valid));
+      opens.take(name);
+      EXPECT_EQ(only_name(list(checked)), "A") << what << " (mended)";
+      EXPECT_EQ(opens.take(name), 1) << what << " (mended)";
+    }
+  }
+
+  // Until its change time has settled, a broken draft is read at every listing.
+  ASSERT_TRUE(write_file_atomically(draft, "["));
+  const int64_t changed = stamp_of(draft).changed_ns;
+  CheckedDrafts checked([&] { return changed; });
+  OpenWatch opens(folder);
+  for (int listing = 0; listing < 2; ++listing) {
+    EXPECT_EQ(only_name(list(checked)), "unreadable 1");
+    EXPECT_EQ(opens.take(name), 1) << "listing " << listing;
   }
 }
 
@@ -116,15 +222,15 @@ TEST_F(CheckedDraftsTest, ADraftIsRememberedOnlyOnceItsChangeTimeHasSettled) {
   int64_t now = stamp.changed_ns;
   CheckedDrafts checked([&] { return now; });
   EXPECT_EQ(only_name(list(checked)), "A");
-  EXPECT_EQ(checked.name_of(draft, stamp), std::nullopt) << "changed just now: a change within the same tick would not show";
+  EXPECT_EQ(checked.verdict_of(draft, stamp), std::nullopt) << "changed just now: a change within the same tick would not show";
 
   now = stamp.changed_ns + kDraftSettleTimeNs - 1;
-  checked.remember(draft, stamp, "A");
-  EXPECT_EQ(checked.name_of(draft, stamp), std::nullopt);
+  checked.remember(draft, stamp, {"A"});
+  EXPECT_EQ(checked.verdict_of(draft, stamp), std::nullopt);
 
   now = stamp.changed_ns + kDraftSettleTimeNs;
-  checked.remember(draft, stamp, "A");
-  EXPECT_EQ(checked.name_of(draft, stamp), "A");
+  checked.remember(draft, stamp, {"A"});
+  EXPECT_EQ(checked.verdict_of(draft, stamp), DraftVerdict{"A"});
 }
 
 // The window's own draft is listed every few seconds while it has unsaved
@@ -151,7 +257,7 @@ TEST_F(CheckedDraftsTest, ADraftThisProcessWroteIsNotReadBack) {
 TEST_F(CheckedDraftsTest, OnlyTheExactStateAndPathAreBelieved) {
   CheckedDrafts checked(far_future_ns);
   const FileStamp stamp = stamp_of(draft);
-  checked.remember(draft, stamp, "A");
+  checked.remember(draft, stamp, {"A"});
   struct Case {
     const char* what;
     FileStamp (*alter)(FileStamp);
@@ -163,15 +269,15 @@ TEST_F(CheckedDraftsTest, OnlyTheExactStateAndPathAreBelieved) {
       {"another last-write time", [](FileStamp s) { return ++s.modified_ns, s; }},
       {"another change time", [](FileStamp s) { return ++s.changed_ns, s; }},
   };
-  for (const Case& c : cases) EXPECT_EQ(checked.name_of(draft, c.alter(stamp)), std::nullopt) << c.what;
-  EXPECT_EQ(checked.name_of(folder / (draft_id(2) + ".kadro"), stamp), std::nullopt) << "another path";
+  for (const Case& c : cases) EXPECT_EQ(checked.verdict_of(draft, c.alter(stamp)), std::nullopt) << c.what;
+  EXPECT_EQ(checked.verdict_of(folder / (draft_id(2) + ".kadro"), stamp), std::nullopt) << "another path";
   checked.forget(draft);
-  EXPECT_EQ(checked.name_of(draft, stamp), std::nullopt) << "forgotten";
+  EXPECT_EQ(checked.verdict_of(draft, stamp), std::nullopt) << "forgotten";
 }
 
 TEST_F(CheckedDraftsTest, CandidatesWithoutAStampAreAlwaysRead) {
   CheckedDrafts checked(far_future_ns);
-  checked.remember(draft, stamp_of(draft), "remembered");
+  checked.remember(draft, stamp_of(draft), {"remembered"});
   std::vector<RecoveryCandidate> candidates{{draft_id(1), 1, draft, std::nullopt}};
   const RecoveryList listed = list_recovery_records(std::move(candidates), checked);
   EXPECT_EQ(only_name(listed), "A");

@@ -53,13 +53,17 @@ std::optional<std::string_view> draft_id_of(std::string_view name) {
 // Reads the draft whole as a project file; its name when it is valid.
 std::optional<std::string> check_draft(const RecoveryCandidate& candidate, CheckedDrafts& checked) {
   auto read = check_project_file(candidate.path, FinalLink::DoNotFollow);
-  if (!read) {
+  DraftVerdict verdict;
+  if (read.name) verdict.name = std::move(*read.name);
+  // Only the state it was read in is remembered, whatever the listing saw,
+  // and only when its bytes decided: a draft that could not be opened or
+  // read, or changed meanwhile, is read again next time.
+  if (read.stamp) {
+    checked.remember(candidate.path, *read.stamp, verdict);
+  } else {
     checked.forget(candidate.path);
-    return std::nullopt;
   }
-  // Only the state it was read in is remembered, whatever the listing saw.
-  if (read->stamp) checked.remember(candidate.path, *read->stamp, read->name);
-  return std::move(read->name);
+  return std::move(verdict.name);
 }
 
 // Drafts checked at once by a listing. Each check holds a warm reader (the
@@ -213,8 +217,13 @@ RecoveryList list_recovery_records(std::vector<RecoveryCandidate> candidates, Ch
     std::vector<size_t> unknown;
     for (size_t n = 0; n < wave; ++n) {
       const RecoveryCandidate& candidate = candidates[examined + n];
-      if (candidate.stamp) names[n] = checked.name_of(candidate.path, *candidate.stamp);
-      if (!names[n]) unknown.push_back(n);
+      std::optional<DraftVerdict> known;
+      if (candidate.stamp) known = checked.verdict_of(candidate.path, *candidate.stamp);
+      if (known) {
+        names[n] = std::move(known->name);
+      } else {
+        unknown.push_back(n);
+      }
     }
     run_side_by_side(unknown.size(), kDraftCheckThreads, [&](size_t u) {
       names[unknown[u]] = check_draft(candidates[examined + unknown[u]], checked);

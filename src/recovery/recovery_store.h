@@ -98,7 +98,8 @@ Result<std::optional<std::vector<RecoveryCandidate>>> gather_recovery_candidates
 // Newest first (equal times by id, byte order), reading at most
 // kMaxExaminedDrafts and stopping at kMaxRecoveryRecords readable ones. A
 // draft `checked` remembers in the state its candidate was found in counts as
-// read and valid without being read again.
+// it was found then, valid or not, without being read again: a broken one is
+// still counted as unreadable at every listing.
 RecoveryList list_recovery_records(std::vector<RecoveryCandidate> candidates, CheckedDrafts& checked);
 RecoveryList list_recovery_records(std::vector<RecoveryCandidate> candidates);
 

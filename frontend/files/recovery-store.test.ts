@@ -44,18 +44,20 @@ describe("desktop recovery store", () => {
     unreadable: 0,
     truncated,
   });
+  const OTHERS = Array.from({ length: 20 }, (_, n) => `${n.toString(16).padStart(8, "0")}-0000-4000-8000-000000000000`);
   it.each([
-    ["listed", listing([ID], false), "never read", true, ["list_recoveries"]],
-    ["not listed, the listing whole", listing([], false), "never read", false, ["list_recoveries"]],
-    ["not listed, the listing stopped early, a read finds it", listing([], true), "read", true, ["list_recoveries", "read_recovery"]],
-    ["not listed, the listing stopped early, a read misses it", listing([], true), "missing", false, ["list_recoveries", "read_recovery"]],
-  ] as const)("looks a draft up by its id: %s", async (_, list, read, found, commands) => {
+    ["listed", listing([ID], false), true, ["list_recoveries"]],
+    ["not listed, the listing whole", listing([], false), false, ["list_recoveries"]],
+    // Twenty newer drafts (or two hundred broken ones) come first: kept, and never read.
+    ["not listed, the listing stopped early", listing([], true), true, ["list_recoveries"]],
+    ["not listed, twenty others listed and more left", listing(OTHERS, true), true, ["list_recoveries"]],
+    ["not listed, twenty others listed and none left", listing(OTHERS, false), false, ["list_recoveries"]],
+  ] as const)("looks a draft up by its id: %s", async (_, list, found, commands) => {
     const calls: string[] = [];
     const store = createDesktopRecoveryStore((async (command: string) => {
       calls.push(command);
       if (command === "list_recoveries") return list;
-      if (read === "missing") throw "No such file or directory (os error 2)";
-      return "{}";
+      throw new Error(`unexpected ${command}`);
     }) as never);
     expect(await store.has(ID)).toBe(found);
     expect(calls).toEqual(commands);

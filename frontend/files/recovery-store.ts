@@ -23,14 +23,11 @@ export function createDesktopRecoveryStore(call: typeof invoke = invoke): Recove
     async has(id) {
       const list = await call<RecoveryList>("list_recoveries");
       if (list.records.some((record) => record.id === id)) return true;
-      if (!list.truncated) return false;
-      // Left out only because the listing stopped early: a read tells.
-      try {
-        await call("read_recovery", { id });
-        return true;
-      } catch {
-        return false;
-      }
+      // A listing that stopped before the draft says nothing of it, and
+      // reading it would cost up to 64 MiB every few seconds: it counts as
+      // kept. No other window's dialog can offer it for deletion either, since
+      // their listings stop at the same newest drafts.
+      return list.truncated;
     },
     read: (id) => call<string>("read_recovery", { id }),
     async write(id, content) {

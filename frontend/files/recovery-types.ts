@@ -32,7 +32,8 @@ export interface RecoveryStore {
   list(): Promise<RecoveryList>;
   /**
    * Whether a draft of this id is kept, found by its id: nothing is read as a
-   * project, so a check every few seconds costs next to nothing.
+   * project, so a check every few seconds costs next to nothing. On the
+   * desktop, a draft behind the newest ones the host lists counts as kept.
    */
   has(id: string): Promise<boolean>;
   /** The draft's project text; null when there is none (the browser only; the desktop rejects). */

@@ -1,10 +1,12 @@
 // Run in the editor's page by tools/bench.d/recovery-idle.sh after
-// lib/big-project.js. Three other windows' drafts of the largest document lie
-// in the recovery folder, written before the program started; a watcher logs
-// what the host opens and reads there. The largest document is opened and
-// left idle for 30 s, first clean, then with one stroke of unsaved work, whose
-// draft the window writes once and then only checks every 5 s.
-// setup: d="$XDG_DATA_HOME/app.vintra.editor/recovery"; /usr/bin/python3 "$E2E_DIR/../../tools/bench.d/lib/draft-folder.py" fill "$d" 3
+// lib/big-project.js. Other windows' drafts lie in the recovery folder,
+// written before the program started as DRAFT_FOLDER_LAYOUT tells
+// lib/draft-folder.py (three of the largest document, or a crowd of broken
+// and newer ones); a watcher logs what the host opens and reads there. The
+// largest document is opened and left idle for 30 s, first clean, then with
+// one stroke of unsaved work, whose draft the window writes once and then only
+// checks every 5 s.
+// setup: d="$XDG_DATA_HOME/app.vintra.editor/recovery"; read -r layout counts <<<"${DRAFT_FOLDER_LAYOUT:-fill 3}"; /usr/bin/python3 "$E2E_DIR/../../tools/bench.d/lib/draft-folder.py" "$layout" "$d" $counts
 // setup: d="$XDG_DATA_HOME/app.vintra.editor/recovery"; /usr/bin/python3 "$E2E_DIR/../../tools/bench.d/lib/draft-folder.py" watch "$d" "$DRAFT_READS_LOG" >/dev/null 2>&1 & echo $! >"$DRAFT_WATCHER_PID"; for _ in $(seq 100); do grep -q watching "$DRAFT_READS_LOG" && break; sleep 0.1; done
 const IDLE_MS = 30000;
 const idleFor = (ms) => new Promise((resolve) => setTimeout(resolve, ms));

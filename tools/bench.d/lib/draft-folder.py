@@ -5,6 +5,11 @@
       document (1024 x 1024 x 4 layers), as other editor windows leave them, and
       returns once their change time is older than the program's settle time, so
       that the program may remember them once it has read them
+  draft-folder.py crowd <folder> <broken> <newer>   writes <broken> drafts of the
+      largest document cut short (about 40 MiB each, no longer projects, as a
+      disk fault leaves them) and <newer> small valid drafts, all dated ahead of
+      any draft the program writes during the run, the broken ones newest; then
+      waits as fill does
   draft-folder.py watch <folder> <log>    logs every open, read and arrival of a
       file in the folder (inotify, so it sees what any process does) until killed
   draft-folder.py count <log>             tells the reads of drafts after the first
@@ -23,23 +28,44 @@ IN_ACCESS, IN_OPEN, IN_MOVED_TO = 0x001, 0x020, 0x080
 KINDS = {IN_ACCESS: "read", IN_OPEN: "open", IN_MOVED_TO: "arrived"}
 
 
-def draft_text(seed):
-    cells = SIDE * SIDE
-    layers = ",".join(f'{{"id":"L{l}","name":"","visible":true,"locked":false,"opacity":1}}' for l in range(LAYERS))
+def draft_text(seed, side=SIDE, layer_count=LAYERS):
+    cells = side * side
+    layers = ",".join(f'{{"id":"L{l}","name":"","visible":true,"locked":false,"opacity":1}}'
+                      for l in range(layer_count))
     cels = ",".join(
         "[" + ",".join(str(((i + seed * 7 + l * 13) * 2654435761 & 0xFFFFFFFF) | 0xFF) for i in range(cells)) + "]"
-        for l in range(LAYERS)
+        for l in range(layer_count)
     )
-    return (f'{{"format":"kadro","version":5,"name":"Other window {seed}","width":{SIDE},"height":{SIDE},'
+    return (f'{{"format":"kadro","version":5,"name":"Other window {seed}","width":{side},"height":{side},'
             f'"layers":[{layers}],"frames":[{{"id":"F0","durationMs":100,"cels":[{cels}]}}]}}')
+
+
+def draft_path(folder, n):
+    return os.path.join(folder, f"{n:08x}-0000-4000-8000-{n:012x}.kadro")
 
 
 def fill(folder, count):
     os.makedirs(folder, exist_ok=True)
     for n in range(count):
-        name = f"{n + 1:08x}-0000-4000-8000-{n + 1:012x}.kadro"
-        with open(os.path.join(folder, name), "w", encoding="utf-8") as out:
+        with open(draft_path(folder, n + 1), "w", encoding="utf-8") as out:
             out.write(draft_text(n + 1))
+    time.sleep(SETTLE_SECONDS)
+
+
+def crowd(folder, broken, newer):
+    os.makedirs(folder, exist_ok=True)
+    now = time.time()
+    for n in range(broken):
+        path = draft_path(folder, n + 1)
+        text = draft_text(n + 1)
+        with open(path, "w", encoding="utf-8") as out:
+            out.write(text[:len(text) * 9 // 10])
+        os.utime(path, (now, now + 86400 + n))
+    for n in range(newer):
+        path = draft_path(folder, broken + n + 1)
+        with open(path, "w", encoding="utf-8") as out:
+            out.write(draft_text(broken + n + 1, side=16, layer_count=1))
+        os.utime(path, (now, now + 3600 + n))
     time.sleep(SETTLE_SECONDS)
 
 
@@ -90,6 +116,8 @@ if __name__ == "__main__":
     command = sys.argv[1] if len(sys.argv) > 1 else ""
     if command == "fill" and len(sys.argv) == 4:
         fill(sys.argv[2], int(sys.argv[3]))
+    elif command == "crowd" and len(sys.argv) == 5:
+        crowd(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
     elif command == "watch" and len(sys.argv) == 4:
         watch(sys.argv[2], sys.argv[3])
     elif command == "count" and len(sys.argv) == 3:

@@ -11,7 +11,8 @@
       any draft the program writes during the run, the broken ones newest; then
       waits as fill does
   draft-folder.py watch <folder> <log>    logs every open, read and arrival of a
-      file in the folder (inotify, so it sees what any process does) until killed
+      file in the folder (inotify, so it sees what any process does), each open
+      with the size of the file opened, until killed
   draft-folder.py count <log>             tells the reads of drafts after the first
       draft the program wrote itself, and before it, from such a log
 """
@@ -85,17 +86,27 @@ def watch(folder, log_path):
                 at += 16 + length
                 for bit, kind in KINDS.items():
                     if mask & bit:
-                        log.write(f"{kind} {name}\n")
+                        # The size of what was opened, looked up without opening it.
+                        size = ""
+                        if kind == "open":
+                            try:
+                                size = f" {os.stat(os.path.join(folder, name)).st_size}"
+                            except OSError:
+                                pass
+                        log.write(f"{kind} {name}{size}\n")
 
 
 def count(log_path):
-    before = {"open": 0, "read": 0}
-    own = {"open": 0, "read": 0}
-    others = {"open": 0, "read": 0}
+    before = {"open": 0, "read": 0, "bytes": 0}
+    own = {"open": 0, "read": 0, "bytes": 0}
+    others = {"open": 0, "read": 0, "bytes": 0}
     own_name = None
     with open(log_path, encoding="utf-8") as log:
         for line in log:
-            kind, _, name = line.strip().partition(" ")
+            fields = line.split()
+            if len(fields) < 2:
+                continue  # the watcher's own "watching"
+            kind, name, *size = fields
             if not name.endswith(".kadro"):
                 continue
             if kind == "arrived" and own_name is None:
@@ -103,12 +114,16 @@ def count(log_path):
             elif kind in ("open", "read"):
                 tally = before if own_name is None else own if name == own_name else others
                 tally[kind] += 1
+                tally["bytes"] += int(size[0]) if size else 0
     if own_name is None:
         print("  the window never wrote its draft: nothing measured")
         return 1
+    mib = lambda tally: f"{tally['bytes'] / 1048576:.1f} MiB"
     print(f"  drafts opened / read by the host after the window's first write: its own {own['open']} / {own['read']}, "
-          f"the other windows' {others['open']} / {others['read']} (target 0)")
-    print(f"  baseline, the first listing at start, before that write: {before['open']} / {before['read']}")
+          f"the other windows' {others['open']} / {others['read']} (target 0); the files opened hold "
+          f"{mib(own)} and {mib(others)}")
+    print(f"  baseline, the first listing at start, before that write: {before['open']} / {before['read']}, "
+          f"the files opened hold {mib(before)}")
     return 0
 
 

@@ -41,32 +41,30 @@ def draft_text(seed, side=SIDE, layer_count=LAYERS):
             f'"layers":[{layers}],"frames":[{{"id":"F0","durationMs":100,"cels":[{cels}]}}]}}')
 
 
-def draft_path(folder, n):
-    return os.path.join(folder, f"{n:08x}-0000-4000-8000-{n:012x}.kadro")
+def write_draft(folder, n, text, modified=None):
+    """Draft number n, its last-write time set to `modified` (seconds) when given."""
+    path = os.path.join(folder, f"{n:08x}-0000-4000-8000-{n:012x}.kadro")
+    with open(path, "w", encoding="utf-8") as out:
+        out.write(text)
+    if modified is not None:
+        os.utime(path, (modified, modified))
 
 
 def fill(folder, count):
     os.makedirs(folder, exist_ok=True)
-    for n in range(count):
-        with open(draft_path(folder, n + 1), "w", encoding="utf-8") as out:
-            out.write(draft_text(n + 1))
+    for n in range(1, count + 1):
+        write_draft(folder, n, draft_text(n))
     time.sleep(SETTLE_SECONDS)
 
 
 def crowd(folder, broken, newer):
     os.makedirs(folder, exist_ok=True)
     now = time.time()
-    for n in range(broken):
-        path = draft_path(folder, n + 1)
-        text = draft_text(n + 1)
-        with open(path, "w", encoding="utf-8") as out:
-            out.write(text[:len(text) * 9 // 10])
-        os.utime(path, (now, now + 86400 + n))
-    for n in range(newer):
-        path = draft_path(folder, broken + n + 1)
-        with open(path, "w", encoding="utf-8") as out:
-            out.write(draft_text(broken + n + 1, side=16, layer_count=1))
-        os.utime(path, (now, now + 3600 + n))
+    for n in range(1, broken + 1):
+        text = draft_text(n)
+        write_draft(folder, n, text[:len(text) * 9 // 10], now + 86400 + n)
+    for n in range(broken + 1, broken + newer + 1):
+        write_draft(folder, n, draft_text(n, side=16, layer_count=1), now + 3600 + n)
     time.sleep(SETTLE_SECONDS)
 
 
